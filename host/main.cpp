@@ -1,0 +1,78 @@
+#include "app_entry.h"
+#include "method_channel.h"
+#include "plugin_registry.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLibrary>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+const QStringList kPages = {"home", "courseware", "download", "settings", "about", "user"};
+
+QString appLibraryPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption pageOption(QStringLiteral("page"),
+                                  QStringLiteral("Page shown first: %1.").arg(kPages.join(u'|')),
+                                  QStringLiteral("page"), QStringLiteral("home"));
+    parser.addOption(pageOption);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "ORVY_UI: %s\n", qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    const int initialPage = kPages.indexOf(parser.value(pageOption));
+    if (initialPage < 0) {
+        std::fprintf(stderr, "ORVY_UI: unknown page '%s'; expected one of %s\n",
+                     qPrintable(parser.value(pageOption)), qPrintable(kPages.join(u'|')));
+        return 2;
+    }
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("Brisvel ORVY"));
+    window.setMinimumSize(960, 640);
+    window.resize(1280, 800);
+
+    OrvyMethodChannel channel(QStringLiteral("orvy/window"));
+
+    QLibrary library(appLibraryPath());
+    auto start = reinterpret_cast<OrvyAppStartFn>(library.resolve(ORVY_APP_ENTRY_SYMBOL));
+    if (!start) {
+        std::fprintf(stderr, "ORVY_UI: cannot load the interface library: %s\n",
+                     qPrintable(library.errorString()));
+        return 1;
+    }
+    OrvyHostContext context;
+    context.window = &window;
+    context.windowChannel = &channel;
+    context.plugins = &OrvyPluginRegistry::instance();
+    context.initialPage = initialPage;
+    if (const int rc = start(&context); rc != 0)
+        return rc;
+
+    window.show();
+    return app.exec();
+}

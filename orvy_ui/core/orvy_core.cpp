@@ -1,0 +1,6 @@
+#include "orvy_core.h"
+
+QString orvyVersion()
+{
+    return QStringLiteral(ORVY_VERSION);
+}

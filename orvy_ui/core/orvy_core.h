@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The version of this build of the interface.
+QString orvyVersion();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class OrvyMethodChannel;
+class OrvyPluginRegistry;
+
+// What the host hands the interface library when it starts it.
+struct OrvyHostContext
+{
+    QWidget *window = nullptr; // the frameless main window the interface fills
+    OrvyMethodChannel *windowChannel = nullptr; // channel "orvy/window"
+    OrvyPluginRegistry *plugins = nullptr;
+    int initialPage = 0; // sidebar index shown first
+};
+
+// The one symbol the host resolves in App. Builds the interface into
+// context->window and returns 0, or a non-zero code when it cannot start.
+#define ORVY_APP_ENTRY_SYMBOL "orvyAppStart"
+using OrvyAppStartFn = int (*)(const OrvyHostContext *context);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// What a page asks of an embedded web view. The interface library knows only
+// this type; the host program supplies a real browser engine behind it, and
+// tests supply a fake.
+struct OrvyWebViewSettings
+{
+    bool javaScriptEnabled = true;
+    bool mediaPlaybackRequiresUserGesture = false;
+    bool allowsInlineMediaPlayback = true;
+    bool allowsFullscreen = true;
+    bool supportZoom = false;
+    bool cacheEnabled = true;
+    bool supportMultipleWindows = false;
+    // Only requests to these origins (scheme://host:port) may leave the view;
+    // everything else is blocked. Empty means no restriction.
+    QStringList allowedOrigins;
+};
+
+class OrvyWebView : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~OrvyWebView() override;
+
+    // The widget that shows the page; owned by this object until reparented.
+    virtual QWidget *widget() = 0;
+    virtual void applySettings(const OrvyWebViewSettings &settings) = 0;
+    virtual void load(const QUrl &url) = 0;
+    virtual QUrl url() const = 0;
+    // Runs a script in the current page; the callback gets its result.
+    virtual void runJavaScript(const QString &script,
+                               std::function<void(const QVariant &)> callback = {})
+        = 0;
+
+Q_SIGNALS:
+    void loadStarted(const QUrl &url);
+    void loadProgress(int percent);
+    void loadFinished(const QUrl &url);
+    // A failed load, with the engine's description of the failure.
+    void loadFailed(const QString &error);
+};
+
+using OrvyWebViewFactory = std::function<std::unique_ptr<OrvyWebView>(QWidget *parent)>;

@@ -1,0 +1,43 @@
+#include <QProcess>
+#include <QtTest>
+
+// The host's command line: a bad page is a clear error with exit code 2.
+class TestHostCli : public QObject
+{
+    Q_OBJECT
+
+    static QString program() { return qEnvironmentVariable("ORVY_BIN_DIR") + "/ORVY_UI"; }
+
+    static std::pair<int, QString> run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(program(), args);
+        if (!p.waitForFinished(30000))
+            return {-1, {}};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+    }
+
+private Q_SLOTS:
+    void cases_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("bad page") << QStringList{"--page", "nowhere"} << 2 << "unknown page 'nowhere'";
+        QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << "colour";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--page";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << ORVY_VERSION;
+    }
+    void cases()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        const auto [code, output] = run(args);
+        QCOMPARE(code, exitCode);
+        QVERIFY2(output.contains(says), qPrintable(output));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostCli)
+#include "test_host_cli.moc"
