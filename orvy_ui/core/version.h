@@ -3,4 +3,7 @@
 #include <QString>
 
 // The version of this build of the interface.
-QString orvyVersion();
+inline QString orvyVersion()
+{
+    return QStringLiteral(ORVY_VERSION);
+}

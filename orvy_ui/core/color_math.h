@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+
+// Colour arithmetic shared by the palette tokens, the theme builder and the
+// components. Kept apart so each formula exists once.
+namespace OrvyColorMath {
+
+// s + (a - s) * t per channel (alpha included), truncated toward zero, clamped.
+QColor blend(const QColor &s, const QColor &a, double t);
+
+// HSL: saturation + satStep, lightness - 0.18, both clamped; channels rounded.
+QColor darken(const QColor &c, double satStep);
+
+// WCAG 2.0 relative luminance (0.03928 linear-segment threshold).
+double relativeLuminance(const QColor &c);
+
+// `colour` laid over `base` at `percent` opacity: alpha = round(255 * p / 100),
+// each channel (a * colour + (255 - a) * base) / 255 with the remainder dropped.
+QColor layOver(const QColor &colour, const QColor &base, int percent);
+
+} // namespace OrvyColorMath

@@ -1,6 +1,0 @@
-#include "orvy_core.h"
-
-QString orvyVersion()
-{
-    return QStringLiteral(ORVY_VERSION);
-}
