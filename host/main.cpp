@@ -1,12 +1,13 @@
 #include "app_entry.h"
+#include "frameless_window.h"
 #include "method_channel.h"
 #include "plugin_registry.h"
+#include "window_channel_handler.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLibrary>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
     QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
+    // Closing the one window, by its close button or any other way, ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
@@ -50,13 +53,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setWindowTitle(QStringLiteral("Brisvel ORVY"));
-    window.setMinimumSize(960, 640);
-    window.resize(1280, 800);
+    OrvyFramelessWindow window;
 
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
+    OrvyWindowChannel::install(channel, &window);
 
     QLibrary library(appLibraryPath());
     auto start = reinterpret_cast<OrvyAppStartFn>(library.resolve(ORVY_APP_ENTRY_SYMBOL));
