@@ -1,0 +1,56 @@
+#include "orvy_window.h"
+
+#include "method_channel.h"
+
+#include <QPointer>
+
+namespace {
+QPointer<OrvyMethodChannel> &currentChannel()
+{
+    static QPointer<OrvyMethodChannel> channel;
+    return channel;
+}
+} // namespace
+
+void OrvyWindow::setChannel(OrvyMethodChannel *channel)
+{
+    currentChannel() = channel;
+}
+
+OrvyMethodChannel *OrvyWindow::channel()
+{
+    return currentChannel().data();
+}
+
+QCoro::Task<> OrvyWindow::beginDrag()
+{
+    return _invoke(QStringLiteral("beginDrag"));
+}
+
+QCoro::Task<> OrvyWindow::minimize()
+{
+    return _invoke(QStringLiteral("minimize"));
+}
+
+QCoro::Task<> OrvyWindow::toggleMaximize()
+{
+    return _invoke(QStringLiteral("toggleMaximize"));
+}
+
+QCoro::Task<> OrvyWindow::close()
+{
+    return _invoke(QStringLiteral("close"));
+}
+
+QCoro::Task<> OrvyWindow::_invoke(QString method)
+{
+    // The reply is not looked at: the window either changed or it did not, and
+    // there is nothing useful to tell the user either way.
+    QPointer<OrvyMethodChannel> target = currentChannel();
+    if (!target)
+        co_return;
+    try {
+        co_await target->invokeMethod(method);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class OrvyMethodChannel;
+
+// The window operations the interface asks of the host, one call each on
+// channel "orvy/window". None returns a value and none ever fails: the host
+// may be missing, answer not-implemented or fail, and the interface carries on.
+class OrvyWindow
+{
+public:
+    // The channel the host handed over at start; null means no host answers.
+    static void setChannel(OrvyMethodChannel *channel);
+    static OrvyMethodChannel *channel();
+
+    static QCoro::Task<> beginDrag();
+    static QCoro::Task<> minimize();
+    static QCoro::Task<> toggleMaximize();
+    static QCoro::Task<> close();
+
+private:
+    static QCoro::Task<> _invoke(QString method);
+};

@@ -1,0 +1,91 @@
+#include "title_bar.h"
+
+#include "orvy_window.h"
+#include "palette.h"
+#include "window_button.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_title(title)
+{
+    setFixedHeight(kHeight);
+    setAccessibleName(title);
+    auto *row = new QHBoxLayout(this);
+    // 20 on the left is where the title is painted; 8 on the right.
+    row->setContentsMargins(20, 0, 8, 1);
+    row->setSpacing(0);
+    row->addStretch(1);
+
+    // These tooltips are fixed Chinese texts in both languages.
+    using Symbol = OrvyWindowButton::Symbol;
+    m_minimize = new OrvyWindowButton(Symbol::Minimize, QStringLiteral("最小化"),
+                                      [] { OrvyWindow::minimize(); }, false, this);
+    m_maximize = new OrvyWindowButton(Symbol::Maximize, QStringLiteral("最大化"),
+                                      [] { OrvyWindow::toggleMaximize(); }, false, this);
+    m_close = new OrvyWindowButton(Symbol::Close, QStringLiteral("关闭"),
+                                   [] { OrvyWindow::close(); }, true, this);
+    for (auto *button : {m_minimize, m_maximize, m_close})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+}
+
+void OrvyTitleBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), OrvyColors::sideBg());
+    p.fillRect(QRect(0, height() - 1, width(), 1), OrvyColors::line());
+
+    QFont font = this->font();
+    // 12.5 logical pixels; fonts take fractional sizes only in points.
+    font.setPointSizeF(12.5 * 72.0 / logicalDpiY());
+    font.setWeight(QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    p.setFont(font);
+    p.setPen(OrvyColors::faint());
+    const int right = m_minimize->geometry().left() - 8;
+    const QRect textRect(20, 0, qMax(0, right - 20), height() - 1);
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_title, Qt::ElideRight, textRect.width()));
+}
+
+void OrvyTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_dragStarted = false;
+        m_pressPos = event->position().toPoint();
+    }
+    event->accept();
+}
+
+void OrvyTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && !m_dragStarted && (event->buttons() & Qt::LeftButton)
+        && event->position().toPoint() != m_pressPos) {
+        m_dragStarted = true;
+        OrvyWindow::beginDrag();
+    }
+    event->accept();
+}
+
+void OrvyTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    m_dragStarted = false;
+    event->accept();
+}
+
+void OrvyTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click does not maximise: only the button does.
+    event->accept();
+}
+
+void OrvyTitleBar::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}
