@@ -1,0 +1,4 @@
+list(APPEND APP_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/system_appearance.h ${CMAKE_CURRENT_LIST_DIR}/system_appearance.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_root.h ${CMAKE_CURRENT_LIST_DIR}/app_root.cpp)
+list(APPEND APP_EXTRA_LIBS Qt6::DBus)

@@ -1,0 +1,78 @@
+#include "system_appearance.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
+
+// The portal wraps the value in one or two variants depending on its version.
+QVariant unwrap(QVariant value)
+{
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+} // namespace
+
+OrvySystemAppearance::OrvySystemAppearance(bool paletteSaysDark, bool usePortal, QObject *parent)
+    : QObject(parent)
+    , m_paletteDark(paletteSaysDark)
+    , m_dark(paletteSaysDark)
+{
+    if (!usePortal)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // Read once at start, before anything is drawn; the portal answers at once
+    // when it exists, and a short limit keeps a missing one from holding us up.
+    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    read << kGroup << kKey;
+    const QDBusMessage reply = bus.call(read, QDBus::Block, 500);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        setColorScheme(reply.arguments().constFirst());
+}
+
+std::optional<bool> OrvySystemAppearance::darkFromColorScheme(uint value)
+{
+    if (value == 1)
+        return true;
+    if (value == 2)
+        return false;
+    return std::nullopt;
+}
+
+bool OrvySystemAppearance::darkFromPalette()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void OrvySystemAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    if (group == kGroup && key == kKey)
+        setColorScheme(value.variant());
+}
+
+void OrvySystemAppearance::setColorScheme(const QVariant &value)
+{
+    const QVariant plain = unwrap(value);
+    bool ok = false;
+    const uint scheme = plain.toUInt(&ok);
+    const bool dark = (ok ? darkFromColorScheme(scheme) : std::nullopt).value_or(m_paletteDark);
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    Q_EMIT changed(dark);
+}
