@@ -81,7 +81,7 @@ constexpr Row kRows[] = {
     {"dl.available", "可下载的模型", "Available models"},
     {"dl.download", "下载", "Download"},
     {"dl.installed", "已安装", "Installed"},
-    {"dl.reinstall", "重新下载", "Reinstall"},
+    {"dl.reinstall", "重新安装", "Reinstall"},
     {"dl.background", "后台任务", "Background tasks"},
     {"dl.bgEmpty", "暂无后台任务", "No background tasks"},
     {"dl.cancel", "取消", "Cancel"},
@@ -159,7 +159,7 @@ constexpr Row kRows[] = {
 
     // Update check and update bar
     {"update.title", "更新", "Updates"},
-    {"update.auto", "启动时自动检查更新", "Check for updates on startup"},
+    {"update.auto", "自动检查更新", "Automatic update check"},
     {"update.checkNow", "立即检查", "Check now"},
     {"update.source", "更新源", "Update source"},
     {"update.lastCheck", "上次检查", "Last checked"},
@@ -254,7 +254,7 @@ constexpr Row kRows[] = {
     {"user.usernameRule",
      "1–20 个字符，不能有空格，不能与他人重复",
      "1–20 chars, no spaces, must be unique"},
-    {"user.captcha", "人机验证题", "Verification question"},
+    {"user.captcha", "点击刷新获取验证题", "Press refresh to get a question"},
     {"user.captchaMissing", "请先获取人机验证题", "Please load the verification question first"},
     {"user.captchaAnswer", "验证答案", "Answer"},
     {"user.fillCaptcha", "请填写验证码答案", "Please answer the verification question"},
