@@ -2,10 +2,14 @@
 
 #include "string_table.h"
 
+#include <utility>
+
 namespace {
 
-const QString kChinese = QStringLiteral("zh-CN");
-const QString kEnglish = QStringLiteral("en");
+// Functions rather than global strings, so a lookup made while other static
+// objects are still being built never meets an unbuilt string.
+QString chinese() { return QStringLiteral("zh-CN"); }
+QString english() { return QStringLiteral("en"); }
 
 I18n::LocaleProvider &localeProvider()
 {
@@ -38,9 +42,9 @@ QString I18n::resolve(const QString &code)
         // The language subtag alone decides: zh_CN, zh_TW and zh_Hant_HK are
         // all Chinese, and the table has one Chinese.
         const QString subtag = QLocale::languageToCode(systemLocale().language());
-        return subtag == u"zh" ? kChinese : kEnglish;
+        return subtag == u"zh" ? chinese() : english();
     }
-    return code.startsWith(u"en") ? kEnglish : kChinese;
+    return code.startsWith(u"en") ? english() : chinese();
 }
 
 void I18n::setLanguage(const QString &code)
@@ -55,19 +59,19 @@ void I18n::setLanguage(const QString &code)
 
 QString I18n::t(const QString &key, const QVariantList &args)
 {
-    const auto *chinese = OrvyStringTable::texts(kChinese);
+    // Chinese is the fallback table: it is the language the window starts in,
+    // and a key that only it carries still reads better than its dotted name.
+    const auto *fallback = OrvyStringTable::texts(chinese());
     const auto *table = OrvyStringTable::texts(instance().m_language);
     if (!table)
-        table = chinese;
+        table = fallback;
 
-    QString text;
+    QString text = key;
     if (auto it = table->constFind(key); it != table->constEnd())
         text = *it;
-    else if (auto zh = chinese->constFind(key); zh != chinese->constEnd())
+    else if (auto zh = fallback->constFind(key); zh != fallback->constEnd())
         text = *zh;
-    else
-        return fill(key, args);
-    return fill(text, args);
+    return fill(std::move(text), args);
 }
 
 QString I18n::fill(QString text, const QVariantList &args)
