@@ -1,0 +1,25 @@
+#include "retry_timer.h"
+
+OrvyQtRetryTimer::OrvyQtRetryTimer()
+{
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        auto fire = std::move(m_fire);
+        m_fire = nullptr;
+        if (fire)
+            fire();
+    });
+}
+
+void OrvyQtRetryTimer::start(std::chrono::milliseconds pause, std::function<void()> fire)
+{
+    m_timer.stop();
+    m_fire = std::move(fire);
+    m_timer.start(pause);
+}
+
+void OrvyQtRetryTimer::cancel()
+{
+    m_timer.stop();
+    m_fire = nullptr;
+}
