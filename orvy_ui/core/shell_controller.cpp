@@ -1,0 +1,233 @@
+// Needs the backend client; until it is in the tree this unit stays empty.
+#if __has_include("api/api_client.h")
+#include "shell_controller.h"
+
+#include "api/api_exception.h"
+#include "i18n.h"
+#include "palette.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+
+// The text a failure shows: the client's own failures carry it as their
+// message; anything else says what it is.
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OrvyError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
+
+// What the two start-up requests left behind. Only the first failure to
+// arrive is kept; the other is dropped.
+struct StartupOutcome
+{
+    std::optional<HealthInfo> health;
+    std::optional<SettingsInfo> settings;
+    std::optional<QString> failure;
+};
+
+QCoro::Task<> fetchHealth(OrvyApi *api, std::shared_ptr<StartupOutcome> outcome)
+{
+    try {
+        outcome->health = co_await api->health();
+    } catch (...) {
+        if (!outcome->failure)
+            outcome->failure = failureText(std::current_exception());
+    }
+}
+
+QCoro::Task<> fetchSettings(OrvyApi *api, std::shared_ptr<StartupOutcome> outcome)
+{
+    try {
+        outcome->settings = co_await api->settings();
+    } catch (...) {
+        if (!outcome->failure)
+            outcome->failure = failureText(std::current_exception());
+    }
+}
+
+} // namespace
+
+ShellController::ShellController(int initialPage, std::unique_ptr<OrvyRetryTimer> retryTimer, QObject *parent)
+    : QObject(parent)
+    , m_api(std::make_unique<OrvyApi>(OrvyApi::defaultBaseUrl()))
+    , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<OrvyQtRetryTimer>())
+    , m_pageIndex(initialPage)
+{
+}
+
+ShellController::~ShellController() = default;
+
+void ShellController::goTo(int index)
+{
+    if (index == m_pageIndex)
+        return;
+    m_pageIndex = index;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ShellController::bootstrap()
+{
+    m_retryTimer->cancel();
+    QPointer<ShellController> self(this);
+
+    // Both requests are in flight at once; the join waits for the two.
+    auto outcome = std::make_shared<StartupOutcome>();
+    auto health = fetchHealth(m_api.get(), outcome);
+    auto settings = fetchSettings(m_api.get(), outcome);
+    co_await health;
+    co_await settings;
+    if (!self)
+        co_return;
+
+    if (outcome->health)
+        m_health = outcome->health;
+    if (outcome->settings) {
+        m_settings = outcome->settings;
+        _applySettings(*m_settings);
+        _applyUserTheme(); // not awaited: the colour arrives when it arrives
+    }
+    // Health alone failing still lets the pages show; settings are what matter.
+    if (!outcome->failure || outcome->settings) {
+        m_backendError.reset();
+        m_retryAttempts = 0;
+    } else {
+        m_backendError = outcome->failure;
+        _scheduleRetry();
+    }
+    Q_EMIT changed();
+}
+
+void ShellController::_applySettings(const SettingsInfo &settings)
+{
+    I18n::setLanguage(settings.language);
+    OrvyPalette::applyTheme(settings.theme);
+}
+
+QCoro::Task<> ShellController::_applyUserTheme()
+{
+    QPointer<ShellController> self(this);
+    try {
+        const std::optional<QJsonObject> user = co_await m_api->me();
+        if (!self || !user)
+            co_return;
+        const QJsonValue colour = user->value(QStringLiteral("theme_color"));
+        if (colour.isString() && !colour.toString().isEmpty())
+            OrvyPalette::apply(QStringLiteral("#") + colour.toString());
+    } catch (...) {
+        // No user, no colour, or no backend: the accent simply stays.
+    }
+}
+
+void ShellController::_scheduleRetry()
+{
+    if (m_retryAttempts >= kMaxRetries)
+        return;
+    const std::chrono::seconds pause(1 << m_retryAttempts); // 1, 2, 4, 8, 16
+    ++m_retryAttempts;
+    m_retryTimer->cancel();
+    m_retryTimer->start(pause, [this] { _onRetryTimer(); });
+}
+
+void ShellController::_onRetryTimer()
+{
+    if (m_settings)
+        return;
+    // The backend may have come up on another port or with a new token.
+    m_api->rediscover();
+    bootstrap();
+}
+
+QCoro::Task<> ShellController::checkUpdate()
+{
+    if (m_updateBusy)
+        co_return;
+    QPointer<ShellController> self(this);
+    setUpdateStatus(true, QString(), T(QStringLiteral("update.checking")), true, 0.0, QString());
+    try {
+        const UpdateCheckInfo info = co_await m_api->checkUpdate();
+        if (!self)
+            co_return;
+        const QString message = info.message.isEmpty() ? T(QStringLiteral("update.done")) : info.message;
+        setUpdateStatus(false, info.error.value_or(QString()), message, std::nullopt, 1.0,
+                        info.launcherMessage.value_or(QString()));
+        if (info.updatedModels > 0)
+            modelsChanged();
+    } catch (...) {
+        if (!self)
+            co_return;
+        setUpdateStatus(false, failureText(std::current_exception()), T(QStringLiteral("update.offline")));
+    }
+}
+
+void ShellController::setUpdateStatus(bool busy, const QString &error, const QString &message,
+                                      std::optional<bool> visible, std::optional<double> progress,
+                                      std::optional<QString> notice)
+{
+    if (visible)
+        m_updateVisible = *visible;
+    m_updateBusy = busy;
+    if (progress)
+        m_updateProgress = *progress;
+    m_updateMessage = message;
+    m_updateError = error;
+    if (notice)
+        m_updateNotice = *notice;
+    Q_EMIT changed();
+}
+
+void ShellController::modelsChanged()
+{
+    ++m_modelsRevision;
+    Q_EMIT changed();
+}
+
+void ShellController::_adoptSettings(const SettingsInfo &settings)
+{
+    m_settings = settings;
+    m_backendError.reset();
+    _applySettings(settings);
+}
+
+QCoro::Task<> ShellController::reloadSettings()
+{
+    QPointer<ShellController> self(this);
+    try {
+        const SettingsInfo settings = co_await m_api->settings();
+        if (!self)
+            co_return;
+        _adoptSettings(settings);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_backendError = failureText(std::current_exception());
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ShellController::saveSettings(SettingsPatch patch)
+{
+    QPointer<ShellController> self(this);
+    try {
+        const SettingsInfo settings = co_await m_api->saveSettings(patch);
+        if (!self)
+            co_return;
+        _adoptSettings(settings);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_backendError = failureText(std::current_exception());
+    }
+    Q_EMIT changed();
+}
+
+#endif // TEMP-GUARD

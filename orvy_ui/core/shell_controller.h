@@ -1,0 +1,89 @@
+#pragma once
+
+// Needs the backend client; until it is in the tree this unit stays empty.
+#if __has_include("api/api_client.h")
+
+#include "api/api_client.h"
+#include "api/records.h"
+#include "retry_timer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+// The application's one observable state: it owns the backend client, brings
+// the application up (health and settings, then language, theme and the user's
+// colour), retries with growing pauses while the backend is away, remembers the
+// page shown, runs the update check behind the update bar and keeps the current
+// settings for the pages. Every change that a screen draws emits changed().
+class ShellController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxRetries = 5;
+
+    // `initialPage` is the sidebar index shown first; `retryTimer` defaults to
+    // a real timer and is only replaced by tests.
+    explicit ShellController(int initialPage = 0, std::unique_ptr<OrvyRetryTimer> retryTimer = {},
+                             QObject *parent = nullptr);
+    ~ShellController() override;
+
+    OrvyApi &api() { return *m_api; }
+    const OrvyApi &api() const { return *m_api; }
+
+    int pageIndex() const { return m_pageIndex; }
+    const std::optional<SettingsInfo> &settings() const { return m_settings; }
+    const std::optional<HealthInfo> &health() const { return m_health; }
+    const std::optional<QString> &backendError() const { return m_backendError; }
+    bool updateVisible() const { return m_updateVisible; }
+    bool updateBusy() const { return m_updateBusy; }
+    double updateProgress() const { return m_updateProgress; }
+    QString updateMessage() const { return m_updateMessage; }
+    QString updateError() const { return m_updateError; }
+    QString updateNotice() const { return m_updateNotice; }
+    int modelsRevision() const { return m_modelsRevision; }
+    int retryAttempts() const { return m_retryAttempts; }
+    bool retryPending() const { return m_retryTimer->isActive(); }
+
+    void goTo(int index);
+    QCoro::Task<> bootstrap();
+    QCoro::Task<> checkUpdate();
+    void setUpdateStatus(bool busy, const QString &error, const QString &message,
+                         std::optional<bool> visible = std::nullopt,
+                         std::optional<double> progress = std::nullopt,
+                         std::optional<QString> notice = std::nullopt);
+    void modelsChanged();
+    QCoro::Task<> reloadSettings();
+    QCoro::Task<> saveSettings(SettingsPatch patch);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void _applySettings(const SettingsInfo &settings);
+    QCoro::Task<> _applyUserTheme();
+    void _scheduleRetry();
+    void _onRetryTimer();
+    void _adoptSettings(const SettingsInfo &settings);
+
+    std::unique_ptr<OrvyApi> m_api;
+    std::unique_ptr<OrvyRetryTimer> m_retryTimer;
+    int m_pageIndex = 0;
+    std::optional<SettingsInfo> m_settings;
+    std::optional<HealthInfo> m_health;
+    std::optional<QString> m_backendError;
+    bool m_updateVisible = false;
+    bool m_updateBusy = false;
+    double m_updateProgress = 0;
+    QString m_updateMessage;
+    QString m_updateError;
+    QString m_updateNotice;
+    int m_modelsRevision = 0;
+    int m_retryAttempts = 0;
+};
+
+#endif // TEMP-GUARD

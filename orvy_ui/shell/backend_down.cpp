@@ -1,0 +1,82 @@
+#include "backend_down.h"
+
+#include "i18n.h"
+#include "palette.h"
+#include "shell_controller.h"
+#include "theme/components/orvy_card.h"
+#include "theme/components/orvy_hint.h"
+#include "theme/icons/orvy_icon.h"
+#include "theme/orvy_buttons.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *content = new QVBoxLayout;
+    content->setSpacing(0);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(0);
+    heading->addWidget(new OrvyIconLabel(QStringLiteral("error"), 20, &OrvyColors::danger, this), 0,
+                       Qt::AlignVCenter);
+    heading->addSpacing(8);
+    m_title = new OrvyText(QString(), OrvyTextLook{16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink},
+                           OrvyText::Mode::Elide, this);
+    heading->addWidget(m_title, 1, Qt::AlignVCenter);
+    content->addLayout(heading);
+    content->addSpacing(12);
+    m_error = new OrvyHint(QString(), this);
+    content->addWidget(m_error);
+    content->addSpacing(4);
+    m_address = new OrvyHint(QString(), this);
+    content->addWidget(m_address);
+    content->addSpacing(16);
+    m_retry = orvyButton(OrvyButtonRole::Filled, QString(), QString(), this);
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_controller->bootstrap(); });
+    content->addWidget(m_retry, 0, Qt::AlignLeft);
+
+    OrvyCard::Options options;
+    options.padding = QMargins(24, 24, 24, 24);
+    options.clip = false;
+    auto *card = new OrvyCard(content, options, this);
+    card->setMaximumWidth(520);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+
+    // Centred in the content area: as wide as there is room for, up to 520;
+    // the spacers only take what the card cannot.
+    auto *across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(card, 100);
+    across->addStretch(1);
+    auto *down = new QVBoxLayout(this);
+    down->setContentsMargins(24, 24, 24, 24);
+    down->addStretch(1);
+    down->addLayout(across);
+    down->addStretch(1);
+
+    refresh();
+}
+
+QString ShellBackendDown::errorText() const
+{
+    return m_controller->backendError().value_or(QString());
+}
+
+QString ShellBackendDown::addressText() const
+{
+    // The token state is a fixed Chinese text in both languages.
+    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪") : QStringLiteral("缺少会话令牌");
+    return T(QStringLiteral("set.backend")) + QStringLiteral(": ") + m_controller->api().baseUrl()
+           + QStringLiteral(" · ") + token;
+}
+
+void ShellBackendDown::refresh()
+{
+    m_title->setText(T(QStringLiteral("common.error")));
+    m_error->setText(errorText());
+    m_address->setText(addressText());
+    m_retry->setText(T(QStringLiteral("common.retry")));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class OrvyHint;
+class QPushButton;
+class ShellController;
+
+// What the content area shows while the backend cannot be reached: the
+// failure's text, where the backend was looked for and whether a session
+// token is at hand, and a button that tries again.
+class ShellBackendDown : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ShellBackendDown(ShellController *controller, QWidget *parent = nullptr);
+
+    void refresh();
+
+    QString errorText() const;
+    QString addressText() const;
+    QPushButton *retryButton() const { return m_retry; }
+
+private:
+    ShellController *m_controller;
+    class OrvyText *m_title;
+    OrvyHint *m_error;
+    OrvyHint *m_address;
+    QPushButton *m_retry;
+};

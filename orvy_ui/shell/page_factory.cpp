@@ -1,0 +1,21 @@
+// Which widget stands behind each sidebar entry. Each real page replaces its
+// placeholder here with one line.
+#include "nav_items.h"
+#include "placeholder_page.h"
+#include "shell_page.h"
+
+QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *parent)
+{
+    Q_UNUSED(controller);
+    switch (index) {
+    case 1: // courseware: needs no controller
+        return new ShellPlaceholderPage(1, QString::fromLatin1(kShellNavItems[1].labelKey), parent);
+    case 2: // downloads
+    case 3: // settings
+    case 4: // about
+    case 5: // account
+        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey), parent);
+    default: // 0 and anything unknown: the model library
+        return new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+    }
+}

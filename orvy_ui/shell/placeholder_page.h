@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// A page that is not built yet: its title and a short "coming soon" line, so
+// the shell can be used and tested before every page exists.
+class ShellPlaceholderPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ShellPlaceholderPage(int index, const QString &titleKey, QWidget *parent = nullptr);
+
+    int index() const { return m_index; }
+
+private:
+    int m_index;
+};

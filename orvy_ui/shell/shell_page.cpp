@@ -1,0 +1,158 @@
+#include "shell_page.h"
+
+#include "backend_down.h"
+#include "busy_spinner.h"
+#include "i18n.h"
+#include "nav_items.h"
+#include "palette.h"
+#include "shell_controller.h"
+#include "sidebar.h"
+#include "update_bar.h"
+#include "window_chrome/title_bar.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A 1-wide upright rule in `line` between the sidebar and the content.
+class VerticalRule : public QWidget
+{
+public:
+    explicit VerticalRule(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvyColors::line()); }
+};
+
+} // namespace
+
+ShellPage::ShellPage(ShellController *controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = new OrvyTitleBar(QStringLiteral("Brisvel ORVY"), this);
+    column->addWidget(m_titleBar);
+
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    m_sidebar = new ShellSidebar(controller, this);
+    body->addWidget(m_sidebar);
+    body->addWidget(new VerticalRule(this));
+
+    auto *main = new QVBoxLayout;
+    main->setSpacing(0);
+    m_content = new QStackedWidget(this);
+    m_spinnerArea = new QWidget(m_content);
+    auto *centre = new QGridLayout(m_spinnerArea);
+    m_spinner = new ShellBusySpinner(22, 2, m_spinnerArea);
+    centre->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
+    m_backendDown = new ShellBackendDown(controller, m_content);
+    m_pages = new QStackedWidget(m_content);
+    m_content->addWidget(m_spinnerArea);
+    m_content->addWidget(m_backendDown);
+    m_content->addWidget(m_pages);
+    main->addWidget(m_content, 1);
+    m_updateBar = new ShellUpdateBar(controller, this);
+    main->addWidget(m_updateBar);
+    body->addLayout(main, 1);
+    column->addLayout(body, 1);
+
+    connect(controller, &ShellController::changed, this, &ShellPage::redraw);
+    redraw();
+    // Opening the shell brings the application up; not awaited.
+    controller->bootstrap();
+}
+
+QString ShellPage::pageKey(int index)
+{
+    return QString::number(index) + QLatin1Char(':') + I18n::language();
+}
+
+ShellPage::Content ShellPage::content() const
+{
+    if (m_content->currentWidget() == m_spinnerArea)
+        return Content::Spinner;
+    if (m_content->currentWidget() == m_backendDown)
+        return Content::BackendDown;
+    return Content::Page;
+}
+
+QStringList ShellPage::pageCacheKeys() const
+{
+    QStringList keys;
+    for (const auto &entry : m_pageCache)
+        keys << entry.first;
+    return keys;
+}
+
+QWidget *ShellPage::cachedPage(const QString &key) const
+{
+    for (const auto &entry : m_pageCache) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+QWidget *ShellPage::currentPage() const
+{
+    return content() == Content::Page ? m_pages->currentWidget() : nullptr;
+}
+
+void ShellPage::redraw()
+{
+    m_sidebar->refresh();
+    _showContent();
+    m_updateBar->setVisible(m_controller->updateVisible());
+    m_updateBar->refresh();
+    update();
+}
+
+void ShellPage::_showContent()
+{
+    const int index = m_controller->pageIndex();
+    if (index != kCoursewarePageIndex && !m_controller->settings()) {
+        if (!m_controller->backendError()) {
+            m_content->setCurrentWidget(m_spinnerArea);
+        } else {
+            m_backendDown->refresh();
+            m_content->setCurrentWidget(m_backendDown);
+        }
+        return;
+    }
+    const QString key = pageKey(index);
+    QWidget *page = cachedPage(key);
+    if (!page) {
+        page = _buildPage(m_controller, index, m_pages);
+        m_pageCache.append({key, page});
+        m_pages->addWidget(page);
+    }
+    // The others stay alive, hidden: no drawing, no input.
+    m_pages->setCurrentWidget(page);
+    m_content->setCurrentWidget(m_pages);
+}
+
+void ShellPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), OrvyColors::appBg());
+}
+
+void ShellPage::changeEvent(QEvent *event)
+{
+    // The root sends this when the language or the accent changes.
+    if (event->type() == QEvent::LanguageChange)
+        redraw();
+    QWidget::changeEvent(event);
+}

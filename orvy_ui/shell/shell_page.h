@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class OrvyTitleBar;
+class QStackedWidget;
+class ShellBackendDown;
+class ShellBusySpinner;
+class ShellController;
+class ShellSidebar;
+class ShellUpdateBar;
+
+// The one screen: title bar, sidebar, the content area and the update bar.
+// Until the backend has answered, the content area shows a spinner or the
+// backend-down screen (the courseware works without the backend). Each page
+// is created on its first visit under a key of index and language and kept
+// alive, hidden, afterwards, so switching back is instant and keeps its state.
+class ShellPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Content { Spinner, BackendDown, Page };
+
+    // Starts the controller's start-up; the controller outlives the page.
+    explicit ShellPage(ShellController *controller, QWidget *parent = nullptr);
+
+    // Creates the page for `index`; 0 and every unknown index give the model library.
+    static QWidget *_buildPage(ShellController *controller, int index, QWidget *parent);
+    // The cache key of a page: "<index>:<language>".
+    static QString pageKey(int index);
+
+    Content content() const;
+    QStringList pageCacheKeys() const;
+    QWidget *cachedPage(const QString &key) const;
+    // The page shown, or null while the spinner or the backend-down screen is.
+    QWidget *currentPage() const;
+
+    OrvyTitleBar *titleBar() const { return m_titleBar; }
+    ShellSidebar *sidebar() const { return m_sidebar; }
+    ShellUpdateBar *updateBar() const { return m_updateBar; }
+    ShellBackendDown *backendDown() const { return m_backendDown; }
+
+public Q_SLOTS:
+    // Draws the controller's state again.
+    void redraw();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void _showContent();
+
+    ShellController *m_controller;
+    OrvyTitleBar *m_titleBar;
+    ShellSidebar *m_sidebar;
+    QStackedWidget *m_content;
+    QWidget *m_spinnerArea;
+    ShellBusySpinner *m_spinner;
+    ShellBackendDown *m_backendDown;
+    QStackedWidget *m_pages;
+    ShellUpdateBar *m_updateBar;
+    // In order of creation; never shrinks while the shell lives.
+    QList<QPair<QString, QWidget *>> m_pageCache;
+};

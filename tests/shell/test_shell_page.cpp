@@ -1,0 +1,288 @@
+#include "fake_retry_timer.h"
+
+#include "api/api_client.h"
+#include "i18n.h"
+#include "palette.h"
+#include "shell/backend_down.h"
+#include "shell/nav_button.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_page.h"
+#include "shell/sidebar.h"
+#include "shell/update_bar.h"
+#include "shell_controller.h"
+#include "support/scoped_env.h"
+#include "support/scripted_http_server.h"
+#include "support/task_runner.h"
+#include "theme/components/orvy_text.h"
+#include "window_chrome/title_bar.h"
+#include "window_chrome/window_button.h"
+
+#include <QJsonObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using OrvyTest::ScopedEnv;
+using OrvyTest::ScriptedHttpServer;
+using OrvyTest::ScriptedReply;
+
+namespace {
+
+QJsonObject settingsJson()
+{
+    return QJsonObject{{"language", "zh-CN"}, {"theme", "dark"}, {"version", "2.4.1"}, {"platform", "linux-x64"}};
+}
+
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A scripted backend that can be switched on and off between start-ups.
+struct Backend
+{
+    Backend()
+    {
+        server.listen();
+        setUp(true);
+        server.on("GET", "/api/user/me", ScriptedReply::json(QJsonObject{{"message", "no user"}}, 401));
+    }
+    void setUp(bool up)
+    {
+        // Health always answers: a settings failure alone keeps the pages away.
+        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject{{"ok", true}}));
+        server.on("GET", "/api/settings", up ? ScriptedReply::json(settingsJson())
+                                             : ScriptedReply::json(QJsonObject{{"message", "backend asleep"}}, 503));
+    }
+    ScriptedHttpServer server;
+};
+
+struct Shell
+{
+    explicit Shell(const QString &baseUrl, std::optional<QByteArray> token = std::nullopt)
+        : tokenEnv("ORVY_UI_TOKEN", token)
+        , baseUrlEnv("ORVY_UI_BASE_URL", baseUrl.toUtf8())
+        , controller(0, std::make_unique<FakeRetryTimer>(&timer))
+    {
+        page = new ShellPage(&controller);
+        page->resize(1280, 800);
+        page->show();
+    }
+    ~Shell() { delete page; }
+
+    void press(int index) { QTest::mouseClick(page->sidebar()->navButtons()[index], Qt::LeftButton); }
+    QString currentKey() const
+    {
+        const auto keys = page->pageCacheKeys();
+        for (const QString &key : keys) {
+            if (page->cachedPage(key) == page->currentPage())
+                return key;
+        }
+        return {};
+    }
+
+    ScopedEnv tokenEnv;
+    ScopedEnv portEnv{"ORVY_UI_PORT", std::nullopt};
+    ScopedEnv homeEnv{"ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home")};
+    ScopedEnv baseUrlEnv;
+    FakeRetryTimer::Record timer;
+    ShellController controller;
+    ShellPage *page = nullptr;
+};
+
+} // namespace
+
+class TestShellPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        OrvyApi::_resetProcessState();
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        OrvyColors::setDark(true);
+    }
+
+    void backendAbsentThenRetried()
+    {
+        Backend backend;
+        backend.setUp(false);
+        Shell shell(backend.server.baseUrl());
+        // Opening the shell starts up; until the answer, a spinner and "v—".
+        QCOMPARE(shell.page->content(), ShellPage::Content::Spinner);
+        QCOMPARE(shell.page->sidebar()->versionText(), QString("v—"));
+        QCOMPARE(shell.page->sidebar()->platformText(), QString("—"));
+
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+        ShellBackendDown *down = shell.page->backendDown();
+        QCOMPARE(down->errorText(), QString("backend asleep"));
+        QCOMPARE(down->addressText(), T("set.backend") + ": " + backend.server.baseUrl() + " · 缺少会话令牌");
+
+        // The courseware works without the backend; the others wait for it.
+        shell.press(1);
+        QCOMPARE(shell.page->content(), ShellPage::Content::Page);
+        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(shell.page->currentPage())->index(), 1);
+        shell.press(2);
+        QCOMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+
+        // Retry with the backend back: the entry last selected appears.
+        backend.setUp(true);
+        QTest::mouseClick(down->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::Page);
+        QCOMPARE(shell.currentKey(), QString("2:zh-CN"));
+        QCOMPARE(shell.page->sidebar()->versionText(), QString("v2.4.1"));
+        QCOMPARE(shell.page->sidebar()->platformText(), QString("linux-x64"));
+    }
+
+    void tokenStateOnTheBackendDownScreen()
+    {
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), QByteArray("abc"));
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+        QVERIFY(shell.page->backendDown()->addressText().endsWith(" · 令牌已就绪"));
+        QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
+    }
+
+    void pagesAreCreatedOnceAndKept()
+    {
+        Backend backend;
+        Shell shell(backend.server.baseUrl());
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::Page);
+        QWidget *home = shell.page->currentPage();
+        shell.press(2);
+        QWidget *download = shell.page->currentPage();
+        shell.press(0);
+        QCOMPARE(shell.page->currentPage(), home);
+        shell.press(2);
+        QCOMPARE(shell.page->currentPage(), download);
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "2:zh-CN"}));
+        // Hidden pages stay alive but are not drawn.
+        QVERIFY(!home->isVisible());
+        QVERIFY(download->isVisible());
+    }
+
+    void aLanguageChangeBuildsPagesAfresh()
+    {
+        Backend backend;
+        Shell shell(backend.server.baseUrl());
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::Page);
+        shell.press(3);
+        QWidget *chineseSettings = shell.page->currentPage();
+
+        I18n::setLanguage(QStringLiteral("en"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(shell.page, &change);
+        QWidget *englishSettings = shell.page->currentPage();
+        QVERIFY(englishSettings != chineseSettings);
+        QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("Settings"));
+
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        QCoreApplication::sendEvent(shell.page, &change);
+        QCOMPARE(shell.page->currentPage(), chineseSettings);
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "3:zh-CN", "3:en"}));
+        QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("设置"));
+    }
+
+    void unknownIndexGivesTheModelLibrary_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("5") << 5 << 5;
+        QTest::newRow("6") << 6 << 0;
+        QTest::newRow("-1") << -1 << 0;
+    }
+    void unknownIndexGivesTheModelLibrary()
+    {
+        QFETCH(int, index);
+        QFETCH(int, shown);
+        std::unique_ptr<QWidget> page(ShellPage::_buildPage(nullptr, index, nullptr));
+        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+    }
+
+    void updateBarFollowsTheCheck()
+    {
+        Backend backend;
+        ScriptedReply slow = ScriptedReply::json(QJsonObject{{"message", ""}, {"launcherMessage", "新版已就绪"}});
+        slow.delay = 200ms;
+        backend.server.on("POST", "/api/update/check", slow);
+        Shell shell(backend.server.baseUrl());
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::Page);
+        ShellUpdateBar *bar = shell.page->updateBar();
+        QVERIFY(!bar->isVisible());
+
+        auto check = shell.controller.checkUpdate();
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->checkButton()->isEnabled());
+        QVERIFY(bar->progressBar()->isVisible());
+        QCOMPARE(bar->progressBar()->maximum(), 0); // runs without an end
+        QCOMPARE(bar->messageLine()->text(), T("update.checking"));
+
+        QVERIFY(OrvyTest::runTask(std::move(check)).succeeded());
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->checkButton()->isEnabled());
+        QVERIFY(!bar->progressBar()->isVisible());
+        QCOMPARE(bar->messageLine()->text(), T("update.done"));
+        QVERIFY(!bar->errorLine()->isVisible());
+        QVERIFY(bar->noticeLine()->isVisible());
+        QCOMPARE(bar->noticeLine()->text(), QString("新版已就绪"));
+
+        // The bar's own button runs another check.
+        QTest::mouseClick(bar->checkButton(), Qt::LeftButton);
+        QVERIFY(!bar->checkButton()->isEnabled());
+        QTRY_VERIFY(bar->checkButton()->isEnabled());
+        const auto &requests = backend.server.requests();
+        QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                               [](const auto &r) { return r.path == "/api/update/check"; }),
+                 2);
+    }
+
+    void keyboardReachesTheSidebar_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("enter") << int(Qt::Key_Enter);
+    }
+    void keyboardReachesTheSidebar()
+    {
+        QFETCH(int, key);
+        Backend backend;
+        Shell shell(backend.server.baseUrl());
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::Page);
+        shell.page->activateWindow();
+        const auto &buttons = shell.page->sidebar()->navButtons();
+        buttons[0]->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(buttons[0]->hasFocus());
+        QTest::keyClick(buttons[0], Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), buttons[2]);
+        QTest::keyClick(buttons[2], Qt::Key(key));
+        QCOMPARE(shell.controller.pageIndex(), 2);
+        QVERIFY(buttons[2]->selected());
+        QVERIFY(!buttons[0]->selected());
+        for (auto *button : buttons) {
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            QVERIFY(!button->accessibleName().isEmpty());
+        }
+    }
+
+    void iconOnlyButtonsHaveNames()
+    {
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()));
+        for (auto *button : shell.page->findChildren<QAbstractButton *>()) {
+            if (button->text().isEmpty())
+                QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->metaObject()->className()));
+        }
+        QVERIFY(shell.page->titleBar()->closeButton()->accessibleName() == QString("关闭"));
+    }
+};
+
+QTEST_MAIN(TestShellPage)
+#include "test_shell_page.moc"
