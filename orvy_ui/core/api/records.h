@@ -65,12 +65,12 @@ struct SettingsInfo
 // What a save changes: only the fields that are set are sent, never as null.
 struct SettingsPatch
 {
-    std::optional<QString> language;
-    std::optional<QString> theme; // "dark", "light" or "system"
-    std::optional<int> renderFps;
-    std::optional<int> memoryMb;
-    std::optional<bool> memoryAuto;
-    std::optional<bool> autoUpdateOnStartup;
+    std::optional<QString> language = std::nullopt;
+    std::optional<QString> theme = std::nullopt; // "dark", "light" or "system"
+    std::optional<int> renderFps = std::nullopt;
+    std::optional<int> memoryMb = std::nullopt;
+    std::optional<bool> memoryAuto = std::nullopt;
+    std::optional<bool> autoUpdateOnStartup = std::nullopt;
 
     // The set fields in the order language, theme, renderFps, memoryMb,
     // memoryAuto, autoUpdateOnStartup.
