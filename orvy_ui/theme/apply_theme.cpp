@@ -4,13 +4,19 @@
 #include "orvy_style.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 OrvyTheme applyOrvyTheme(QApplication &app, OrvyBrightness brightness)
 {
     OrvyIcon::ensureFontLoaded();
-    if (!qobject_cast<OrvyStyle *>(app.style()))
-        app.setStyle(new OrvyStyle);
+    // Once a style sheet is set, app.style() answers with the sheet's wrapper,
+    // so the installed style is remembered here rather than looked up.
+    static QPointer<OrvyStyle> installed;
+    if (!installed) {
+        installed = new OrvyStyle;
+        app.setStyle(installed);
+    }
     OrvyTheme theme = buildOrvyTheme(brightness);
     app.setPalette(theme.palette);
     app.setFont(orvyTextStyle(theme.text, OrvyTextRole::BodyMedium).font);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -65,13 +66,43 @@ void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void OrvyStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QAbstractButton *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool OrvyStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return QProxyStyle::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    bool keyboard = false;
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+    if (widget->property(kKeyFocusProperty).toBool() != keyboard) {
+        widget->setProperty(kKeyFocusProperty, keyboard);
+        // Attribute selectors are matched at polish time.
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
 void OrvyStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
     // A click should not leave a button looking focused; the keyboard still
     // reaches every button with Tab.
-    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->focusPolicy() == Qt::StrongFocus)
-        button->setFocusPolicy(Qt::TabFocus);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        if (button->focusPolicy() == Qt::StrongFocus)
+            button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+    }
     if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
         OrvyScrollBehavior::apply(area);
 }

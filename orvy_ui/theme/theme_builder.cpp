@@ -18,9 +18,11 @@ QString borderCss(const std::optional<QColor> &border)
 
 // One push-button look as style-sheet rules. Rules are written from the
 // weakest state to the strongest because, among equally specific rules, the
-// later one wins: normal, hover, focus, pressed, disabled. A button with a
-// border keeps a 1px border in every state (transparent where it has none) so
-// its size never jumps between states.
+// later one wins: normal, hover, focus, pressed, disabled. Focus means focus
+// that arrived from the keyboard (OrvyStyle marks it with orvyKeyFocus): the
+// button a window happens to focus when it opens must not look hovered. A
+// bordered button gives the border's width back from its padding and height,
+// so every look has the same outer size.
 QString buttonRules(const QString &selector, const OrvyButtonStyle &s)
 {
     const bool bordered = s.normal.border.has_value();
@@ -35,7 +37,7 @@ QString buttonRules(const QString &selector, const OrvyButtonStyle &s)
     out += QStringLiteral("%1:hover { background: %2; %3 }\n")
                .arg(selector, css(s.hovered.background),
                     bordered ? QStringLiteral("border-color: %1;").arg(css(*s.hovered.border)) : QString());
-    out += QStringLiteral("%1:focus { background: %2; }\n").arg(selector, css(s.focused.background));
+    out += QStringLiteral("%1[orvyKeyFocus=\"true\"] { background: %2; }\n").arg(selector, css(s.focused.background));
     out += QStringLiteral("%1:pressed { background: %2; }\n").arg(selector, css(s.pressed.background));
     out += QStringLiteral("%1:disabled { background: %2; color: %3; %4 }\n")
                .arg(selector, css(s.disabled.background), css(s.disabled.foreground),
@@ -88,7 +90,7 @@ QString orvyStyleSheet(const OrvyTheme &t)
     const auto &tb = t.textButton;
     s += QStringLiteral("QPushButton[orvyRole=\"text\"] { background: transparent; color: %1; border: none;"
                         " border-radius: %2px; padding: 0px %3px; min-height: %4px; font-size: 13px; font-weight: 600; }\n"
-                        "QPushButton[orvyRole=\"text\"]:hover, QPushButton[orvyRole=\"text\"]:focus"
+                        "QPushButton[orvyRole=\"text\"]:hover, QPushButton[orvyRole=\"text\"][orvyKeyFocus=\"true\"]"
                         " { background: %5; color: %6; }\n"
                         "QPushButton[orvyRole=\"text\"]:pressed { background: %5; color: %6; }\n"
                         "QPushButton[orvyRole=\"text\"]:disabled { background: transparent; color: %7; }\n")
@@ -102,7 +104,7 @@ QString orvyStyleSheet(const OrvyTheme &t)
     s += QStringLiteral("QPushButton[orvyRole=\"icon\"], QToolButton { background: transparent; color: %1; border: none;"
                         " border-radius: %2px; padding: 0px; min-width: %3px; min-height: %3px; }\n"
                         "QPushButton[orvyRole=\"icon\"]:hover, QToolButton:hover,"
-                        " QPushButton[orvyRole=\"icon\"]:focus, QToolButton:focus { background: %4; }\n"
+                        " QPushButton[orvyRole=\"icon\"][orvyKeyFocus=\"true\"], QToolButton[orvyKeyFocus=\"true\"] { background: %4; }\n"
                         "QPushButton[orvyRole=\"icon\"]:pressed, QToolButton:pressed { background: %5; }\n"
                         "QPushButton[orvyRole=\"icon\"]:disabled, QToolButton:disabled { background: transparent; color: %6; }\n")
              .arg(css(ib.icon))
