@@ -115,7 +115,7 @@
     (terrain.slopeTags || []).forEach(function (tag) {
       obstacles.push({ x: tag.x - 0.05, y: tag.y }, { x: tag.x + 0.05, y: tag.y });
     });
-    ns.placeLabels(traced, VIEW, 150, 44, obstacles).forEach(function (p) {
+    ns.placeLabels(traced, VIEW, 150, this.options.bare ? 80 : 44, obstacles).forEach(function (p) {
       el('text', {
         x: p.x.toFixed(1), y: p.y.toFixed(1),
         transform: 'rotate(' + p.angle.toFixed(1) + ' ' + p.x.toFixed(1) + ' ' + p.y.toFixed(1) + ')'

@@ -97,7 +97,9 @@
         if (chosen === q.answer) right++;
         var fb = document.createElement('p');
         fb.className = 'quiz-feedback ' + (chosen === q.answer ? 'ok' : 'bad');
-        fb.textContent = (chosen === q.answer ? t('quiz.right') : t('quiz.wrong')) + ' ' + pick(q.explain);
+        // Chinese sentences run on without a space; English ones need one.
+        var gap = ns.i18n.lang === 'en' ? ' ' : '';
+        fb.textContent = (chosen === q.answer ? t('quiz.right') : t('quiz.wrong')) + gap + pick(q.explain);
         body.appendChild(fb);
       }
       li.appendChild(body);
@@ -115,7 +117,7 @@
     this.scoreEl.textContent = t('quiz.score', right, total);
     if (total > 0 && answered === total) {
       var verdict = right === total ? t('quiz.perfect') : (right * 2 >= total ? t('quiz.good') : t('quiz.again'));
-      this.summaryEl.textContent = t('quiz.done', right, total) + ' ' + verdict;
+      this.summaryEl.textContent = t('quiz.done', right, total) + (ns.i18n.lang === 'en' ? ' ' : '') + verdict;
     } else {
       this.summaryEl.textContent = '';
     }
