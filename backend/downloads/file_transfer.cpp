@@ -119,7 +119,8 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
     QNetworkReply *reply = network_.get(request);
-    reply->setReadBufferSize(4 * kChunk);
+    // A bounded buffer holds the server back when the disk is slower than the net.
+    reply->setReadBufferSize(16 * kChunk);
     job->activeReply = reply;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -149,7 +150,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
             }
         }
         if (decided && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(kChunk);
+            const QByteArray chunk = reply->read(4 * kChunk);
             if (out.write(chunk) != chunk.size())
                 throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), false);
             written += chunk.size();
