@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,7 +55,14 @@ int main(int argc, char *argv[])
                                         QStringLiteral("Port on 127.0.0.1 (default: one the system picks)."),
                                         QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    const QCommandLineOption withParent(QStringLiteral("exit-with-parent"),
+                                        QStringLiteral("End when the program that started this one ends."));
+    parser.addOption(withParent);
     parser.process(app);
+    // The run script starts us beside the launcher; should the script itself be
+    // killed, the backend must not linger on as an orphan.
+    if (parser.isSet(withParent))
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535) {

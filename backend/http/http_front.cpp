@@ -93,11 +93,9 @@ QCoro::Task<> HttpFront::serve(ApiRequest request, QString encodedPath, Responde
             if (socket)
                 writeRaw(reply, *responder);
         } else {
-            const QString language = request.language;
             ApiReply reply = co_await match.json(std::move(request));
             if (socket)
                 writeJson(reply, *responder);
-            Q_UNUSED(language);
         }
     } catch (const std::exception &error) {
         if (socket)

@@ -51,7 +51,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption memory(QStringLiteral("memory-mb"), QStringLiteral("Memory budget in MB."), QStringLiteral("n"));
     const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("zh-CN or en."), QStringLiteral("code"));
     const QCommandLineOption root(QStringLiteral("model-root"), QStringLiteral("The model's folder."), QStringLiteral("path"));
-    parser.addOptions({title, fps, memory, lang, root});
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Load the page without showing it, print its title and exit "
+                                                  "(0 when it loaded): shows whether models can run here."));
+    parser.addOptions({title, fps, memory, lang, root, check});
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("file:// address of the model's entry page"));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -72,6 +75,15 @@ int main(int argc, char *argv[])
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
     view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY") : parser.value(title));
     view.resize(1280, 800);
+    if (parser.isSet(check)) {
+        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {
+            fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
+            fflush(stdout);
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+        view.load(url);
+        return app.exec();
+    }
     view.load(url);
     view.show();
     return app.exec();

@@ -30,7 +30,6 @@ QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
 {
     QStringList ids;
     const QUrl indexUrl = SourceReader::join(root, QStringLiteral("index.json"));
-    bool haveIndex = false;
     if (indexUrl.isLocalFile() && !QFileInfo::exists(indexUrl.toLocalFile())) {
         // A folder on disk can be listed, so a hand-made source needs no index.
         const QDir models(SourceReader::join(root, QStringLiteral("model")).toLocalFile());
@@ -45,9 +44,7 @@ QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
             throw SourceError(QStringLiteral("%1: index.json has no \"models\" list").arg(root));
         for (const QJsonValue &v : list.toArray())
             ids.append(v.toString());
-        haveIndex = true;
     }
-    Q_UNUSED(haveIndex);
     QList<Manifest> manifests;
     for (const QString &id : ids) {
         if (!isValidModelId(id))
