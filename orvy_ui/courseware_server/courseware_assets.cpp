@@ -43,7 +43,12 @@ void copyOne(const QString &source, const QString &target)
 
 QString extractAssets(const QString &resourceRoot)
 {
-    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("orvy-courseware-XXXXXX")));
+    // Qt reports no temporary folder when TMPDIR names a missing one; the copy
+    // must not silently land in the working directory instead.
+    const QString temporary = QDir::tempPath();
+    if (temporary.isEmpty())
+        fail(QStringLiteral("there is no temporary folder to copy the courseware into"));
+    QTemporaryDir dir(QDir(temporary).filePath(QStringLiteral("orvy-courseware-XXXXXX")));
     if (!dir.isValid())
         fail(QStringLiteral("cannot create a temporary folder: %1").arg(dir.errorString()));
     const QDir target(dir.path());
