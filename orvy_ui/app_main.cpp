@@ -1,8 +1,5 @@
-#include "app_entry.h"
-#if __has_include("theme/apply_theme.h") && __has_include("api/api_client.h") // TEMP-GUARD
 #include "app/orvy_ui_app.h"
-#define ORVY_SHELL_READY 1
-#endif
+#include "app_entry.h"
 
 #include <QApplication>
 
@@ -13,8 +10,6 @@ extern "C" Q_DECL_EXPORT int orvyAppStart(const OrvyHostContext *context)
 {
     if (!context || !context->window || !qApp)
         return 1;
-#ifdef ORVY_SHELL_READY
     new OrvyUiApp(*context, qApp);
-#endif
     return 0;
 }

@@ -1,5 +1,3 @@
-// Needs the backend client; until it is in the tree this unit stays empty.
-#if __has_include("api/api_client.h")
 #include "shell_controller.h"
 
 #include "api/api_exception.h"
@@ -229,5 +227,3 @@ QCoro::Task<> ShellController::saveSettings(SettingsPatch patch)
     }
     Q_EMIT changed();
 }
-
-#endif // TEMP-GUARD

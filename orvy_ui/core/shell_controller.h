@@ -1,8 +1,5 @@
 #pragma once
 
-// Needs the backend client; until it is in the tree this unit stays empty.
-#if __has_include("api/api_client.h")
-
 #include "api/api_client.h"
 #include "api/records.h"
 #include "retry_timer.h"
@@ -85,5 +82,3 @@ private:
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
 };
-
-#endif // TEMP-GUARD

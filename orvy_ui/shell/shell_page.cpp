@@ -1,12 +1,12 @@
 #include "shell_page.h"
 
 #include "backend_down.h"
-#include "busy_spinner.h"
 #include "i18n.h"
 #include "nav_items.h"
 #include "palette.h"
 #include "shell_controller.h"
 #include "sidebar.h"
+#include "theme/controls/orvy_spinner.h"
 #include "update_bar.h"
 #include "window_chrome/title_bar.h"
 
@@ -56,7 +56,7 @@ ShellPage::ShellPage(ShellController *controller, QWidget *parent)
     m_content = new QStackedWidget(this);
     m_spinnerArea = new QWidget(m_content);
     auto *centre = new QGridLayout(m_spinnerArea);
-    m_spinner = new ShellBusySpinner(22, 2, m_spinnerArea);
+    m_spinner = new OrvySpinner(m_spinnerArea, 22, 2);
     centre->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
     m_backendDown = new ShellBackendDown(controller, m_content);
     m_pages = new QStackedWidget(m_content);

@@ -4,10 +4,10 @@
 #include <QPair>
 #include <QWidget>
 
+class OrvySpinner;
 class OrvyTitleBar;
 class QStackedWidget;
 class ShellBackendDown;
-class ShellBusySpinner;
 class ShellController;
 class ShellSidebar;
 class ShellUpdateBar;
@@ -58,7 +58,7 @@ private:
     ShellSidebar *m_sidebar;
     QStackedWidget *m_content;
     QWidget *m_spinnerArea;
-    ShellBusySpinner *m_spinner;
+    OrvySpinner *m_spinner;
     ShellBackendDown *m_backendDown;
     QStackedWidget *m_pages;
     ShellUpdateBar *m_updateBar;
