@@ -2,6 +2,7 @@
 
 #include "orvy_window.h"
 #include "palette.h"
+#include "theme/text_styles.h"
 #include "window_button.h"
 
 #include <QContextMenuEvent>
@@ -39,12 +40,7 @@ void OrvyTitleBar::paintEvent(QPaintEvent *)
     p.fillRect(rect(), OrvyColors::sideBg());
     p.fillRect(QRect(0, height() - 1, width(), 1), OrvyColors::line());
 
-    QFont font = this->font();
-    // 12.5 logical pixels; fonts take fractional sizes only in points.
-    font.setPointSizeF(12.5 * 72.0 / logicalDpiY());
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
-    p.setFont(font);
+    p.setFont(orvyFont(12.5, QFont::DemiBold, 0.2));
     p.setPen(OrvyColors::faint());
     const int right = m_minimize->geometry().left() - 8;
     const QRect textRect(20, 0, qMax(0, right - 20), height() - 1);

@@ -1,9 +1,9 @@
 #include "window_button.h"
 
 #include "palette.h"
+#include "theme/icons/orvy_icon.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 namespace {
@@ -88,25 +88,8 @@ void OrvyWindowButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), backgroundColour());
 
-    // The symbol sits in a 15×15 box in the middle; thin strokes like the
-    // material outline symbols it stands beside.
+    // The symbol, 15 large, centred; from the same icon font as the rest.
+    static const char *const names[] = {"remove", "crop_square", "close"};
     const QRectF box(QPointF((width() - 15) / 2.0, (height() - 15) / 2.0), QSizeF(15, 15));
-    QPen pen(symbolColour(), 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    const QRectF inner = box.adjusted(3, 3, -3, -3);
-    switch (m_symbol) {
-    case Symbol::Minimize:
-        p.drawLine(QPointF(inner.left(), box.center().y()), QPointF(inner.right(), box.center().y()));
-        break;
-    case Symbol::Maximize:
-        p.drawRoundedRect(inner, 1.5, 1.5);
-        break;
-    case Symbol::Close:
-        p.drawLine(inner.topLeft(), inner.bottomRight());
-        p.drawLine(inner.topRight(), inner.bottomLeft());
-        break;
-    }
+    OrvyIcon::paint(p, box, QString::fromLatin1(names[int(m_symbol)]), symbolColour(), 15);
 }

@@ -74,9 +74,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "orvy-shell-shot: start-up did not settle\n");
         return 1;
     }
-    // The stored settings may have picked a theme; the requested one wins.
-    OrvyPalette::setMode(parser.value(theme) == QStringLiteral("light") ? OrvyThemeMode::Light
-                                                                         : OrvyThemeMode::Dark);
+    // Every start-up applies the stored theme, so with a backend the requested
+    // one is stored there, as the settings page would; without one it is set here.
+    const bool light = parser.value(theme) == QStringLiteral("light");
+    if (app.controller()->settings()) {
+        SettingsPatch patch;
+        patch.theme = light ? QStringLiteral("light") : QStringLiteral("dark");
+        bool saved = false;
+        QCoro::connect(app.controller()->saveSettings(patch), &app, [&saved] { saved = true; });
+        waitFor([&] { return saved; }, std::chrono::seconds(60));
+    } else {
+        OrvyPalette::setMode(light ? OrvyThemeMode::Light : OrvyThemeMode::Dark);
+    }
     waitFor([&] { return settled(app); }, std::chrono::seconds(60));
     if (parser.isSet(update)) {
         app.controller()->checkUpdate();
