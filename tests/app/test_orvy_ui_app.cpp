@@ -1,0 +1,137 @@
+#include "api/api_client.h"
+#include "app/app_root.h"
+#include "app/orvy_ui_app.h"
+#include "app_entry.h"
+#include "i18n.h"
+#include "method_channel.h"
+#include "palette.h"
+#include "plugin_registry.h"
+#include "shell/nav_button.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_page.h"
+#include "shell/sidebar.h"
+#include "shell_controller.h"
+#include "support/backend_process.h"
+#include "support/scoped_env.h"
+#include "support/scripted_http_server.h"
+
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QtTest>
+
+using OrvyTest::ScopedEnv;
+using OrvyTest::ScriptedHttpServer;
+using OrvyTest::ScriptedReply;
+
+namespace {
+
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// The interface started the way the host starts it: one window, the channel,
+// the plug-in registry and the page asked for on the command line.
+struct Started
+{
+    explicit Started(int initialPage = 0)
+    {
+        window.resize(1280, 800);
+        window.show();
+        context.window = &window;
+        context.windowChannel = &channel;
+        context.plugins = &OrvyPluginRegistry::instance();
+        context.initialPage = initialPage;
+        app = std::make_unique<OrvyUiApp>(context);
+    }
+    ShellPage *shell() const { return qobject_cast<ShellPage *>(app->root()->shell()); }
+
+    QWidget window;
+    OrvyMethodChannel channel{QStringLiteral("orvy/window")};
+    OrvyHostContext context;
+    std::unique_ptr<OrvyUiApp> app;
+};
+
+} // namespace
+
+// The root application wired to the real shell, controller and theme.
+class TestOrvyUiApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        OrvyApi::_resetProcessState();
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        OrvyPalette::setMode(OrvyThemeMode::Dark);
+        OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
+    }
+
+    void coursewareFirstWorksWithoutABackend()
+    {
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(deadPort()).toUtf8());
+        Started started(1);
+        QCOMPARE(started.app->controller()->pageIndex(), 1);
+        QVERIFY(started.shell());
+        // The courseware page shows at once, and stays while the backend is away.
+        QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
+        QTRY_VERIFY(started.app->controller()->backendError().has_value());
+        QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
+        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 1);
+    }
+
+    void storedLightThemeRebuildsTheShellAndStartsAgain()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject{{"ok", true}}));
+        server.on("GET", "/api/settings", ScriptedReply::json(QJsonObject{
+                                              {"language", "en"}, {"theme", "light"}, {"version", "9.9"}}));
+        server.on("GET", "/api/user/me", ScriptedReply::json(QJsonObject{{"theme_color", "7C6CFF"}}));
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", server.baseUrl().toUtf8());
+
+        Started started;
+        QVERIFY(OrvyColors::isDark());
+        QPointer<ShellPage> first = started.shell();
+
+        QTRY_COMPARE(started.shell()->content(), ShellPage::Content::Page);
+        QTRY_VERIFY(!OrvyColors::isDark());
+        // The flip of brightness threw the first shell away and opened a new
+        // one, which ran start-up a second time.
+        QTRY_VERIFY(first.isNull());
+        QTRY_COMPARE(std::count_if(server.requests().begin(), server.requests().end(),
+                                   [](const auto &r) { return r.path == "/api/settings"; }),
+                     2);
+        QCOMPARE(started.shell()->sidebar()->navButtons()[0]->text(), QString("Home"));
+        QCOMPARE(started.shell()->sidebar()->versionText(), QString("v9.9"));
+        QTRY_COMPARE(OrvyPalette::accent().name(), QString("#7c6cff"));
+    }
+
+    void realBackendShowsThePages()
+    {
+        BackendProcess backend;
+        QVERIFY(backend.start());
+        ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
+        ScopedEnv noBaseUrl("ORVY_UI_BASE_URL", std::nullopt);
+        ScopedEnv noPort("ORVY_UI_PORT", std::nullopt);
+        ScopedEnv noToken("ORVY_UI_TOKEN", std::nullopt);
+
+        Started started;
+        QCOMPARE(started.app->controller()->api().baseUrl(), backend.baseUrl());
+        QTRY_VERIFY(started.app->controller()->settings().has_value());
+        QTRY_COMPARE(started.shell()->content(), ShellPage::Content::Page);
+        QVERIFY(!started.app->controller()->backendError());
+        const QString version = started.shell()->sidebar()->versionText();
+        QVERIFY2(version.size() > 1 && version != "v—", qPrintable(version));
+        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 0);
+        backend.terminate();
+    }
+};
+
+QTEST_MAIN(TestOrvyUiApp)
+#include "test_orvy_ui_app.moc"
