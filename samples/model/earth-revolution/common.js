@@ -13,6 +13,13 @@
     return isFinite(v) && v > 0 ? Math.max(1, Math.min(240, v)) : 60;
   }
 
+  // The host hands each model a memory budget; under a small one the canvases stay at
+  // one pixel per CSS pixel, since their backing stores grow with the square of the ratio.
+  function readPixelRatioCap() {
+    var mb = parseFloat(params.get('memoryMb'));
+    return isFinite(mb) && mb > 0 && mb < 256 ? 1 : 1.5;
+  }
+
   function readLang() {
     var v = (params.get('lang') || '').toLowerCase();
     return v.indexOf('en') === 0 ? 'en' : 'zh-CN';
@@ -65,6 +72,7 @@
     this.config = config;
     this.lang = readLang();
     this.fps = readFps();
+    this.pixelRatioCap = readPixelRatioCap();
     this.playing = true;
     this.speedIndex = config.speedIndex;
     this.viewIndex = 0;
@@ -237,7 +245,7 @@
     var c = this.canvas;
     var r = c.getBoundingClientRect();
     // Pixel-by-pixel shading costs grow with the square of this ratio; 1.5 keeps it sharp and quick.
-    var dpr = Math.min(global.devicePixelRatio || 1, 1.5);
+    var dpr = Math.min(global.devicePixelRatio || 1, this.pixelRatioCap);
     c.width = Math.max(1, Math.round(r.width * dpr));
     c.height = Math.max(1, Math.round(r.height * dpr));
     this.width = r.width; this.height = r.height; this.dpr = dpr;
