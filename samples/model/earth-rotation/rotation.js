@@ -7,7 +7,7 @@
 
   var SEASONS = [
     { key: 'season.march', day: 80 },
-    { key: 'season.june', day: 172 },
+    { key: 'season.june', day: 173 },
     { key: 'season.september', day: 266 },
     { key: 'season.december', day: 356 }
   ];
@@ -18,7 +18,7 @@
 
   // Axis for the chosen date, with the scene turned so that the Sun stays on the left.
   function axisFor(day) {
-    var theta = 2 * Math.PI * (day - 80) / 365.25 - Math.PI / 2;
+    var theta = O.yearPhase(day) - Math.PI / 2;
     var a0 = [-Math.sin(O.TILT * DEG), Math.cos(O.TILT * DEG), 0];
     return V.norm(V.rotY(a0, -theta));
   }

@@ -355,9 +355,25 @@
     return lang === 'en' ? names[md.month - 1] + ' ' + md.day : md.month + '月' + md.day + '日';
   }
 
-  // Sun's declination for a day of the year (circular orbit, equinox on 21 March).
+  // Where the Earth is in its year, as an angle from the March equinox (0) through the
+  // June solstice (π/2), the September equinox (π) and the December solstice (3π/2).
+  // Interpolating between those four dates, rather than spreading the year evenly,
+  // puts the Sun exactly over a tropic on each solstice, as the lessons state, and
+  // keeps the winter half of the year a few days shorter, as it really is.
+  var TERM_DAYS = [80, 173, 266, 356, 445];   // 21 Mar, 22 Jun, 23 Sep, 22 Dec, next 21 Mar
+  function yearPhase(n) {
+    var d = n;
+    while (d < TERM_DAYS[0]) d += 365;
+    while (d >= TERM_DAYS[4]) d -= 365;
+    for (var i = 0; i < 4; i++) {
+      if (d < TERM_DAYS[i + 1]) return (i + (d - TERM_DAYS[i]) / (TERM_DAYS[i + 1] - TERM_DAYS[i])) * Math.PI / 2;
+    }
+    return 0;
+  }
+
+  // The Sun's declination (degrees) on a day of the year.
   var TILT = 23.44;
-  function declination(n) { return TILT * Math.sin(2 * Math.PI * (n - 80) / 365.25); }
+  function declination(n) { return TILT * Math.sin(yearPhase(n)); }
 
   var FONT = '"Noto Sans CJK SC", "PingFang SC", "Hiragino Sans GB", "Microsoft YaHei", system-ui, sans-serif';
 
@@ -375,6 +391,7 @@
     monthDay: monthDay,
     formatDate: formatDate,
     declination: declination,
+    yearPhase: yearPhase,
     FONT: FONT,
     params: params
   };

@@ -10,15 +10,15 @@
   var PLACES = [
     { key: 'place.equator', lat: 0 },
     { key: 'place.beijing', lat: 40 },
-    { key: 'place.arctic', lat: 66.5 },
+    { key: 'place.arctic', lat: 90 - O.TILT },   // the circle itself: polar day and night just reach it
     { key: 'place.sydney', lat: -34 }
   ];
   var TERMS = [
-    { key: 'term.march', day: 80 }, { key: 'term.june', day: 172 },
+    { key: 'term.march', day: 80 }, { key: 'term.june', day: 173 },
     { key: 'term.september', day: 266 }, { key: 'term.december', day: 356 }
   ];
 
-  var state = { lat: 40, day: 172 };
+  var state = { lat: 40, day: 173 };
   var app;
 
   var texts = {
@@ -98,7 +98,7 @@
       var b = document.createElement('button');
       b.type = 'button';
       b.textContent = app.t(p.key);
-      b.setAttribute('aria-pressed', Math.abs(p.lat - state.lat) < 0.01 ? 'true' : 'false');
+      b.setAttribute('aria-pressed', Math.abs(p.lat - state.lat) < 0.05 ? 'true' : 'false');
       b.addEventListener('click', function () { state.lat = p.lat; renderPlaces(); app.invalidate(); });
       box.appendChild(b);
     });
