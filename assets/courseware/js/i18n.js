@@ -41,7 +41,8 @@
       'quiz.right': '回答正确。',
       'quiz.wrong': '不对。',
       'quiz.reset': '重新作答',
-      'quiz.loadFailed': '题目未能载入，请用“刷新”重新打开课件。',
+      'quiz.loadFailed': '题目未能载入。',
+      'quiz.retry': '重新载入',
       'quiz.question': '第 {0} 题',
       'lang.button': 'English',
       'lang.buttonTitle': 'Switch to English'
@@ -79,7 +80,8 @@
       'quiz.right': 'Correct.',
       'quiz.wrong': 'Not quite.',
       'quiz.reset': 'Start again',
-      'quiz.loadFailed': 'The questions could not be loaded; use Refresh to reopen the course.',
+      'quiz.loadFailed': 'The questions could not be loaded.',
+      'quiz.retry': 'Load again',
       'quiz.question': 'Question {0}',
       'lang.button': '中文',
       'lang.buttonTitle': '切换到中文'
