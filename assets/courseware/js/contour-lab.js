@@ -255,8 +255,20 @@
       this.handles[k].setAttribute('aria-valuetext', Math.round(s[k * 2] * 100) + '%, ' + Math.round(s[k * 2 + 1] * 100) + '%');
     }
     this.drawProfile();
-    if (!this.blockCanvas.hidden) this.block.setSection(s);
+    if (!this.blockCanvas.hidden) this.scheduleBlock();
     this.showReadout();
+  };
+
+  // The block view costs more than the profile; while a drag sends many moves per frame
+  // it is redrawn once per frame with the latest line.
+  ContourLab.prototype.scheduleBlock = function () {
+    var self = this;
+    if (this.blockPending) return;
+    this.blockPending = true;
+    requestAnimationFrame(function () {
+      self.blockPending = false;
+      self.block.setSection(self.section);
+    });
   };
 
   ContourLab.prototype.sampleProfile = function () {

@@ -158,7 +158,6 @@
     var path = [];
     for (i = 0; i <= 144; i++) path.push(V.mul(sunDirection(state.lat, decl, (i / 144 - 0.5) * 2 * Math.PI), DOME));
     O.strokeWorldPath(ctx, cam, path, function (p) { return p[1] >= 0; }, { colour: '#ffd166', width: 4, backAlpha: 0.22 });
-    var pathLabel = path.reduce(function (best, p) { return p[1] > best[1] ? p : best; }, path[0]);
     var morning = cam.project(path[36]);
     if (path[36][1] > 0) O.label(ctx, a.t('label.path'), morning.x, morning.y - 22, { size: 17, colour: '#ffe8a8', weight: '500' });
 
@@ -207,7 +206,6 @@
       ctx.beginPath(); ctx.arc(sunP.x, sunP.y, 30, 0, Math.PI * 2); ctx.fill();
       O.label(ctx, a.t('label.noonSun'), sunP.x, sunP.y - 40, { size: 20, colour: '#ffd166' });
     }
-    void pathLabel;
   }
 
   // --- charts ---------------------------------------------------------------
