@@ -111,11 +111,10 @@
     return text;
   }
 
+  // The document title stays Chinese in both languages: it names the course the same
+  // way the launcher's toolbar does.
   function apply() {
     document.documentElement.lang = current;
-    document.title = current === 'en'
-      ? 'Contour terrain · reading the five typical landforms'
-      : '等高线地形 · 五大典型地貌判读';
   }
 
   function set(lang) {
