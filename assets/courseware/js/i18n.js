@@ -102,7 +102,15 @@
     try { window.localStorage.setItem(STORAGE_KEY, lang); } catch (e) { /* not kept */ }
   }
 
-  var current = readStored() === 'en' ? 'en' : 'zh-CN';
+  // A "lang" query parameter (zh-CN or en) wins over the stored choice, so a host that
+  // knows its interface language can open the course in it.
+  function readQuery() {
+    var m = /[?&]lang=([^&#]*)/.exec(window.location.search);
+    if (!m) return null;
+    return decodeURIComponent(m[1]).toLowerCase().indexOf('en') === 0 ? 'en' : 'zh-CN';
+  }
+
+  var current = readQuery() || (readStored() === 'en' ? 'en' : 'zh-CN');
 
   function t(key) {
     var text = TEXTS[current][key];
