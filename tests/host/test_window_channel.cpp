@@ -2,6 +2,7 @@
 #include "method_channel.h"
 #include "window_channel_handler.h"
 
+#include <QMouseEvent>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
@@ -117,6 +118,40 @@ private Q_SLOTS:
         QFETCH(QPoint, pos);
         QFETCH(int, edges);
         QCOMPARE(int(OrvyFramelessWindow::edgesAt(pos, QSize(1000, 700))), edges);
+    }
+
+    void edgesShowTheResizeCursor_data()
+    {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<int>("shape"); // -1: no override cursor
+        QTest::newRow("left edge") << QPoint(1, 300) << int(Qt::SizeHorCursor);
+        QTest::newRow("bottom edge") << QPoint(500, 698) << int(Qt::SizeVerCursor);
+        QTest::newRow("top-left corner") << QPoint(1, 1) << int(Qt::SizeFDiagCursor);
+        QTest::newRow("top-right corner") << QPoint(998, 1) << int(Qt::SizeBDiagCursor);
+        QTest::newRow("inside") << QPoint(500, 300) << -1;
+    }
+    void edgesShowTheResizeCursor()
+    {
+        QFETCH(QPoint, pos);
+        QFETCH(int, shape);
+        OrvyFramelessWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWindow *handle = window.windowHandle();
+        auto move = [handle](QPoint at) {
+            QMouseEvent event(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        move(pos);
+        if (shape < 0)
+            QVERIFY(!QGuiApplication::overrideCursor());
+        else
+            QCOMPARE(int(QGuiApplication::overrideCursor()->shape()), shape);
+        // Back inside, the ordinary cursor returns.
+        move(QPoint(500, 300));
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void windowIsFramelessWithAMinimumSize()
