@@ -1,11 +1,11 @@
 #pragma once
 
 #include "account_routes.h"
+#include "captcha_answer.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <qcoro/qcorotask.h>
 
@@ -63,16 +63,3 @@ public:
 private:
     QHash<QByteArray, ApiHandler> handlers_;
 };
-
-// The answer to a captcha question such as "7 + 5 = ?".
-inline int solveCaptcha(const QString &question)
-{
-    static const QRegularExpression sum(QStringLiteral("^(\\d+) ([-+×]) (\\d+) = \\?$"));
-    const QRegularExpressionMatch match = sum.match(question);
-    if (!match.hasMatch())
-        return -1;
-    const int a = match.captured(1).toInt();
-    const int b = match.captured(3).toInt();
-    const QString op = match.captured(2);
-    return op == u"+" ? a + b : op == u"-" ? a - b : a * b;
-}
