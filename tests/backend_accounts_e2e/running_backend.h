@@ -47,7 +47,10 @@ public:
         return QTest::qWaitFor([this] { return readEndpoint(); }, 30000);
     }
 
-    ~RunningBackend()
+    ~RunningBackend() { stop(); }
+
+    // Ends the program; its home folder stays until this object goes.
+    void stop()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();

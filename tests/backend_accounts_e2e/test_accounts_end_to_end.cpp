@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         // Nothing secret may be left in the clear anywhere in the backend's home.
         const QString home = backend_->homePath();
-        backend_.reset();
+        backend_->stop();
         QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         int looked = 0;
         while (files.hasNext()) {
@@ -96,6 +96,7 @@ private Q_SLOTS:
         }
         QVERIFY(looked > 0);
         QVERIFY(!secrets_.isEmpty());
+        backend_.reset();
     }
 
     void fullPath()
