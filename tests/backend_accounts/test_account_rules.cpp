@@ -8,7 +8,8 @@
 #include "sign_in_schedule.h"
 #include "theme_price.h"
 
-#include <QRegularExpression>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -240,6 +241,49 @@ private Q_SLOTS:
         QVERIFY(!AccountCrypto::verifyPassword(hash, password + ' '));
         QVERIFY(!AccountCrypto::verifyPassword(QByteArray(), password));
         QVERIFY(!AccountCrypto::verifyPassword(QByteArrayLiteral("garbage"), password));
+    }
+
+    void offsetClockFollowsItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: no file
+        QTest::addColumn<qint64>("offsetSeconds");
+        QTest::newRow("no file") << QByteArray() << qint64(0);
+        QTest::newRow("one day ahead") << QByteArray("86400\n") << qint64(86400);
+        QTest::newRow("back an hour") << QByteArray("-3600") << qint64(-3600);
+        QTest::newRow("not a number") << QByteArray("tomorrow") << qint64(0);
+        QTest::newRow("empty") << QByteArray("") << qint64(0);
+    }
+
+    void offsetClockFollowsItsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, offsetSeconds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("offset"));
+        if (!content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        qputenv(accountClockOffsetVariable, path.toUtf8());
+        const std::unique_ptr<AccountClock> clock = makeAccountClockFromEnvironment();
+        qunsetenv(accountClockOffsetVariable);
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime shifted = clock->now();
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY(shifted >= before.addSecs(offsetSeconds));
+        QVERIFY(shifted <= after.addSecs(offsetSeconds));
+    }
+
+    void clockIsTheSystemsUnlessAFileIsNamed()
+    {
+        qunsetenv(accountClockOffsetVariable);
+        QVERIFY(dynamic_cast<SystemAccountClock *>(makeAccountClockFromEnvironment().get()));
+        qputenv(accountClockOffsetVariable, QByteArray());
+        QVERIFY(dynamic_cast<SystemAccountClock *>(makeAccountClockFromEnvironment().get()));
+        qputenv(accountClockOffsetVariable, QByteArray("/nonexistent/offset"));
+        QVERIFY(dynamic_cast<OffsetFileAccountClock *>(makeAccountClockFromEnvironment().get()));
+        qunsetenv(accountClockOffsetVariable);
     }
 
     void tokensAreRandomAndDigested()
