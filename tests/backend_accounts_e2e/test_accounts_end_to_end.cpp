@@ -50,9 +50,17 @@ private:
         };
     }
 
+    void remember(const QByteArray &secret)
+    {
+        // A short text turns up by chance inside the base64 of any hash, so only
+        // secrets long enough to mean something are looked for.
+        if (secret.size() >= 10)
+            secrets_.append(secret);
+    }
+
     HttpAnswer registerUser(const QString &username, const QString &password)
     {
-        secrets_.append(password.toUtf8());
+        remember(password.toUtf8());
         return backend_->call("POST", kRegister, registrationBody(username, password));
     }
 
@@ -60,7 +68,7 @@ private:
     {
         const HttpAnswer answer = backend_->call("POST", kLogin, credentials(username, password));
         if (answer.status == 200)
-            secrets_.append(sessionTokenOf(answer));
+            remember(sessionTokenOf(answer));
         return answer;
     }
 
@@ -91,7 +99,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             for (const QByteArray &secret : std::as_const(secrets_))
-                QVERIFY2(!bytes.contains(secret), qPrintable(file.fileName()));
+                QVERIFY2(!bytes.contains(secret), qPrintable(file.fileName() + QStringLiteral(": ") + QString::fromUtf8(secret)));
             ++looked;
         }
         QVERIFY(looked > 0);
@@ -166,7 +174,7 @@ private Q_SLOTS:
 
     void secondSignInSameDay()
     {
-        const QByteArray token = newUser(QStringLiteral("Wei"), QStringLiteral("pw"));
+        const QByteArray token = newUser(QStringLiteral("Wei"), QStringLiteral("tide-table-42"));
         QCOMPARE(backend_->call("POST", kSignIn, {}, token).status, 200);
         const HttpAnswer again = backend_->call("POST", kSignIn, {}, token);
         QCOMPARE(again.status, 200);
@@ -176,7 +184,7 @@ private Q_SLOTS:
 
     void dayBoundaryAndMissedDay()
     {
-        const QByteArray token = newUser(QStringLiteral("Mei"), QStringLiteral("pw"));
+        const QByteArray token = newUser(QStringLiteral("Mei"), QStringLiteral("tide-table-42"));
         QCOMPARE(backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(), 10);
         backend_->advanceClockDays(1);
         QCOMPARE(me(token).value(QStringLiteral("today_signed")).toBool(), false);
@@ -194,7 +202,7 @@ private Q_SLOTS:
 
     void captchaWrongOrReused()
     {
-        QJsonObject body = registrationBody(QStringLiteral("Hao"), QStringLiteral("pw"));
+        QJsonObject body = registrationBody(QStringLiteral("Hao"), QStringLiteral("tide-table-42"));
         const QString right = body.value(QStringLiteral("captcha")).toString();
         body[QStringLiteral("captcha")] = QString::number(right.toInt() + 1);
         QCOMPARE(backend_->call("POST", kRegister, body).status, 400);
@@ -202,7 +210,7 @@ private Q_SLOTS:
         const HttpAnswer reused = backend_->call("POST", kRegister, body);
         QCOMPARE(reused.status, 400);
         QVERIFY(!reused.message().isEmpty());
-        QCOMPARE(registerUser(QStringLiteral("Hao"), QStringLiteral("pw")).status, 200);
+        QCOMPARE(registerUser(QStringLiteral("Hao"), QStringLiteral("tide-table-42")).status, 200);
     }
 
     void usernameRefusals_data()
@@ -221,8 +229,8 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(int, status);
         if (!existing.isEmpty())
-            QCOMPARE(registerUser(existing, QStringLiteral("pw")).status, 200);
-        const HttpAnswer answer = registerUser(username, QStringLiteral("pw"));
+            QCOMPARE(registerUser(existing, QStringLiteral("tide-table-42")).status, 200);
+        const HttpAnswer answer = registerUser(username, QStringLiteral("tide-table-42"));
         QCOMPARE(answer.status, status);
         QVERIFY(!answer.message().isEmpty());
     }
@@ -243,11 +251,11 @@ private Q_SLOTS:
 
     void sqlMetacharactersInEveryField()
     {
-        const QByteArray bystander = newUser(QStringLiteral("Bystander"), QStringLiteral("pw"));
+        const QByteArray bystander = newUser(QStringLiteral("Bystander"), QStringLiteral("tide-table-42"));
         const QString name = QStringLiteral("a'b\";--");
         const QString password = QStringLiteral("x' OR '1'='1'; DROP TABLE users;--");
         QJsonObject body = registrationBody(name, password);
-        secrets_.append(password.toUtf8());
+        remember(password.toUtf8());
         QCOMPARE(backend_->call("POST", kRegister, body).status, 200);
         body[QStringLiteral("captchaId")] = QStringLiteral("' OR 1=1 --");
         QCOMPARE(backend_->call("POST", kRegister, body).status, 400);
@@ -261,19 +269,20 @@ private Q_SLOTS:
         QCOMPARE(user.value(QStringLiteral("points")).toInt(), 0);
         // The other account is untouched.
         QCOMPARE(me(bystander).value(QStringLiteral("username")).toString(), QStringLiteral("Bystander"));
-        QCOMPARE(login(QStringLiteral("Bystander"), QStringLiteral("pw")).status, 200);
+        QCOMPARE(login(QStringLiteral("Bystander"), QStringLiteral("tide-table-42")).status, 200);
     }
 
     void twoLoginsOfOneUserAtOnce()
     {
-        registerUser(QStringLiteral("Twin"), QStringLiteral("pw"));
-        QCoro::Task<HttpAnswer> first = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("pw")));
-        QCoro::Task<HttpAnswer> second = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("pw")));
+        registerUser(QStringLiteral("Twin"), QStringLiteral("tide-table-42"));
+        QCoro::Task<HttpAnswer> first = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
+        QCoro::Task<HttpAnswer> second = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
         const HttpAnswer a = QCoro::waitFor(first);
         const HttpAnswer b = QCoro::waitFor(second);
         QCOMPARE(a.status, 200);
         QCOMPARE(b.status, 200);
-        secrets_ << sessionTokenOf(a) << sessionTokenOf(b);
+        remember(sessionTokenOf(a));
+        remember(sessionTokenOf(b));
         QVERIFY(sessionTokenOf(a) != sessionTokenOf(b));
         QCOMPARE(me(sessionTokenOf(a)).value(QStringLiteral("username")).toString(), QStringLiteral("Twin"));
         QCOMPARE(me(sessionTokenOf(b)).value(QStringLiteral("username")).toString(), QStringLiteral("Twin"));
