@@ -1,6 +1,7 @@
 // The account service through its routes, on a real SQLite file, with a clock
 // the test moves.
 #include "account_service.h"
+#include "api/records.h"
 #include "account_test_support.h"
 #include "fake_account_clock.h"
 
@@ -35,9 +36,17 @@ QJsonObject userOf(const ApiReply &reply)
     return reply.body.toObject().value(QStringLiteral("user")).toObject();
 }
 
-// Every member the launcher's user record reads, with the JSON type it insists on.
+// Every member the launcher's user record reads, with the JSON type it insists
+// on, and the launcher's own decoding of it.
 void verifyUserRecordShape(const QJsonObject &user)
 {
+    const UserRecord record = UserRecord::fromJson(user);
+    QCOMPARE(record.username, user.value(QStringLiteral("username")).toString());
+    QCOMPARE(record.points, user.value(QStringLiteral("points")).toInt());
+    QCOMPARE(record.cycleDay, user.value(QStringLiteral("cycle_day")).toInt());
+    QCOMPARE(record.nextReward, user.value(QStringLiteral("next_reward")).toInt());
+    QCOMPARE(record.refundSeconds, user.value(QStringLiteral("refund_seconds")).toInt());
+    QCOMPARE(record.themeColor.value_or(QString()), user.value(QStringLiteral("theme_color")).toString());
     for (const char *name : {"points", "consecutive_days", "cycle_day", "cycle_days", "next_reward", "refund_seconds",
                              "theme_paid"})
         QVERIFY2(user.value(QLatin1String(name)).isDouble(), name);
@@ -162,7 +171,8 @@ private Q_SLOTS:
     {
         const ApiReply captcha = routes_->call("GET", kCaptcha);
         QCOMPARE(captcha.status, 200);
-        QVERIFY(!captcha.body.toObject().value(QStringLiteral("id")).toString().isEmpty());
+        const CaptchaInfo info = CaptchaInfo::fromJson(captcha.body.toObject());
+        QVERIFY(!info.id.isEmpty());
         QVERIFY(solveCaptcha(captcha.body.toObject().value(QStringLiteral("question")).toString()) >= 0);
 
         QCOMPARE(registerUser(QStringLiteral("Alice"), QStringLiteral("pw")).status, 200);
