@@ -34,7 +34,7 @@ public:
     {
         if (!home_.isValid())
             return false;
-        setClockOffsetSeconds(0);
+        setClockOffsetSeconds(offsetSeconds_); // a restart keeps the moved clock
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORVY_UI_HOME"), home_.path());
         environment.insert(QStringLiteral("ORVY_BACKEND_CLOCK_OFFSET_FILE"), offsetFile());
@@ -59,6 +59,16 @@ public:
                 process_.waitForFinished(10000);
             }
         }
+    }
+
+    // Ends the program at once, as a power cut would; the home folder stays for a restart.
+    void killHard()
+    {
+        process_.kill();
+        process_.waitForFinished(10000);
+        QFile::remove(home_.filePath(QStringLiteral(".ORVY/ui-backend.json")));
+        url_.clear();
+        token_.clear();
     }
 
     QString homePath() const { return home_.path(); }

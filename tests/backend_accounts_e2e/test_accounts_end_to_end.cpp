@@ -272,6 +272,20 @@ private Q_SLOTS:
         QCOMPARE(login(QStringLiteral("Bystander"), QStringLiteral("tide-table-42")).status, 200);
     }
 
+    void answeredChangesSurviveAKilledProgram()
+    {
+        const QByteArray token = newUser(QStringLiteral("Durable"), QStringLiteral("tide-table-42"));
+        QCOMPARE(backend_->call("POST", kSignIn, {}, token).status, 200);
+        QCOMPARE(backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("4A90D9")}}, token).status, 200);
+        backend_->killHard();
+        QVERIFY2(backend_->start(), "the backend did not come back");
+        const HttpAnswer after = backend_->call("GET", kMe, {}, token);
+        QCOMPARE(after.status, 200);
+        QCOMPARE(after.body.value(QStringLiteral("points")).toInt(), 10);
+        QCOMPARE(after.body.value(QStringLiteral("today_signed")).toBool(), true);
+        QCOMPARE(after.body.value(QStringLiteral("theme_color")).toString(), QStringLiteral("4A90D9"));
+    }
+
     void twoLoginsOfOneUserAtOnce()
     {
         registerUser(QStringLiteral("Twin"), QStringLiteral("tide-table-42"));
