@@ -39,7 +39,7 @@ public:
         environment.insert(QStringLiteral("ORVY_UI_HOME"), home_.path());
         environment.insert(QStringLiteral("ORVY_BACKEND_CLOCK_OFFSET_FILE"), offsetFile());
         process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend"), QStringList());
         if (!process_.waitForStarted(30000))
             return false;
@@ -59,13 +59,18 @@ public:
                 process_.waitForFinished(10000);
             }
         }
+        output_ += process_.readAll();
     }
+
+    // Everything the program printed, on either channel, up to its last stop.
+    QByteArray output() const { return output_; }
 
     // Ends the program at once, as a power cut would; the home folder stays for a restart.
     void killHard()
     {
         process_.kill();
         process_.waitForFinished(10000);
+        output_ += process_.readAll();
         QFile::remove(home_.filePath(QStringLiteral(".ORVY/ui-backend.json")));
         url_.clear();
         token_.clear();
@@ -131,4 +136,5 @@ private:
     QString url_;
     QByteArray token_;
     qint64 offsetSeconds_ = 0;
+    QByteArray output_;
 };

@@ -89,9 +89,13 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        // Nothing secret may be left in the clear anywhere in the backend's home.
+        // Nothing secret may be printed, or left in the clear anywhere in the
+        // backend's home.
         const QString home = backend_->homePath();
         backend_->stop();
+        QVERIFY(backend_->output().contains("listening"));
+        for (const QByteArray &secret : std::as_const(secrets_))
+            QVERIFY2(!backend_->output().contains(secret), "a secret was printed");
         QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         int looked = 0;
         while (files.hasNext()) {
