@@ -9,12 +9,12 @@ namespace AccountCrypto {
 
 HashCost HashCost::interactive()
 {
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    return { crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE };
 }
 
 HashCost HashCost::minimum()
 {
-    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    return { crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN };
 }
 
 bool initialise()
@@ -25,8 +25,9 @@ bool initialise()
 QByteArray hashPassword(const QByteArray &password, HashCost cost)
 {
     QByteArray out(crypto_pwhash_STRBYTES, '\0');
-    if (crypto_pwhash_str(out.data(), password.constData(), static_cast<unsigned long long>(password.size()),
-                          cost.opsLimit, cost.memLimit)
+    if (crypto_pwhash_str(out.data(), password.constData(),
+                          static_cast<unsigned long long>(password.size()), cost.opsLimit,
+                          cost.memLimit)
         != 0)
         return {};
     out.truncate(static_cast<qsizetype>(qstrnlen(out.constData(), out.size())));
@@ -65,7 +66,8 @@ QByteArray newSessionToken()
 QByteArray tokenDigest(const QByteArray &token)
 {
     QByteArray digest(crypto_generichash_BYTES, '\0');
-    crypto_generichash(reinterpret_cast<unsigned char *>(digest.data()), static_cast<size_t>(digest.size()),
+    crypto_generichash(reinterpret_cast<unsigned char *>(digest.data()),
+                       static_cast<size_t>(digest.size()),
                        reinterpret_cast<const unsigned char *>(token.constData()),
                        static_cast<unsigned long long>(token.size()), nullptr, 0);
     return digest.toHex();

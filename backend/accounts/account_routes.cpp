@@ -13,7 +13,7 @@ namespace {
 // The JSON object of a POST body, or nothing when the body is something else.
 std::optional<QJsonObject> bodyObject(const ApiRequest &request)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
@@ -36,7 +36,9 @@ bool readText(const QJsonObject &object, const QString &name, QString *out)
 
 ApiReply badBody(const ApiRequest &request)
 {
-    return ApiReply::error(400, request.tr(QStringLiteral("请求内容格式不正确"), QStringLiteral("The request body is malformed")));
+    return ApiReply::error(400,
+                           request.tr(QStringLiteral("请求内容格式不正确"),
+                                      QStringLiteral("The request body is malformed")));
 }
 
 QByteArray userToken(const ApiRequest &request)
@@ -105,10 +107,13 @@ QCoro::Task<ApiReply> handleLogout(AccountService *service, ApiRequest request)
 
 using Handler = QCoro::Task<ApiReply> (*)(AccountService *, ApiRequest);
 
-void add(ApiRoutes &routes, const QByteArray &method, const QString &path, AccountService &service, Handler handler)
+void add(ApiRoutes &routes, const QByteArray &method, const QString &path, AccountService &service,
+         Handler handler)
 {
     AccountService *target = &service;
-    routes.add(method, path, [target, handler](ApiRequest request) { return handler(target, std::move(request)); });
+    routes.add(method, path, [target, handler](ApiRequest request) {
+        return handler(target, std::move(request));
+    });
 }
 
 } // namespace

@@ -27,8 +27,8 @@ public:
     {
         AccountCrypto::HashCost hashCost = AccountCrypto::HashCost::interactive();
         LoginThrottle::Policy throttle = {};
-        std::chrono::hours sessionLifetime{24 * 7};
-        std::chrono::seconds captchaLifetime{std::chrono::minutes(5)};
+        std::chrono::hours sessionLifetime { 24 * 7 };
+        std::chrono::seconds captchaLifetime { std::chrono::minutes(5) };
     };
 
     struct Registration
@@ -51,7 +51,8 @@ public:
     QCoro::Task<ApiReply> login(QString username, QString password, QString language);
     ApiReply me(const QByteArray &userToken, const QString &language);
     ApiReply signIn(const QByteArray &userToken, const QString &language);
-    ApiReply changeTheme(const QByteArray &userToken, const QString &color, const QString &language);
+    ApiReply changeTheme(const QByteArray &userToken, const QString &color,
+                         const QString &language);
     ApiReply logout(const QByteArray &userToken, const QString &language);
 
     // The message of a repeated sign-in; the launcher recognises it by this

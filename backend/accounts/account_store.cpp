@@ -11,12 +11,14 @@ namespace {
 
 QVariant dateValue(const QDate &date)
 {
-    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    return date.isValid() ? QVariant(date.toString(Qt::ISODate))
+                          : QVariant(QMetaType(QMetaType::QString));
 }
 
 QVariant momentValue(const QDateTime &moment)
 {
-    return moment.isValid() ? QVariant(moment.toMSecsSinceEpoch()) : QVariant(QMetaType(QMetaType::LongLong));
+    return moment.isValid() ? QVariant(moment.toMSecsSinceEpoch())
+                            : QVariant(QMetaType(QMetaType::LongLong));
 }
 
 // "IS ?" in the guards below compares NULL with NULL as equal, which is what
@@ -57,14 +59,16 @@ private:
     bool open_;
 };
 
-const char userColumns[] = "u.id, u.username, u.password_hash, u.points, u.streak, u.last_sign_in, u.theme_color, "
-                           "u.theme_paid, u.theme_paid_at";
+const char userColumns[]
+    = "u.id, u.username, u.password_hash, u.points, u.streak, u.last_sign_in, u.theme_color, "
+      "u.theme_paid, u.theme_paid_at";
 
 } // namespace
 
 AccountStore::AccountStore(QString databasePath)
     : path_(std::move(databasePath))
-    , connectionName_(QStringLiteral("orvy-accounts-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
+    , connectionName_(
+          QStringLiteral("orvy-accounts-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
 {
 }
 
@@ -141,8 +145,9 @@ AccountStore::Outcome AccountStore::insertUser(const QString &username, const QS
     if (exists.next())
         return Outcome::Conflict;
     QSqlQuery insert(database());
-    insert.prepare(QStringLiteral("INSERT INTO users (username, username_key, password_hash, created_at) "
-                                  "VALUES (?, ?, ?, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO users (username, username_key, password_hash, created_at) "
+                       "VALUES (?, ?, ?, ?)"));
     insert.addBindValue(username);
     insert.addBindValue(nameKey);
     insert.addBindValue(QString::fromLatin1(passwordHash));
@@ -174,13 +179,14 @@ std::optional<StoredUser> AccountStore::fetchOne(QSqlQuery &query, bool *failed)
 std::optional<StoredUser> AccountStore::userByNameKey(const QString &nameKey, bool *failed)
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT %1 FROM users u WHERE u.username_key = ?").arg(QLatin1String(userColumns)));
+    query.prepare(QStringLiteral("SELECT %1 FROM users u WHERE u.username_key = ?")
+                      .arg(QLatin1String(userColumns)));
     query.addBindValue(nameKey);
     return fetchOne(query, failed);
 }
 
-std::optional<StoredUser> AccountStore::userBySession(const QByteArray &tokenDigest, const QDateTime &now,
-                                                      bool *failed)
+std::optional<StoredUser> AccountStore::userBySession(const QByteArray &tokenDigest,
+                                                      const QDateTime &now, bool *failed)
 {
     QSqlQuery query(database());
     query.prepare(QStringLiteral("SELECT %1 FROM sessions s JOIN users u ON u.id = s.user_id "
@@ -191,8 +197,8 @@ std::optional<StoredUser> AccountStore::userBySession(const QByteArray &tokenDig
     return fetchOne(query, failed);
 }
 
-AccountStore::Outcome AccountStore::addSession(qint64 userId, const QByteArray &tokenDigest, const QDateTime &now,
-                                               const QDateTime &expires)
+AccountStore::Outcome AccountStore::addSession(qint64 userId, const QByteArray &tokenDigest,
+                                               const QDateTime &now, const QDateTime &expires)
 {
     Transaction transaction(database());
     if (!transaction.isOpen())
@@ -203,8 +209,9 @@ AccountStore::Outcome AccountStore::addSession(qint64 userId, const QByteArray &
     if (!purge.exec())
         return Outcome::Failed;
     QSqlQuery insert(database());
-    insert.prepare(QStringLiteral("INSERT INTO sessions (token_digest, user_id, created_at, expires_at) "
-                                  "VALUES (?, ?, ?, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO sessions (token_digest, user_id, created_at, expires_at) "
+                       "VALUES (?, ?, ?, ?)"));
     insert.addBindValue(QString::fromLatin1(tokenDigest));
     insert.addBindValue(userId);
     insert.addBindValue(now.toMSecsSinceEpoch());
@@ -227,15 +234,16 @@ AccountStore::Outcome AccountStore::removeSession(const QByteArray &tokenDigest)
     return transaction.commit() ? Outcome::Done : Outcome::Failed;
 }
 
-AccountStore::Outcome AccountStore::recordSignIn(const StoredUser &before, const QDate &today, int newStreak,
-                                                 int reward)
+AccountStore::Outcome AccountStore::recordSignIn(const StoredUser &before, const QDate &today,
+                                                 int newStreak, int reward)
 {
     Transaction transaction(database());
     if (!transaction.isOpen())
         return Outcome::Failed;
     QSqlQuery update(database());
-    update.prepare(QStringLiteral("UPDATE users SET points = points + ?, streak = ?, last_sign_in = ? "
-                                  "WHERE id = ? AND points = ? AND last_sign_in IS ?"));
+    update.prepare(
+        QStringLiteral("UPDATE users SET points = points + ?, streak = ?, last_sign_in = ? "
+                       "WHERE id = ? AND points = ? AND last_sign_in IS ?"));
     update.addBindValue(reward);
     update.addBindValue(newStreak);
     update.addBindValue(dateValue(today));
@@ -249,15 +257,17 @@ AccountStore::Outcome AccountStore::recordSignIn(const StoredUser &before, const
     return transaction.commit() ? Outcome::Done : Outcome::Failed;
 }
 
-AccountStore::Outcome AccountStore::recordThemeChange(const StoredUser &before, qint64 newPoints, const QString &color,
-                                                      int paid, const QDateTime &paidAt)
+AccountStore::Outcome AccountStore::recordThemeChange(const StoredUser &before, qint64 newPoints,
+                                                      const QString &color, int paid,
+                                                      const QDateTime &paidAt)
 {
     Transaction transaction(database());
     if (!transaction.isOpen())
         return Outcome::Failed;
     QSqlQuery update(database());
-    update.prepare(QStringLiteral("UPDATE users SET points = ?, theme_color = ?, theme_paid = ?, theme_paid_at = ? "
-                                  "WHERE id = ? AND points = ? AND theme_color IS ?"));
+    update.prepare(QStringLiteral(
+        "UPDATE users SET points = ?, theme_color = ?, theme_paid = ?, theme_paid_at = ? "
+        "WHERE id = ? AND points = ? AND theme_color IS ?"));
     update.addBindValue(newPoints);
     update.addBindValue(color);
     update.addBindValue(paid);

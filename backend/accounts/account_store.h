@@ -38,21 +38,23 @@ public:
     bool open(QString *error);
 
     // Conflict: the name key is taken.
-    Outcome insertUser(const QString &username, const QString &nameKey, const QByteArray &passwordHash,
-                       const QDateTime &now);
+    Outcome insertUser(const QString &username, const QString &nameKey,
+                       const QByteArray &passwordHash, const QDateTime &now);
     // Nothing when there is no such user; *failed tells a database error apart.
     std::optional<StoredUser> userByNameKey(const QString &nameKey, bool *failed);
-    std::optional<StoredUser> userBySession(const QByteArray &tokenDigest, const QDateTime &now, bool *failed);
+    std::optional<StoredUser> userBySession(const QByteArray &tokenDigest, const QDateTime &now,
+                                            bool *failed);
 
     // Adds a session and drops every expired one.
-    Outcome addSession(qint64 userId, const QByteArray &tokenDigest, const QDateTime &now, const QDateTime &expires);
+    Outcome addSession(qint64 userId, const QByteArray &tokenDigest, const QDateTime &now,
+                       const QDateTime &expires);
     Outcome removeSession(const QByteArray &tokenDigest);
 
     // The two changes below apply only if the row still holds what the caller
     // read (Conflict otherwise), so a decision is never made on stale numbers.
     Outcome recordSignIn(const StoredUser &before, const QDate &today, int newStreak, int reward);
-    Outcome recordThemeChange(const StoredUser &before, qint64 newPoints, const QString &color, int paid,
-                              const QDateTime &paidAt);
+    Outcome recordThemeChange(const StoredUser &before, qint64 newPoints, const QString &color,
+                              int paid, const QDateTime &paidAt);
 
 private:
     QSqlDatabase database() const;

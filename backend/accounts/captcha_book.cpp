@@ -14,22 +14,24 @@ struct Sum
 // negative results, or a multiplication from the times tables.
 Sum makeSum()
 {
-    auto between = [](int low, int high) { return low + static_cast<int>(AccountCrypto::uniformBelow(high - low + 1)); };
+    auto between = [](int low, int high) {
+        return low + static_cast<int>(AccountCrypto::uniformBelow(high - low + 1));
+    };
     switch (AccountCrypto::uniformBelow(3)) {
     case 0: {
         const int a = between(1, 20);
         const int b = between(1, 20);
-        return {QStringLiteral("%1 + %2 = ?").arg(a).arg(b), a + b};
+        return { QStringLiteral("%1 + %2 = ?").arg(a).arg(b), a + b };
     }
     case 1: {
         const int a = between(10, 30);
         const int b = between(1, a);
-        return {QStringLiteral("%1 - %2 = ?").arg(a).arg(b), a - b};
+        return { QStringLiteral("%1 - %2 = ?").arg(a).arg(b), a - b };
     }
     default: {
         const int a = between(2, 9);
         const int b = between(2, 9);
-        return {QStringLiteral("%1 × %2 = ?").arg(a).arg(b), a * b};
+        return { QStringLiteral("%1 × %2 = ?").arg(a).arg(b), a * b };
     }
     }
 }
@@ -52,8 +54,8 @@ CaptchaQuestion CaptchaBook::issue()
         dropSoonestToExpire();
     const Sum sum = makeSum();
     const QString id = AccountCrypto::newOpaqueId();
-    entries_.insert(id, Entry{sum.answer, now.addSecs(lifetime_.count())});
-    return {id, sum.text};
+    entries_.insert(id, Entry { sum.answer, now.addSecs(lifetime_.count()) });
+    return { id, sum.text };
 }
 
 CaptchaBook::Outcome CaptchaBook::spend(const QString &id, const QString &answer)
@@ -72,7 +74,8 @@ CaptchaBook::Outcome CaptchaBook::spend(const QString &id, const QString &answer
 
 void CaptchaBook::dropExpired(const QDateTime &now)
 {
-    entries_.removeIf([&now](const QHash<QString, Entry>::iterator &it) { return now >= it.value().expires; });
+    entries_.removeIf(
+        [&now](const QHash<QString, Entry>::iterator &it) { return now >= it.value().expires; });
 }
 
 void CaptchaBook::dropSoonestToExpire()

@@ -22,7 +22,8 @@ class CaptchaBook
 public:
     enum class Outcome { Matched, Wrong, Unknown };
 
-    explicit CaptchaBook(const AccountClock &clock, std::chrono::seconds lifetime = std::chrono::minutes(5),
+    explicit CaptchaBook(const AccountClock &clock,
+                         std::chrono::seconds lifetime = std::chrono::minutes(5),
                          int capacity = 2000);
 
     CaptchaQuestion issue();

@@ -12,11 +12,11 @@
 struct LoginThrottlePolicy
 {
     int freeFailures = 2;
-    std::chrono::milliseconds firstDelay{250};
-    std::chrono::milliseconds maxDelay{4000};
+    std::chrono::milliseconds firstDelay { 250 };
+    std::chrono::milliseconds maxDelay { 4000 };
     int lockAfterFailures = 5;
-    std::chrono::seconds lockWindow{std::chrono::minutes(5)};
-    std::chrono::seconds forgetAfter{std::chrono::minutes(15)};
+    std::chrono::seconds lockWindow { std::chrono::minutes(5) };
+    std::chrono::seconds forgetAfter { std::chrono::minutes(15) };
 };
 
 // Slows down guessing of one account's password. Failures are counted per

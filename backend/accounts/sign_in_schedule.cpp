@@ -29,11 +29,12 @@ Standing standing(int storedStreak, const QDate &lastSignIn, const QDate &today)
 {
     if (alreadySignedOn(lastSignIn, today)) {
         const int streak = std::max(storedStreak, 1);
-        return {streak, cycleDayOfStreak(streak), true, rewardForCycleDay(cycleDayOfStreak(streak + 1))};
+        return { streak, cycleDayOfStreak(streak), true,
+                 rewardForCycleDay(cycleDayOfStreak(streak + 1)) };
     }
     const int next = streakAfterSignIn(storedStreak, lastSignIn, today);
     const int nextCycleDay = cycleDayOfStreak(next);
-    return {next - 1, nextCycleDay, false, rewardForCycleDay(nextCycleDay)};
+    return { next - 1, nextCycleDay, false, rewardForCycleDay(nextCycleDay) };
 }
 
 } // namespace SignInSchedule

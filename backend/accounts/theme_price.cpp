@@ -19,8 +19,9 @@ std::optional<QString> normalise(const QString &text)
 int priceOf(const QString &normalisedColor)
 {
     static const QStringList paidPresets = {
-        QStringLiteral("E74C3C"), QStringLiteral("27AE60"), QStringLiteral("9B59B6"), QStringLiteral("F39C12"),
-        QStringLiteral("1ABC9C"), QStringLiteral("E91E63"), QStringLiteral("2C3E50"),
+        QStringLiteral("E74C3C"), QStringLiteral("27AE60"), QStringLiteral("9B59B6"),
+        QStringLiteral("F39C12"), QStringLiteral("1ABC9C"), QStringLiteral("E91E63"),
+        QStringLiteral("2C3E50"),
     };
     if (normalisedColor == QLatin1String(freeColor))
         return 0;

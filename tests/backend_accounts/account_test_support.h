@@ -25,8 +25,9 @@ public:
     }
 
     // Starts a request; the task finishes when the handler has answered.
-    QCoro::Task<ApiReply> start(const QByteArray &method, const QString &path, const QJsonObject &body = {},
-                                const QByteArray &userToken = {}, const QString &language = QStringLiteral("zh-CN"))
+    QCoro::Task<ApiReply> start(const QByteArray &method, const QString &path,
+                                const QJsonObject &body = {}, const QByteArray &userToken = {},
+                                const QString &language = QStringLiteral("zh-CN"))
     {
         ApiRequest request;
         request.method = method;
@@ -39,7 +40,8 @@ public:
         return handlers_.value(method + ' ' + path.toUtf8())(std::move(request));
     }
 
-    ApiRequest rawRequest(const QByteArray &method, const QString &path, const QByteArray &body) const
+    ApiRequest rawRequest(const QByteArray &method, const QString &path,
+                          const QByteArray &body) const
     {
         ApiRequest request;
         request.method = method;
@@ -55,7 +57,8 @@ public:
     }
 
     ApiReply call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
-                  const QByteArray &userToken = {}, const QString &language = QStringLiteral("zh-CN"))
+                  const QByteArray &userToken = {},
+                  const QString &language = QStringLiteral("zh-CN"))
     {
         return QCoro::waitFor(start(method, path, body, userToken, language));
     }

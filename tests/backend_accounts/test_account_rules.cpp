@@ -1,8 +1,8 @@
 // The account rules that need no database: sign-in schedule, colour prices
 // and refunds, captchas and the login slow-down.
-#include "captcha_book.h"
 #include "account_crypto.h"
 #include "account_test_support.h"
+#include "captcha_book.h"
 #include "fake_account_clock.h"
 #include "login_throttle.h"
 #include "sign_in_schedule.h"
@@ -41,17 +41,20 @@ private Q_SLOTS:
         QTest::newRow("yesterday keeps streak") << 4 << today.addDays(-1) << 4 << 5 << false << 14;
         QTest::newRow("missed a day resets") << 9 << today.addDays(-2) << 0 << 1 << false << 10;
         QTest::newRow("day 30 done, next starts cycle") << 30 << today << 30 << 30 << true << 10;
-        QTest::newRow("day 31 of streak is cycle day 1") << 30 << today.addDays(-1) << 30 << 1 << false << 10;
+        QTest::newRow("day 31 of streak is cycle day 1")
+            << 30 << today.addDays(-1) << 30 << 1 << false << 10;
         QTest::newRow("day 29 done") << 29 << today << 29 << 29 << true << 39;
         QTest::newRow("second cycle day 2") << 31 << today.addDays(-1) << 31 << 2 << false << 11;
-        QTest::newRow("clock turned back counts as signed") << 3 << today.addDays(2) << 3 << 3 << true << 13;
+        QTest::newRow("clock turned back counts as signed")
+            << 3 << today.addDays(2) << 3 << 3 << true << 13;
     }
 
     void standing()
     {
         QFETCH(int, storedStreak);
         QFETCH(QDate, lastSignIn);
-        const SignInSchedule::Standing s = SignInSchedule::standing(storedStreak, lastSignIn, today);
+        const SignInSchedule::Standing s
+            = SignInSchedule::standing(storedStreak, lastSignIn, today);
         QTEST(s.consecutiveDays, "consecutiveDays");
         QTEST(s.cycleDay, "cycleDay");
         QTEST(s.signedToday, "signedToday");
@@ -62,7 +65,8 @@ private Q_SLOTS:
     {
         QCOMPARE(SignInSchedule::rewardForCycleDay(1), 10);
         for (int day = 2; day <= SignInSchedule::cycleDays; ++day)
-            QCOMPARE(SignInSchedule::rewardForCycleDay(day), SignInSchedule::rewardForCycleDay(day - 1) + 1);
+            QCOMPARE(SignInSchedule::rewardForCycleDay(day),
+                     SignInSchedule::rewardForCycleDay(day - 1) + 1);
         QCOMPARE(SignInSchedule::rewardForCycleDay(30), 39);
     }
 
@@ -71,19 +75,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // empty: refused
 
-        QTest::newRow("plain upper") << "E74C3C" << "E74C3C";
-        QTest::newRow("hash lower") << "#4a90d9" << "4A90D9";
-        QTest::newRow("mixed") << "#aBc123" << "ABC123";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("lone hash") << "#" << "";
-        QTest::newRow("five digits") << "12345" << "";
-        QTest::newRow("seven digits") << "#1234567" << "";
-        QTest::newRow("not hex") << "GGGGGG" << "";
-        QTest::newRow("two hashes") << "##123456" << "";
-        QTest::newRow("trailing space") << "123456 " << "";
-        QTest::newRow("trailing newline") << "123456\n" << "";
-        QTest::newRow("sql") << "'; DROP TABLE users;--" << "";
-        QTest::newRow("sign") << "+12345" << "";
+        QTest::newRow("plain upper") << "E74C3C"
+                                     << "E74C3C";
+        QTest::newRow("hash lower") << "#4a90d9"
+                                    << "4A90D9";
+        QTest::newRow("mixed") << "#aBc123"
+                               << "ABC123";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("lone hash") << "#"
+                                   << "";
+        QTest::newRow("five digits") << "12345"
+                                     << "";
+        QTest::newRow("seven digits") << "#1234567"
+                                      << "";
+        QTest::newRow("not hex") << "GGGGGG"
+                                 << "";
+        QTest::newRow("two hashes") << "##123456"
+                                    << "";
+        QTest::newRow("trailing space") << "123456 "
+                                        << "";
+        QTest::newRow("trailing newline") << "123456\n"
+                                          << "";
+        QTest::newRow("sql") << "'; DROP TABLE users;--"
+                             << "";
+        QTest::newRow("sign") << "+12345"
+                              << "";
         QTest::newRow("full-width digits") << QString::fromUtf8("１２３４５６") << "";
     }
 
@@ -100,7 +117,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("color");
         QTest::addColumn<int>("price");
         QTest::newRow("free blue") << "4A90D9" << 0;
-        for (const char *preset : {"E74C3C", "27AE60", "9B59B6", "F39C12", "1ABC9C", "E91E63", "2C3E50"})
+        for (const char *preset :
+             { "E74C3C", "27AE60", "9B59B6", "F39C12", "1ABC9C", "E91E63", "2C3E50" })
             QTest::newRow(preset) << QString::fromLatin1(preset) << 50;
         QTest::newRow("custom") << "123456" << 150;
         QTest::newRow("near a preset") << "E74C3D" << 150;
@@ -162,10 +180,13 @@ private Q_SLOTS:
         const CaptchaQuestion stale = book.issue();
         QVERIFY(fresh.id != stale.id);
         clock.advanceSeconds(299);
-        QCOMPARE(book.spend(fresh.id, QStringLiteral(" %1 ").arg(solveCaptcha(fresh.question))), CaptchaBook::Outcome::Matched);
+        QCOMPARE(book.spend(fresh.id, QStringLiteral(" %1 ").arg(solveCaptcha(fresh.question))),
+                 CaptchaBook::Outcome::Matched);
         clock.advanceSeconds(1);
-        QCOMPARE(book.spend(stale.id, QString::number(solveCaptcha(stale.question))), CaptchaBook::Outcome::Unknown);
-        QCOMPARE(book.spend(QStringLiteral("no-such-id"), QStringLiteral("1")), CaptchaBook::Outcome::Unknown);
+        QCOMPARE(book.spend(stale.id, QString::number(solveCaptcha(stale.question))),
+                 CaptchaBook::Outcome::Unknown);
+        QCOMPARE(book.spend(QStringLiteral("no-such-id"), QStringLiteral("1")),
+                 CaptchaBook::Outcome::Unknown);
     }
 
     void captchaBookStaysBounded()
@@ -179,7 +200,8 @@ private Q_SLOTS:
         }
         QCOMPARE(book.outstanding(), 10);
         // The oldest made room for the newer ones.
-        QCOMPARE(book.spend(first.id, QString::number(solveCaptcha(first.question))), CaptchaBook::Outcome::Unknown);
+        QCOMPARE(book.spend(first.id, QString::number(solveCaptcha(first.question))),
+                 CaptchaBook::Outcome::Unknown);
     }
 
     void throttleDelays_data()
@@ -199,7 +221,8 @@ private Q_SLOTS:
     {
         QFETCH(int, failures);
         QFETCH(int, delayMs);
-        QCOMPARE(LoginThrottle::delayForFailure(failures, LoginThrottlePolicy()), std::chrono::milliseconds(delayMs));
+        QCOMPARE(LoginThrottle::delayForFailure(failures, LoginThrottlePolicy()),
+                 std::chrono::milliseconds(delayMs));
     }
 
     void throttleLocksAndForgets()
@@ -234,7 +257,8 @@ private Q_SLOTS:
     void passwordHashRoundTrip()
     {
         const QByteArray password = QByteArrayLiteral("pässwörd 密码");
-        const QByteArray hash = AccountCrypto::hashPassword(password, AccountCrypto::HashCost::minimum());
+        const QByteArray hash
+            = AccountCrypto::hashPassword(password, AccountCrypto::HashCost::minimum());
         QVERIFY(hash.startsWith("$argon2id$"));
         QVERIFY(!hash.contains(password));
         QVERIFY(AccountCrypto::verifyPassword(hash, password));

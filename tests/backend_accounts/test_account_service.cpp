@@ -1,8 +1,8 @@
 // The account service through its routes, on a real SQLite file, with a clock
 // the test moves.
 #include "account_service.h"
-#include "api/records.h"
 #include "account_test_support.h"
+#include "api/records.h"
 #include "fake_account_clock.h"
 
 #include <QFile>
@@ -46,13 +46,14 @@ void verifyUserRecordShape(const QJsonObject &user)
     QCOMPARE(record.cycleDay, user.value(QStringLiteral("cycle_day")).toInt());
     QCOMPARE(record.nextReward, user.value(QStringLiteral("next_reward")).toInt());
     QCOMPARE(record.refundSeconds, user.value(QStringLiteral("refund_seconds")).toInt());
-    QCOMPARE(record.themeColor.value_or(QString()), user.value(QStringLiteral("theme_color")).toString());
-    for (const char *name : {"points", "consecutive_days", "cycle_day", "cycle_days", "next_reward", "refund_seconds",
-                             "theme_paid"})
+    QCOMPARE(record.themeColor.value_or(QString()),
+             user.value(QStringLiteral("theme_color")).toString());
+    for (const char *name : { "points", "consecutive_days", "cycle_day", "cycle_days",
+                              "next_reward", "refund_seconds", "theme_paid" })
         QVERIFY2(user.value(QLatin1String(name)).isDouble(), name);
     QVERIFY(user.value(QStringLiteral("username")).isString());
     QVERIFY(user.value(QStringLiteral("today_signed")).isBool());
-    for (const char *name : {"theme_color", "last_sign_in"}) {
+    for (const char *name : { "theme_color", "last_sign_in" }) {
         const QJsonValue value = user.value(QLatin1String(name));
         QVERIFY2(value.isString() || value.isNull(), name);
     }
@@ -70,10 +71,7 @@ private:
     std::unique_ptr<AccountService> service_;
     std::unique_ptr<RecordingRoutes> routes_;
 
-    QString databasePath() const
-    {
-        return dir_->filePath(QStringLiteral(".ORVY/accounts.sqlite"));
-    }
+    QString databasePath() const { return dir_->filePath(QStringLiteral(".ORVY/accounts.sqlite")); }
 
     void startService(LoginThrottlePolicy throttle = LoginThrottlePolicy(),
                       std::chrono::hours sessionLifetime = std::chrono::hours(24 * 7))
@@ -95,11 +93,13 @@ private:
     {
         const ApiReply captcha = routes_->call("GET", kCaptcha);
         const QJsonObject question = captcha.body.toObject();
-        return QJsonObject{
-            {QStringLiteral("username"), username},
-            {QStringLiteral("password"), password},
-            {QStringLiteral("captchaId"), question.value(QStringLiteral("id")).toString()},
-            {QStringLiteral("captcha"), QString::number(solveCaptcha(question.value(QStringLiteral("question")).toString()))},
+        return QJsonObject {
+            { QStringLiteral("username"), username },
+            { QStringLiteral("password"), password },
+            { QStringLiteral("captchaId"), question.value(QStringLiteral("id")).toString() },
+            { QStringLiteral("captcha"),
+              QString::number(
+                  solveCaptcha(question.value(QStringLiteral("question")).toString())) },
         };
     }
 
@@ -110,8 +110,9 @@ private:
 
     ApiReply login(const QString &username, const QString &password)
     {
-        return routes_->call("POST", kLogin,
-                             {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}});
+        return routes_->call(
+            "POST", kLogin,
+            { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } });
     }
 
     // A registered, logged-in user; answers the session token.
@@ -121,7 +122,10 @@ private:
         if (registered.status != 200)
             qWarning() << "registration failed" << registered.body;
         const ApiReply loggedIn = login(username, password);
-        return loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
+        return loggedIn.body.toObject()
+            .value(QStringLiteral("session_token"))
+            .toString()
+            .toLatin1();
     }
 
     // Signs in on `days` consecutive days starting today, ending on the last of them.
@@ -139,7 +143,7 @@ private:
 
     ApiReply changeTheme(const QByteArray &token, const QString &color)
     {
-        return routes_->call("POST", kTheme, {{QStringLiteral("color"), color}}, token);
+        return routes_->call("POST", kTheme, { { QStringLiteral("color"), color } }, token);
     }
 
 private Q_SLOTS:
@@ -161,9 +165,14 @@ private Q_SLOTS:
 
     void registersAllRoutes()
     {
-        for (const auto &[method, path] : std::initializer_list<std::pair<QByteArray, QString>>{
-                 {"GET", kCaptcha}, {"POST", kRegister}, {"POST", kLogin}, {"GET", kMe}, {"POST", kSignIn},
-                 {"POST", kTheme}, {"POST", kLogout}})
+        for (const auto &[method, path] :
+             std::initializer_list<std::pair<QByteArray, QString>> { { "GET", kCaptcha },
+                                                                     { "POST", kRegister },
+                                                                     { "POST", kLogin },
+                                                                     { "GET", kMe },
+                                                                     { "POST", kSignIn },
+                                                                     { "POST", kTheme },
+                                                                     { "POST", kLogout } })
             QVERIFY2(routes_->has(method, path), qPrintable(path));
     }
 
@@ -173,12 +182,14 @@ private Q_SLOTS:
         QCOMPARE(captcha.status, 200);
         const CaptchaInfo info = CaptchaInfo::fromJson(captcha.body.toObject());
         QVERIFY(!info.id.isEmpty());
-        QVERIFY(solveCaptcha(captcha.body.toObject().value(QStringLiteral("question")).toString()) >= 0);
+        QVERIFY(solveCaptcha(captcha.body.toObject().value(QStringLiteral("question")).toString())
+                >= 0);
 
         QCOMPARE(registerUser(QStringLiteral("Alice"), QStringLiteral("pw")).status, 200);
         const ApiReply loggedIn = login(QStringLiteral("Alice"), QStringLiteral("pw"));
         QCOMPARE(loggedIn.status, 200);
-        const QByteArray token = loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
+        const QByteArray token
+            = loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
         QVERIFY(!token.isEmpty());
 
         const ApiReply me = routes_->call("GET", kMe, {}, token);
@@ -199,12 +210,14 @@ private Q_SLOTS:
         verifyUserRecordShape(userOf(signedIn));
         QCOMPARE(userOf(signedIn).value(QStringLiteral("points")).toInt(), 10);
         QCOMPARE(userOf(signedIn).value(QStringLiteral("today_signed")).toBool(), true);
-        QCOMPARE(userOf(signedIn).value(QStringLiteral("last_sign_in")).toString(), QStringLiteral("2026-03-10"));
+        QCOMPARE(userOf(signedIn).value(QStringLiteral("last_sign_in")).toString(),
+                 QStringLiteral("2026-03-10"));
 
         const ApiReply theme = changeTheme(token, QStringLiteral("#4a90d9"));
         QCOMPARE(theme.status, 200);
         QCOMPARE(theme.body.toObject().value(QStringLiteral("refunded")).toInt(), 0);
-        QCOMPARE(userOf(theme).value(QStringLiteral("theme_color")).toString(), QStringLiteral("4A90D9"));
+        QCOMPARE(userOf(theme).value(QStringLiteral("theme_color")).toString(),
+                 QStringLiteral("4A90D9"));
         QCOMPARE(userOf(theme).value(QStringLiteral("points")).toInt(), 10);
 
         QCOMPARE(routes_->call("POST", kLogout, {}, token).status, 200);
@@ -221,7 +234,8 @@ private Q_SLOTS:
         QTest::newRow("me, no token") << QByteArray("GET") << kMe << QByteArray();
         QTest::newRow("me, made-up token") << QByteArray("GET") << kMe << QByteArray("abc");
         QTest::newRow("signin, no token") << QByteArray("POST") << kSignIn << QByteArray();
-        QTest::newRow("theme, quoted token") << QByteArray("POST") << kTheme << QByteArray("' OR '1'='1");
+        QTest::newRow("theme, quoted token")
+            << QByteArray("POST") << kTheme << QByteArray("' OR '1'='1");
     }
 
     void requestsWithoutUserAreRefused()
@@ -230,26 +244,29 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, token);
         newUser(QStringLiteral("someone"));
-        const ApiReply reply = routes_->call(method, path, {{QStringLiteral("color"), QStringLiteral("E74C3C")}}, token);
+        const ApiReply reply = routes_->call(
+            method, path, { { QStringLiteral("color"), QStringLiteral("E74C3C") } }, token);
         QCOMPARE(reply.status, 401);
         QCOMPARE(messageOf(reply), QStringLiteral("请先登录"));
     }
 
     void signInAcrossDays_data()
     {
-        QTest::addColumn<QList<qint64>>("stepsSeconds"); // clock moves before each sign-in after the first
+        QTest::addColumn<QList<qint64>>(
+            "stepsSeconds"); // clock moves before each sign-in after the first
         QTest::addColumn<int>("points");
         QTest::addColumn<int>("consecutiveDays");
         QTest::addColumn<int>("cycleDay");
         QTest::addColumn<int>("lastReward");
 
         const qint64 day = 86400;
-        QTest::newRow("one day") << QList<qint64>{} << 10 << 1 << 1 << 10;
-        QTest::newRow("next day") << QList<qint64>{day} << 21 << 2 << 2 << 11;
-        QTest::newRow("three days") << QList<qint64>{day, day} << 33 << 3 << 3 << 12;
-        QTest::newRow("missed a day") << QList<qint64>{day, 2 * day} << 31 << 1 << 1 << 10;
+        QTest::newRow("one day") << QList<qint64> {} << 10 << 1 << 1 << 10;
+        QTest::newRow("next day") << QList<qint64> { day } << 21 << 2 << 2 << 11;
+        QTest::newRow("three days") << QList<qint64> { day, day } << 33 << 3 << 3 << 12;
+        QTest::newRow("missed a day") << QList<qint64> { day, 2 * day } << 31 << 1 << 1 << 10;
         // 09:00 to 23:59:59 the same day, then one second later: a new day.
-        QTest::newRow("midnight boundary") << QList<qint64>{15 * 3600 - 1, 1} << 21 << 2 << 2 << 11;
+        QTest::newRow("midnight boundary")
+            << QList<qint64> { 15 * 3600 - 1, 1 } << 21 << 2 << 2 << 11;
     }
 
     void signInAcrossDays()
@@ -329,28 +346,30 @@ private Q_SLOTS:
 
         // Five days of sign-in give 10 + 11 + 12 + 13 + 14 = 60 points.
         QTest::newRow("free blue costs nothing")
-            << 1 << QStringList{"0:4A90D9"} << QList<int>{200} << QList<int>{0} << QList<int>{10} << QList<int>{0};
+            << 1 << QStringList { "0:4A90D9" } << QList<int> { 200 } << QList<int> { 0 }
+            << QList<int> { 10 } << QList<int> { 0 };
         QTest::newRow("too few points for a preset")
-            << 1 << QStringList{"0:E74C3C"} << QList<int>{400} << QList<int>{0} << QList<int>{10} << QList<int>{0};
+            << 1 << QStringList { "0:E74C3C" } << QList<int> { 400 } << QList<int> { 0 }
+            << QList<int> { 10 } << QList<int> { 0 };
         QTest::newRow("preset then preset within the hour")
-            << 5 << QStringList{"0:E74C3C", "10:27AE60"} << QList<int>{200, 200} << QList<int>{0, 40}
-            << QList<int>{10, 0} << QList<int>{3600, 3600};
+            << 5 << QStringList { "0:E74C3C", "10:27AE60" } << QList<int> { 200, 200 }
+            << QList<int> { 0, 40 } << QList<int> { 10, 0 } << QList<int> { 3600, 3600 };
         QTest::newRow("preset then free blue refunds")
-            << 5 << QStringList{"0:#e74c3c", "59:4a90d9"} << QList<int>{200, 200} << QList<int>{0, 40}
-            << QList<int>{10, 50} << QList<int>{3600, 0};
+            << 5 << QStringList { "0:#e74c3c", "59:4a90d9" } << QList<int> { 200, 200 }
+            << QList<int> { 0, 40 } << QList<int> { 10, 50 } << QList<int> { 3600, 0 };
         QTest::newRow("refund window over")
-            << 5 << QStringList{"0:E74C3C", "60:27AE60"} << QList<int>{200, 400} << QList<int>{0, 0}
-            << QList<int>{10, 10} << QList<int>{3600, 0};
+            << 5 << QStringList { "0:E74C3C", "60:27AE60" } << QList<int> { 200, 400 }
+            << QList<int> { 0, 0 } << QList<int> { 10, 10 } << QList<int> { 3600, 0 };
         QTest::newRow("refund not enough for custom, nothing charged")
-            << 5 << QStringList{"0:E74C3C", "5:123456"} << QList<int>{200, 400} << QList<int>{0, 0}
-            << QList<int>{10, 10} << QList<int>{3600, 3300};
+            << 5 << QStringList { "0:E74C3C", "5:123456" } << QList<int> { 200, 400 }
+            << QList<int> { 0, 0 } << QList<int> { 10, 10 } << QList<int> { 3600, 3300 };
         QTest::newRow("same colour again costs nothing")
-            << 5 << QStringList{"0:E74C3C", "1:e74c3c"} << QList<int>{200, 200} << QList<int>{0, 0}
-            << QList<int>{10, 10} << QList<int>{3600, 3540};
+            << 5 << QStringList { "0:E74C3C", "1:e74c3c" } << QList<int> { 200, 200 }
+            << QList<int> { 0, 0 } << QList<int> { 10, 10 } << QList<int> { 3600, 3540 };
         QTest::newRow("malformed colours")
-            << 5 << QStringList{"0:#12345", "0:GGGGGG", "0:##E74C3C", "0:E74C3C ", "0:"}
-            << QList<int>{400, 400, 400, 400, 400} << QList<int>{0, 0, 0, 0, 0} << QList<int>{60, 60, 60, 60, 60}
-            << QList<int>{0, 0, 0, 0, 0};
+            << 5 << QStringList { "0:#12345", "0:GGGGGG", "0:##E74C3C", "0:E74C3C ", "0:" }
+            << QList<int> { 400, 400, 400, 400, 400 } << QList<int> { 0, 0, 0, 0, 0 }
+            << QList<int> { 60, 60, 60, 60, 60 } << QList<int> { 0, 0, 0, 0, 0 };
     }
 
     void themePurchases()
@@ -377,12 +396,14 @@ private Q_SLOTS:
             QCOMPARE(me.value(QStringLiteral("points")).toInt(), pointsAfter[i]);
             QCOMPARE(me.value(QStringLiteral("refund_seconds")).toInt(), refundSeconds[i]);
             if (reply.status == 200) {
-                QCOMPARE(reply.body.toObject().value(QStringLiteral("refunded")).toInt(), refunds[i]);
+                QCOMPARE(reply.body.toObject().value(QStringLiteral("refunded")).toInt(),
+                         refunds[i]);
                 verifyUserRecordShape(userOf(reply));
                 QCOMPARE(userOf(reply), me);
             } else {
                 QVERIFY(!messageOf(reply).isEmpty());
-                QCOMPARE(me.value(QStringLiteral("theme_color")), before.value(QStringLiteral("theme_color")));
+                QCOMPARE(me.value(QStringLiteral("theme_color")),
+                         before.value(QStringLiteral("theme_color")));
             }
         }
     }
@@ -393,8 +414,8 @@ private Q_SLOTS:
         signInDays(token, 5);
         QCOMPARE(changeTheme(token, QStringLiteral("9B59B6")).status, 200);
         const QDateTime bought = clock_->now();
-        for (const auto &[elapsed, left] : std::initializer_list<std::pair<int, int>>{
-                 {0, 3600}, {1, 3599}, {600, 3000}, {3599, 1}, {3600, 0}}) {
+        for (const auto &[elapsed, left] : std::initializer_list<std::pair<int, int>> {
+                 { 0, 3600 }, { 1, 3599 }, { 600, 3000 }, { 3599, 1 }, { 3600, 0 } }) {
             clock_->set(bought.addSecs(elapsed));
             const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
             QCOMPARE(me.value(QStringLiteral("refund_seconds")).toInt(), left);
@@ -478,10 +499,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("lower then upper") << "alice" << "ALICE";
-        QTest::newRow("mixed") << "Alice" << "aLiCe";
+        QTest::newRow("lower then upper") << "alice"
+                                          << "ALICE";
+        QTest::newRow("mixed") << "Alice"
+                               << "aLiCe";
         QTest::newRow("Cyrillic") << QStringLiteral("Юлия") << QStringLiteral("юЛИЯ");
-        QTest::newRow("composed and decomposed") << QStringLiteral("Zoë") << QStringLiteral("zoe\u0308");
+        QTest::newRow("composed and decomposed")
+            << QStringLiteral("Zoë") << QStringLiteral("zoe\u0308");
     }
 
     void duplicateNamesIgnoreLetterCase()
@@ -531,9 +555,10 @@ private Q_SLOTS:
         QFETCH(QString, language);
         newUser(QStringLiteral("real"), QStringLiteral("right"));
         const auto attempt = [&](const QString &name, const QString &password) {
-            return routes_->call("POST", kLogin,
-                                 {{QStringLiteral("username"), name}, {QStringLiteral("password"), password}}, {},
-                                 language);
+            return routes_->call(
+                "POST", kLogin,
+                { { QStringLiteral("username"), name }, { QStringLiteral("password"), password } },
+                {}, language);
         };
         const ApiReply wrong = attempt(QStringLiteral("real"), QStringLiteral("wrong"));
         const ApiReply unknown = attempt(QStringLiteral("ghost"), QStringLiteral("wrong"));
@@ -578,8 +603,10 @@ private Q_SLOTS:
         slow.maxDelay = 3s;
         startService(slow);
         newUser(QStringLiteral("other"), QStringLiteral("pw"));
-        QCoro::Task<ApiReply> heldBack = routes_->start(
-            "POST", kLogin, {{QStringLiteral("username"), QStringLiteral("victim")}, {QStringLiteral("password"), QStringLiteral("x")}});
+        QCoro::Task<ApiReply> heldBack
+            = routes_->start("POST", kLogin,
+                             { { QStringLiteral("username"), QStringLiteral("victim") },
+                               { QStringLiteral("password"), QStringLiteral("x") } });
         // While that answer waits on its timer, the server goes on answering.
         const QByteArray token = newUser(QStringLiteral("meanwhile"), QStringLiteral("pw"));
         QVERIFY(!token.isEmpty());
@@ -591,22 +618,29 @@ private Q_SLOTS:
     void twoLoginsAtOnce()
     {
         registerUser(QStringLiteral("twin"), QStringLiteral("pw"));
-        const QJsonObject credentials{{QStringLiteral("username"), QStringLiteral("twin")},
-                                      {QStringLiteral("password"), QStringLiteral("pw")}};
+        const QJsonObject credentials { { QStringLiteral("username"), QStringLiteral("twin") },
+                                        { QStringLiteral("password"), QStringLiteral("pw") } };
         QCoro::Task<ApiReply> first = routes_->start("POST", kLogin, credentials);
         QCoro::Task<ApiReply> second = routes_->start("POST", kLogin, credentials);
         const ApiReply a = QCoro::waitFor(first);
         const ApiReply b = QCoro::waitFor(second);
         QCOMPARE(a.status, 200);
         QCOMPARE(b.status, 200);
-        const QByteArray tokenA = a.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
-        const QByteArray tokenB = b.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
+        const QByteArray tokenA
+            = a.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
+        const QByteArray tokenB
+            = b.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
         QVERIFY(tokenA != tokenB);
         QCOMPARE(routes_->call("GET", kMe, {}, tokenA).status, 200);
         QCOMPARE(routes_->call("GET", kMe, {}, tokenB).status, 200);
         // One sign-in a day for the user, whichever session asks.
-        QCOMPARE(routes_->call("POST", kSignIn, {}, tokenA).body.toObject().value(QStringLiteral("reward")).toInt(), 10);
-        QCOMPARE(messageOf(routes_->call("POST", kSignIn, {}, tokenB)), QStringLiteral("今日已签到"));
+        QCOMPARE(routes_->call("POST", kSignIn, {}, tokenA)
+                     .body.toObject()
+                     .value(QStringLiteral("reward"))
+                     .toInt(),
+                 10);
+        QCOMPARE(messageOf(routes_->call("POST", kSignIn, {}, tokenB)),
+                 QStringLiteral("今日已签到"));
         // Logging out one session leaves the other.
         routes_->call("POST", kLogout, {}, tokenA);
         QCOMPARE(routes_->call("GET", kMe, {}, tokenA).status, 401);
@@ -615,11 +649,13 @@ private Q_SLOTS:
 
     void twoRegistrationsOfOneNameAtOnce()
     {
-        QCoro::Task<ApiReply> first = routes_->start("POST", kRegister, registrationBody(QStringLiteral("race"), QStringLiteral("a")));
-        QCoro::Task<ApiReply> second = routes_->start("POST", kRegister, registrationBody(QStringLiteral("RACE"), QStringLiteral("b")));
-        QList<int> statuses{QCoro::waitFor(first).status, QCoro::waitFor(second).status};
+        QCoro::Task<ApiReply> first = routes_->start(
+            "POST", kRegister, registrationBody(QStringLiteral("race"), QStringLiteral("a")));
+        QCoro::Task<ApiReply> second = routes_->start(
+            "POST", kRegister, registrationBody(QStringLiteral("RACE"), QStringLiteral("b")));
+        QList<int> statuses { QCoro::waitFor(first).status, QCoro::waitFor(second).status };
         std::sort(statuses.begin(), statuses.end());
-        QCOMPARE(statuses, (QList<int>{200, 409}));
+        QCOMPARE(statuses, (QList<int> { 200, 409 }));
     }
 
     void sqlMetacharactersInEveryField()
@@ -627,14 +663,18 @@ private Q_SLOTS:
         const QString name = QStringLiteral("o'k\";--");
         const QString password = QStringLiteral("'); DROP TABLE users; --");
         QJsonObject body = registrationBody(name, password);
-        body[QStringLiteral("captcha")] = body.value(QStringLiteral("captcha")).toString() + QStringLiteral(" ");
+        body[QStringLiteral("captcha")]
+            = body.value(QStringLiteral("captcha")).toString() + QStringLiteral(" ");
         QCOMPARE(routes_->call("POST", kRegister, body).status, 200);
         const ApiReply loggedIn = login(name, password);
         QCOMPARE(loggedIn.status, 200);
-        const QByteArray token = loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
+        const QByteArray token
+            = loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
         QCOMPARE(login(QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")).status, 401);
         QCOMPARE(login(name, QStringLiteral("' OR '1'='1")).status, 401);
-        QCOMPARE(changeTheme(token, QStringLiteral("E74C3C'; UPDATE users SET points=999;--")).status, 400);
+        QCOMPARE(
+            changeTheme(token, QStringLiteral("E74C3C'; UPDATE users SET points=999;--")).status,
+            400);
         QCOMPARE(routes_->call("GET", kMe, {}, QByteArray("x' OR 1=1 --")).status, 401);
         const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
         QCOMPARE(me.value(QStringLiteral("username")).toString(), name);
@@ -647,8 +687,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("login not JSON") << kLogin << QByteArray("username=a&password=b");
         QTest::newRow("login array") << kLogin << QByteArray("[]");
-        QTest::newRow("login number name") << kLogin << QByteArray(R"({"username": 5, "password": "x"})");
-        QTest::newRow("register object password") << kRegister << QByteArray(R"({"username": "a", "password": {}})");
+        QTest::newRow("login number name")
+            << kLogin << QByteArray(R"({"username": 5, "password": "x"})");
+        QTest::newRow("register object password")
+            << kRegister << QByteArray(R"({"username": "a", "password": {}})");
         QTest::newRow("theme number colour") << kTheme << QByteArray(R"({"color": 4887769})");
         QTest::newRow("theme empty body") << kTheme << QByteArray();
     }
@@ -657,7 +699,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
-        const ApiReply reply = QCoro::waitFor(routes_->handler("POST", path)(routes_->rawRequest("POST", path, body)));
+        const ApiReply reply = QCoro::waitFor(
+            routes_->handler("POST", path)(routes_->rawRequest("POST", path, body)));
         QCOMPARE(reply.status, 400);
         QCOMPARE(messageOf(reply), QStringLiteral("The request body is malformed"));
     }
@@ -697,7 +740,8 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("$argon2id$"));
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(token));
-        QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
     }
 };
 

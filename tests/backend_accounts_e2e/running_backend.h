@@ -40,7 +40,8 @@ public:
         environment.insert(QStringLiteral("ORVY_BACKEND_CLOCK_OFFSET_FILE"), offsetFile());
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend"), QStringList());
+        process_.start(qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend"),
+                       QStringList());
         if (!process_.waitForStarted(30000))
             return false;
         // Ready once it has announced where it listens.
@@ -89,7 +90,8 @@ public:
     void advanceClockDays(int days) { advanceClockSeconds(qint64(days) * 86400); }
 
     // Starts a request; several may be in flight at once.
-    QCoro::Task<HttpAnswer> send(QByteArray method, QString path, QJsonObject body = {}, QByteArray userToken = {})
+    QCoro::Task<HttpAnswer> send(QByteArray method, QString path, QJsonObject body = {},
+                                 QByteArray userToken = {})
     {
         QNetworkRequest request(QUrl(url_ + path));
         request.setRawHeader("X-ORVY-UI-Token", token_);
@@ -97,7 +99,8 @@ public:
             request.setRawHeader("X-User-Token", userToken);
         QNetworkReply *reply = nullptr;
         if (method == "POST") {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
             reply = network_.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
         } else {
             reply = network_.get(request);

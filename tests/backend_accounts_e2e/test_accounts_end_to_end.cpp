@@ -19,7 +19,7 @@ const QString kLogout = QStringLiteral("/api/user/logout");
 
 QJsonObject credentials(const QString &username, const QString &password)
 {
-    return {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+    return { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } };
 }
 
 QByteArray sessionTokenOf(const HttpAnswer &answer)
@@ -41,12 +41,13 @@ private:
     QJsonObject registrationBody(const QString &username, const QString &password)
     {
         const HttpAnswer captcha = backend_->call("GET", kCaptcha);
-        return QJsonObject{
-            {QStringLiteral("username"), username},
-            {QStringLiteral("password"), password},
-            {QStringLiteral("captchaId"), captcha.body.value(QStringLiteral("id")).toString()},
-            {QStringLiteral("captcha"),
-             QString::number(solveCaptcha(captcha.body.value(QStringLiteral("question")).toString()))},
+        return QJsonObject {
+            { QStringLiteral("username"), username },
+            { QStringLiteral("password"), password },
+            { QStringLiteral("captchaId"), captcha.body.value(QStringLiteral("id")).toString() },
+            { QStringLiteral("captcha"),
+              QString::number(
+                  solveCaptcha(captcha.body.value(QStringLiteral("question")).toString())) },
         };
     }
 
@@ -103,7 +104,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             for (const QByteArray &secret : std::as_const(secrets_))
-                QVERIFY2(!bytes.contains(secret), qPrintable(file.fileName() + QStringLiteral(": ") + QString::fromUtf8(secret)));
+                QVERIFY2(
+                    !bytes.contains(secret),
+                    qPrintable(file.fileName() + QStringLiteral(": ") + QString::fromUtf8(secret)));
             ++looked;
         }
         QVERIFY(looked > 0);
@@ -143,22 +146,26 @@ private Q_SLOTS:
         QCOMPARE(user.value(QStringLiteral("consecutive_days")).toInt(), 5);
         QCOMPARE(user.value(QStringLiteral("today_signed")).toBool(), true);
 
-        const HttpAnswer red = backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("#E74C3C")}}, token);
+        const HttpAnswer red = backend_->call(
+            "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("#E74C3C") } }, token);
         QCOMPARE(red.status, 200);
         QCOMPARE(red.body.value(QStringLiteral("refunded")).toInt(), 0);
         QCOMPARE(red.user().value(QStringLiteral("points")).toInt(), 10);
-        QCOMPARE(red.user().value(QStringLiteral("theme_color")).toString(), QStringLiteral("E74C3C"));
+        QCOMPARE(red.user().value(QStringLiteral("theme_color")).toString(),
+                 QStringLiteral("E74C3C"));
         QCOMPARE(red.user().value(QStringLiteral("refund_seconds")).toInt(), 3600);
 
         // Ten minutes later, within the refund window.
         backend_->advanceClockSeconds(600);
-        const HttpAnswer green = backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("27ae60")}}, token);
+        const HttpAnswer green = backend_->call(
+            "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("27ae60") } }, token);
         QCOMPARE(green.status, 200);
         QCOMPARE(green.body.value(QStringLiteral("refunded")).toInt(), 40);
         QCOMPARE(green.user().value(QStringLiteral("points")).toInt(), 0);
 
         // Too few points even with the refund: refused, nothing charged.
-        const HttpAnswer custom = backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("7C6CFF")}}, token);
+        const HttpAnswer custom = backend_->call(
+            "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("7C6CFF") } }, token);
         QCOMPARE(custom.status, 400);
         QVERIFY(!custom.message().isEmpty());
         user = me(token);
@@ -167,7 +174,8 @@ private Q_SLOTS:
 
         // Past the hour: the free blue refunds nothing.
         backend_->advanceClockSeconds(3600);
-        const HttpAnswer blue = backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("4A90D9")}}, token);
+        const HttpAnswer blue = backend_->call(
+            "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token);
         QCOMPARE(blue.status, 200);
         QCOMPARE(blue.body.value(QStringLiteral("refunded")).toInt(), 0);
         QCOMPARE(blue.user().value(QStringLiteral("refund_seconds")).toInt(), 0);
@@ -189,10 +197,14 @@ private Q_SLOTS:
     void dayBoundaryAndMissedDay()
     {
         const QByteArray token = newUser(QStringLiteral("Mei"), QStringLiteral("tide-table-42"));
-        QCOMPARE(backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(), 10);
+        QCOMPARE(
+            backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(),
+            10);
         backend_->advanceClockDays(1);
         QCOMPARE(me(token).value(QStringLiteral("today_signed")).toBool(), false);
-        QCOMPARE(backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(), 11);
+        QCOMPARE(
+            backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(),
+            11);
         QCOMPARE(me(token).value(QStringLiteral("consecutive_days")).toInt(), 2);
         // A whole day missed: the streak and the cycle start again.
         backend_->advanceClockDays(2);
@@ -222,8 +234,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existing"); // registered first when not empty
         QTest::addColumn<QString>("username");
         QTest::addColumn<int>("status");
-        QTest::newRow("different letter case") << "casefold" << "CaseFold" << 409;
-        QTest::newRow("space") << "" << "two words" << 400;
+        QTest::newRow("different letter case") << "casefold"
+                                               << "CaseFold" << 409;
+        QTest::newRow("space") << ""
+                               << "two words" << 400;
         QTest::newRow("21 characters") << "" << QString(21, u'k') << 400;
     }
 
@@ -242,9 +256,11 @@ private Q_SLOTS:
     void wrongPasswordsAreSlowedThenLocked()
     {
         newUser(QStringLiteral("Guarded"), QStringLiteral("right"));
-        const QString unknownMessage = login(QStringLiteral("nobody-here"), QStringLiteral("x")).message();
+        const QString unknownMessage
+            = login(QStringLiteral("nobody-here"), QStringLiteral("x")).message();
         for (int attempt = 1; attempt <= 5; ++attempt) {
-            const HttpAnswer wrong = login(QStringLiteral("Guarded"), QStringLiteral("wrong%1").arg(attempt));
+            const HttpAnswer wrong
+                = login(QStringLiteral("Guarded"), QStringLiteral("wrong%1").arg(attempt));
             QCOMPARE(wrong.status, 401);
             QCOMPARE(wrong.message(), unknownMessage);
         }
@@ -255,7 +271,8 @@ private Q_SLOTS:
 
     void sqlMetacharactersInEveryField()
     {
-        const QByteArray bystander = newUser(QStringLiteral("Bystander"), QStringLiteral("tide-table-42"));
+        const QByteArray bystander
+            = newUser(QStringLiteral("Bystander"), QStringLiteral("tide-table-42"));
         const QString name = QStringLiteral("a'b\";--");
         const QString password = QStringLiteral("x' OR '1'='1'; DROP TABLE users;--");
         QJsonObject body = registrationBody(name, password);
@@ -266,35 +283,50 @@ private Q_SLOTS:
         QCOMPARE(login(QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")).status, 401);
         const QByteArray token = sessionTokenOf(login(name, password));
         QVERIFY(!token.isEmpty());
-        QCOMPARE(backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("'); UPDATE users SET points=9999;--")}}, token).status, 400);
+        QCOMPARE(backend_
+                     ->call("POST", kTheme,
+                            { { QStringLiteral("color"),
+                                QStringLiteral("'); UPDATE users SET points=9999;--") } },
+                            token)
+                     .status,
+                 400);
         QCOMPARE(backend_->call("GET", kMe, {}, QByteArray("' OR ''='")).status, 401);
         const QJsonObject user = me(token);
         QCOMPARE(user.value(QStringLiteral("username")).toString(), name);
         QCOMPARE(user.value(QStringLiteral("points")).toInt(), 0);
         // The other account is untouched.
-        QCOMPARE(me(bystander).value(QStringLiteral("username")).toString(), QStringLiteral("Bystander"));
+        QCOMPARE(me(bystander).value(QStringLiteral("username")).toString(),
+                 QStringLiteral("Bystander"));
         QCOMPARE(login(QStringLiteral("Bystander"), QStringLiteral("tide-table-42")).status, 200);
     }
 
     void answeredChangesSurviveAKilledProgram()
     {
-        const QByteArray token = newUser(QStringLiteral("Durable"), QStringLiteral("tide-table-42"));
+        const QByteArray token
+            = newUser(QStringLiteral("Durable"), QStringLiteral("tide-table-42"));
         QCOMPARE(backend_->call("POST", kSignIn, {}, token).status, 200);
-        QCOMPARE(backend_->call("POST", kTheme, {{QStringLiteral("color"), QStringLiteral("4A90D9")}}, token).status, 200);
+        QCOMPARE(backend_
+                     ->call("POST", kTheme,
+                            { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token)
+                     .status,
+                 200);
         backend_->killHard();
         QVERIFY2(backend_->start(), "the backend did not come back");
         const HttpAnswer after = backend_->call("GET", kMe, {}, token);
         QCOMPARE(after.status, 200);
         QCOMPARE(after.body.value(QStringLiteral("points")).toInt(), 10);
         QCOMPARE(after.body.value(QStringLiteral("today_signed")).toBool(), true);
-        QCOMPARE(after.body.value(QStringLiteral("theme_color")).toString(), QStringLiteral("4A90D9"));
+        QCOMPARE(after.body.value(QStringLiteral("theme_color")).toString(),
+                 QStringLiteral("4A90D9"));
     }
 
     void twoLoginsOfOneUserAtOnce()
     {
         registerUser(QStringLiteral("Twin"), QStringLiteral("tide-table-42"));
-        QCoro::Task<HttpAnswer> first = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
-        QCoro::Task<HttpAnswer> second = backend_->send("POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
+        QCoro::Task<HttpAnswer> first = backend_->send(
+            "POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
+        QCoro::Task<HttpAnswer> second = backend_->send(
+            "POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
         const HttpAnswer a = QCoro::waitFor(first);
         const HttpAnswer b = QCoro::waitFor(second);
         QCOMPARE(a.status, 200);
@@ -302,8 +334,10 @@ private Q_SLOTS:
         remember(sessionTokenOf(a));
         remember(sessionTokenOf(b));
         QVERIFY(sessionTokenOf(a) != sessionTokenOf(b));
-        QCOMPARE(me(sessionTokenOf(a)).value(QStringLiteral("username")).toString(), QStringLiteral("Twin"));
-        QCOMPARE(me(sessionTokenOf(b)).value(QStringLiteral("username")).toString(), QStringLiteral("Twin"));
+        QCOMPARE(me(sessionTokenOf(a)).value(QStringLiteral("username")).toString(),
+                 QStringLiteral("Twin"));
+        QCOMPARE(me(sessionTokenOf(b)).value(QStringLiteral("username")).toString(),
+                 QStringLiteral("Twin"));
         QCOMPARE(backend_->call("POST", kLogout, {}, sessionTokenOf(a)).status, 200);
         QCOMPARE(backend_->call("GET", kMe, {}, sessionTokenOf(a)).status, 401);
         QCOMPARE(backend_->call("GET", kMe, {}, sessionTokenOf(b)).status, 200);
