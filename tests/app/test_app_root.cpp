@@ -3,6 +3,7 @@
 #include "palette.h"
 
 #include <QDBusVariant>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -106,6 +107,12 @@ private Q_SLOTS:
         if (shellsBuilt == 1) {
             QCOMPARE(first->languageChanges, languageEvents);
         } else {
+            // The old picture lies over the new shell and fades away.
+            const auto overlays = [&f] {
+                return f.host.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size();
+            };
+            QCOMPARE(overlays(), 1);
+            QTRY_COMPARE(overlays(), 0);
             // The old shell goes away once control is back in the event loop.
             QTRY_VERIFY(first.isNull());
         }
