@@ -193,7 +193,8 @@ private Q_SLOTS:
             return !j.value(QStringLiteral("isActive")).toBool(true);
         });
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
-        QVERIFY2(job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
+        QVERIFY2(job.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Verification failed: "))
+                     && job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
                  qPrintable(job.value(QStringLiteral("error")).toString()));
         QVERIFY(!installedIds().contains(QStringLiteral("bad")));
         QVERIFY(!QFileInfo::exists(modelFolder(QStringLiteral("bad"))));
