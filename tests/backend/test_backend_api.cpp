@@ -299,6 +299,17 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(modelRoot + QStringLiteral("/gamma")));
         QVERIFY(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
         QVERIFY(QFileInfo::exists(modelRoot + QStringLiteral("/gamma-notes.txt")));
+
+        // A model folder that is itself a link to a folder elsewhere.
+        QFile outsideManifest(keep + QStringLiteral("/delta.json"));
+        QVERIFY(outsideManifest.open(QIODevice::WriteOnly));
+        outsideManifest.write("{\"id\":\"delta\",\"name\":\"d\"}");
+        outsideManifest.close();
+        QVERIFY(QFile::link(keep, modelRoot + QStringLiteral("/delta")));
+        QCOMPARE(b.del(QStringLiteral("/api/models/delta")).status, 200);
+        QVERIFY(!QFileInfo(modelRoot + QStringLiteral("/delta")).isSymLink());
+        QVERIFY(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
+        QVERIFY(QFileInfo::exists(keep + QStringLiteral("/delta.json")));
     }
 
     void handMadeFoldersCountAndBrokenOnesAreSkipped()
