@@ -108,6 +108,8 @@ private Q_SLOTS:
                                {QStringLiteral("modelId"), QStringLiteral("alpha")}});
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::Job), QString());
+        QCOMPARE(r.json[QStringLiteral("name")].toString(), QStringLiteral("Model alpha"));
+        QCOMPARE(r.json[QStringLiteral("version")].toString(), QStringLiteral("1.0.0"));
         const QJsonObject done = waitForJobState(r.json[QStringLiteral("id")].toString(), QStringLiteral("Completed"));
         QCOMPARE(done.value(QStringLiteral("progress")).toDouble(), 1.0);
         QCOMPARE(ReplyShapes::listProblem(b.get(QStringLiteral("/api/download/jobs")).json, Record::Job), QString());
