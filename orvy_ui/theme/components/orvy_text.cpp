@@ -34,8 +34,8 @@ OrvyText::OrvyText(const QString &text, const OrvyTextLook &look, Mode mode, QWi
     : QWidget(parent), m_text(text), m_look(look), m_mode(mode)
 {
     setFont(m_look.font());
-    QSizePolicy policy(mode == Mode::SingleLine ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                       QSizePolicy::Fixed);
+    // An eliding line asks for its full width but may be squeezed to nothing.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (mode == Mode::Wrap) {
         policy = QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);

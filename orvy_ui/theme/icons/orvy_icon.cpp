@@ -135,7 +135,8 @@ QStringList OrvyIcon::pageSymbols()
         QStringLiteral("update"),          QStringLiteral("warning_amber"),  QStringLiteral("person_outline"),
         QStringLiteral("visibility"),      QStringLiteral("visibility_off"), QStringLiteral("image"),
         QStringLiteral("school"),          QStringLiteral("public"),         QStringLiteral("arrow_back"),
-        QStringLiteral("arrow_forward"),   QStringLiteral("home"),
+        QStringLiteral("arrow_forward"),   QStringLiteral("home"),           QStringLiteral("expand_more"),
+        QStringLiteral("expand_less"),
     };
 }
 
