@@ -28,6 +28,18 @@ int OrvyStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
         return 0;
     case SH_FocusFrame_AboveWidget:
         return 0;
+    case SH_ToolTip_Mask:
+    case SH_Menu_Mask:
+        // Tooltips and menus are windows of their own: without a mask their
+        // rounded corners would show the square window behind them.
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData); mask && option) {
+            const int radius = hint == SH_ToolTip_Mask ? OrvyTooltipTheme::kRadius : OrvyMenuTheme::kRadius;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(option->rect), radius, radius);
+            mask->region = QRegion(path.toFillPolygon().toPolygon());
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
+#include <QStyleOption>
 #include <QtTest>
 
 namespace {
@@ -116,6 +117,26 @@ private Q_SLOTS:
         QCOMPARE(first->grab().toImage().pixelColor(10, 20), normal);
         // Buttons are reached by Tab, not taken by a click.
         QCOMPARE(first->focusPolicy(), Qt::TabFocus);
+    }
+
+    void tooltipsAndMenusHaveRoundedMasks_data()
+    {
+        QTest::addColumn<int>("hint");
+        QTest::newRow("tooltip") << int(QStyle::SH_ToolTip_Mask);
+        QTest::newRow("menu") << int(QStyle::SH_Menu_Mask);
+    }
+
+    void tooltipsAndMenusHaveRoundedMasks()
+    {
+        QFETCH(int, hint);
+        QStyleOption option;
+        option.rect = QRect(0, 0, 120, 40);
+        QStyleHintReturnMask mask;
+        QVERIFY(qApp->style()->styleHint(QStyle::StyleHint(hint), &option, nullptr, &mask));
+        QVERIFY(!mask.region.contains(QPoint(0, 0)));
+        QVERIFY(!mask.region.contains(QPoint(119, 39)));
+        QVERIFY(mask.region.contains(QPoint(60, 20)));
+        QVERIFY(mask.region.contains(QPoint(60, 0)));
     }
 
     void scrollAreasStopHardAtBothEnds()
