@@ -1,0 +1,285 @@
+#include "courseware_server.h"
+
+#include "courseware_assets.h"
+#include "courseware_paths.h"
+#include "courseware_range.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Marks a request whose headers have arrived; its address is all that matters.
+char requestSeen;
+
+// libmicrohttpd would decode percent-escapes itself and let malformed ones
+// through unchanged; we decode the path ourselves so such a request can be
+// refused with 400.
+size_t keepEscapes(void *, MHD_Connection *, char *text)
+{
+    return std::strlen(text);
+}
+
+MHD_Response *textResponse(const QByteArray &text)
+{
+    MHD_Response *response =
+        MHD_create_response_from_buffer(size_t(text.size()), const_cast<char *>(text.constData()),
+                                        MHD_RESPMEM_MUST_COPY);
+    if (response)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    return response;
+}
+
+MHD_Response *emptyResponse()
+{
+    return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+}
+
+// Where an open descriptor really points, every link resolved.
+QByteArray realPathOf(int fd, const QByteArray &fallbackPath)
+{
+#ifdef __linux__
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+    if (n > 0 && size_t(n) < sizeof target)
+        return QByteArray(target, n);
+#else
+    Q_UNUSED(fd);
+#endif
+    char resolved[PATH_MAX];
+    return ::realpath(fallbackPath.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+} // namespace
+
+struct CoursewareServer::Callbacks
+{
+    static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *,
+                             const char *, const char *, size_t *uploadDataSize, void **requestContext)
+    {
+        auto *self = static_cast<CoursewareServer *>(cls);
+        if (!*requestContext) {
+            // Headers are in; answer once any body has been read and dropped,
+            // so the connection stays usable for the next request.
+            *requestContext = &requestSeen;
+            self->_requestBegan();
+            return MHD_YES;
+        }
+        if (*uploadDataSize != 0) {
+            *uploadDataSize = 0;
+            return MHD_YES;
+        }
+        return self->_handleRequest(connection, QByteArray(url)) ? MHD_YES : MHD_NO;
+    }
+
+    static void completed(void *cls, MHD_Connection *, void **requestContext,
+                          MHD_RequestTerminationCode)
+    {
+        if (*requestContext)
+            static_cast<CoursewareServer *>(cls)->_requestEnded();
+        *requestContext = nullptr;
+    }
+};
+
+CoursewareServer::CoursewareServer(QString rootDir)
+    : m_rootDir(std::move(rootDir))
+{
+}
+
+CoursewareServer::~CoursewareServer()
+{
+    stop();
+}
+
+void CoursewareServer::listen(const Options &options)
+{
+    if (m_daemon)
+        return;
+    m_options = options;
+    m_servedRoot = QFile::encodeName(m_rootDir.isEmpty() ? QStringLiteral(".") : m_rootDir);
+    char resolved[PATH_MAX];
+    if (!::realpath(m_servedRoot.constData(), resolved))
+        throw CoursewareError("the courseware folder " + m_servedRoot.toStdString() + " cannot be opened");
+    m_realRoot = resolved;
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    m_daemon = MHD_start_daemon(
+        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, &Callbacks::access, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.connectionTimeout.count()),
+        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options.threads),
+        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
+        MHD_OPTION_END);
+    if (!m_daemon)
+        throw CoursewareError("cannot start the courseware server on 127.0.0.1");
+    const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_port = info ? info->port : 0;
+    if (m_port == 0) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+        throw CoursewareError("the courseware server was given no port");
+    }
+}
+
+void CoursewareServer::stop()
+{
+    if (!m_daemon)
+        return;
+    // Closing the listening socket first refuses new connections while the
+    // answers under way run to their end.
+    const MHD_socket listening = MHD_quiesce_daemon(m_daemon);
+    if (listening != MHD_INVALID_SOCKET)
+        ::close(listening);
+    {
+        std::unique_lock lock(m_mutex);
+        m_drained.wait_for(lock, m_options.drainLimit, [this] { return m_inFlight == 0; });
+    }
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+}
+
+void CoursewareServer::_requestBegan()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_inFlight;
+}
+
+void CoursewareServer::_requestEnded()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_inFlight == 0)
+        m_drained.notify_all();
+}
+
+bool CoursewareServer::_answer(MHD_Connection *connection, const QString &relativePath, unsigned status,
+                               MHD_Response *response)
+{
+    if (!response)
+        return false;
+    const bool queued = MHD_queue_response(connection, status, response) == MHD_YES;
+    MHD_destroy_response(response);
+    if (m_observer)
+        m_observer(relativePath, int(status));
+    return queued;
+}
+
+CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalizedPath, int *fd) const
+{
+    const QByteArray path = m_servedRoot + '/' + QFile::encodeName(normalizedPath);
+    // O_NOFOLLOW: a link as the last piece is not a file of the site.
+    const int opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (opened < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+            return Opened::NotFound;
+        default:
+            return Opened::Failed;
+        }
+    }
+    struct stat status{};
+    if (::fstat(opened, &status) != 0) {
+        ::close(opened);
+        return Opened::Failed;
+    }
+    // A folder is not a file, and a link among the folders on the way may not
+    // lead out of the copy.
+    const QByteArray real = realPathOf(opened, path);
+    if (!S_ISREG(status.st_mode) || !real.startsWith(m_realRoot + '/')) {
+        ::close(opened);
+        return Opened::NotFound;
+    }
+    *fd = opened;
+    return Opened::File;
+}
+
+bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArray &rawPath)
+{
+    const std::optional<QString> decoded = CoursewarePaths::decodePath(rawPath);
+    if (!decoded) {
+        const QString raw = QString::fromLatin1(rawPath);
+        return _answer(connection, raw, MHD_HTTP_BAD_REQUEST,
+                       textResponse("400 malformed path " + rawPath));
+    }
+    const QString relative = CoursewarePaths::relativePath(*decoded);
+    const QString normalized = CoursewarePaths::normalize(relative);
+
+    int fd = -1;
+    switch (_openInside(normalized, &fd)) {
+    case Opened::NotFound:
+        return _answer(connection, relative, MHD_HTTP_NOT_FOUND, textResponse("404 " + relative.toUtf8()));
+    case Opened::Failed:
+        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
+    case Opened::File:
+        break;
+    }
+
+    struct stat status{};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
+    }
+    const qint64 length = status.st_size;
+    const char *range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
+    const CoursewareRange answer =
+        CoursewareRange::fromHeader(range ? QByteArray(range) : QByteArray(), length);
+
+    unsigned code = MHD_HTTP_OK;
+    MHD_Response *response = nullptr;
+    QByteArray contentRange;
+    switch (answer.kind) {
+    case CoursewareRange::Kind::Whole:
+        // The response owns the descriptor from here on and closes it.
+        response = length == 0 ? emptyResponse()
+                               : MHD_create_response_from_fd_at_offset64(uint64_t(length), fd, 0);
+        if (length == 0 || !response)
+            ::close(fd);
+        break;
+    case CoursewareRange::Kind::Partial:
+        code = MHD_HTTP_PARTIAL_CONTENT;
+        response = MHD_create_response_from_fd_at_offset64(uint64_t(answer.length()), fd,
+                                                           uint64_t(answer.first));
+        if (!response)
+            ::close(fd);
+        contentRange = "bytes " + QByteArray::number(answer.first) + '-' + QByteArray::number(answer.last)
+                       + '/' + QByteArray::number(length);
+        break;
+    case CoursewareRange::Kind::Unsatisfiable:
+        ::close(fd);
+        code = MHD_HTTP_RANGE_NOT_SATISFIABLE;
+        response = emptyResponse();
+        contentRange = "bytes */" + QByteArray::number(length);
+        break;
+    }
+    if (!response)
+        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
+
+    // Type and Accept-Ranges go on every answer about an existing file, the
+    // 416 included, so a client learns it may ask for ranges.
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            CoursewarePaths::mimeOf(relative).constData());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    if (!contentRange.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE, contentRange.constData());
+    return _answer(connection, relative, code, response);
+}
