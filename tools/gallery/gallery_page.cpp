@@ -196,7 +196,9 @@ QWidget *GalleryPage::buildButtonsCard()
     quiet->addSpacing(12);
     quiet->addWidget(orvyIconButton(QStringLiteral("refresh"), QStringLiteral("刷新")));
     quiet->addWidget(orvyIconButton(QStringLiteral("folder_open"), QStringLiteral("打开文件夹")));
-    quiet->addWidget(orvyIconButton(QStringLiteral("delete"), QStringLiteral("删除")));
+    auto *remove = orvyIconButton(QStringLiteral("delete"), QStringLiteral("删除"));
+    connect(remove, &QPushButton::clicked, this, &GalleryPage::askToDelete);
+    quiet->addWidget(remove);
     auto *iconOff = orvyIconButton(QStringLiteral("cancel"), QStringLiteral("取消"));
     iconOff->setEnabled(false);
     quiet->addWidget(iconOff);
@@ -406,4 +408,12 @@ bool GalleryPage::picturesSettled() const
         if (picture->state() == OrvyNetworkImage::State::Loading)
             return false;
     return true;
+}
+
+void GalleryPage::askToDelete()
+{
+    // The result is not used here; the gallery only shows the dialog.
+    OrvyDialog::confirm(this, QStringLiteral("确认删除"),
+                        QStringLiteral("确定要删除「地球自转与公转」吗？此操作无法撤销。Delete this model? This cannot be undone."),
+                        QStringLiteral("取消"), QStringLiteral("删除"));
 }

@@ -17,6 +17,8 @@ public:
     void startDemos();
     // True once every picture has loaded or failed.
     bool picturesSettled() const;
+    // Opens the delete confirmation the model cards use.
+    void askToDelete();
 
 Q_SIGNALS:
     void pictureSettled();

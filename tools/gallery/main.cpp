@@ -1,5 +1,5 @@
 // orvy-gallery: every shared component and control in one window.
-//   orvy-gallery [--dark|--light] [--accent #RRGGBB] [--width N] [--screenshot file.png]
+//   orvy-gallery [--dark|--light] [--accent #RRGGBB] [--width N] [--dialog] [--screenshot file.png]
 #include "gallery_page.h"
 
 #include "palette.h"
@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Render the page to a PNG file and exit."),
                                         QStringLiteral("file"));
-    parser.addOptions({dark, light, accent, width, screenshot});
+    const QCommandLineOption dialog(QStringLiteral("dialog"), QStringLiteral("Open the confirmation dialog."));
+    parser.addOptions({dark, light, accent, width, screenshot, dialog});
     parser.process(app);
 
     if (parser.isSet(dark) && parser.isSet(light))
@@ -71,6 +72,8 @@ int main(int argc, char **argv)
         const QDeadlineTimer deadline(10000);
         while (!page.picturesSettled() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (parser.isSet(dialog))
+            page.askToDelete();
         QCoreApplication::processEvents();
         const QString file = parser.value(screenshot);
         if (!page.grab().save(file))
@@ -87,5 +90,7 @@ int main(int argc, char **argv)
     window.resize(pageWidth, 860);
     window.show();
     QTimer::singleShot(0, page, &GalleryPage::startDemos);
+    if (parser.isSet(dialog))
+        QTimer::singleShot(0, page, &GalleryPage::askToDelete);
     return app.exec();
 }
