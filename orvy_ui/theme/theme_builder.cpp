@@ -105,12 +105,11 @@ QString orvyStyleSheet(const OrvyTheme &t)
                         " border-radius: %2px; padding: 0px; min-width: %3px; min-height: %3px; }\n"
                         "QPushButton[orvyRole=\"icon\"]:hover, QToolButton:hover,"
                         " QPushButton[orvyRole=\"icon\"][orvyKeyFocus=\"true\"], QToolButton[orvyKeyFocus=\"true\"] { background: %4; }\n"
-                        "QPushButton[orvyRole=\"icon\"]:pressed, QToolButton:pressed { background: %5; }\n"
-                        "QPushButton[orvyRole=\"icon\"]:disabled, QToolButton:disabled { background: transparent; color: %6; }\n")
+                        "QPushButton[orvyRole=\"icon\"]:disabled, QToolButton:disabled { background: transparent; color: %5; }\n")
              .arg(css(ib.icon))
              .arg(OrvyIconButtonTheme::kRadius)
              .arg(OrvyIconButtonTheme::kMinSize)
-             .arg(css(ib.hover), css(c.surfaceHover), css(c.faint));
+             .arg(css(ib.hover), css(c.faint));
 
     // Sliders are drawn by OrvyStyle (round thumb, hover halo), which a
     // style-sheet rule would take over; the sheet leaves them alone.
