@@ -1,6 +1,7 @@
 // The controls Qt Widgets lacks, driven as a user would: clicks, keys, wheel
 // turns, and pictures fetched from real files.
 #include "palette.h"
+#include "theme/component_themes.h"
 #include "theme/controls.h"
 
 #include <qcoro/qcorosignal.h>
@@ -99,6 +100,43 @@ private Q_SLOTS:
         QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.rect().center());
         QTest::keyClick(&sw, Qt::Key_Space);
         QVERIFY(!sw.isChecked());
+    }
+
+    void switchPaintsTheThemeTrack_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("dark, on") << true << true;
+        QTest::newRow("dark, off") << true << false;
+        QTest::newRow("light, on") << false << true;
+        QTest::newRow("light, off") << false << false;
+    }
+
+    void switchPaintsTheThemeTrack()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, on);
+        OrvyColors::setDark(dark);
+        OrvySwitch sw;
+        sw.setChecked(on);
+        sw.resize(sw.sizeHint());
+        const OrvySwitchTheme theme = OrvySwitchTheme::from(OrvyThemeColors::current());
+        const QImage image = sw.grab().toImage();
+        // Away from the thumb, inside the 2-wide outline: the track.
+        const QPoint track = on ? QPoint(9, 16) : QPoint(40, 16);
+        QCOMPARE(image.pixelColor(track), on ? theme.trackOn : theme.trackOff);
+        // The thumb's centre.
+        QCOMPARE(image.pixelColor(on ? QPoint(36, 16) : QPoint(16, 16)), on ? theme.thumbOn : theme.thumbOff);
+    }
+
+    void segmentedButtonsPaintSelection()
+    {
+        OrvySegmentedButtons seg({{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}}, 1);
+        seg.resize(200, 36);
+        const QImage image = seg.grab().toImage();
+        const QRect selected = seg.segmentRect(1);
+        QCOMPARE(image.pixelColor(selected.left() + 4, 4), OrvyThemeColors::current().soft);
+        QCOMPARE(image.pixelColor(seg.segmentRect(0).left() + 20, 4).alpha(), 0);
     }
 
     void segmentedSelectsByClick()
