@@ -3,6 +3,7 @@
 #include "palette.h"
 #include "theme/components.h"
 #include "theme/controls.h"
+#include "theme/orvy_progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -262,7 +263,7 @@ QWidget *GalleryPage::buildControlsCard()
     running->setRange(0, 0);
     progress->addWidget(running, 1);
     auto *thick = new QProgressBar;
-    thick->setProperty("orvyHeight", QStringLiteral("6"));
+    orvySetProgressHeight(thick, 6);
     thick->setRange(0, 7);
     thick->setValue(5);
     progress->addWidget(thick, 1);
