@@ -9,3 +9,4 @@
 #include "theme/controls/orvy_toast.h"
 #include "theme/controls/orvy_wrap_layout.h"
 #include "theme/controls/orvy_dialog.h"
+#include "theme/orvy_progress.h"
