@@ -1,7 +1,88 @@
+#include "service/backend_service.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop normally, so the endpoint file is removed
+// on the way out like on any other clean exit.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("orvy-backend"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Brisvel ORVY local backend service"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1 (default: one the system picks)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    const QCommandLineOption withParent(QStringLiteral("exit-with-parent"),
+                                        QStringLiteral("End when the program that started this one ends."));
+    parser.addOption(withParent);
+    parser.process(app);
+    // The run script starts us beside the launcher; should the script itself be
+    // killed, the backend must not linger on as an orphan.
+    if (parser.isSet(withParent))
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        fprintf(stderr, "orvy-backend: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+
+    quitOnSignals(app);
+    BackendService service(BackendHome::fromEnvironment(),
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
+    // The account routes register here: registerAccountRoutes(service.router(), accounts);
+    QString error;
+    if (!service.start(quint16(port), &error)) {
+        fprintf(stderr, "orvy-backend: %s\n", qPrintable(error));
+        return 1;
+    }
+    fprintf(stdout, "orvy-backend listening on http://127.0.0.1:%u, home %s\n", service.port(),
+            qPrintable(service.home().dataRoot()));
+    fflush(stdout);
+    const int code = app.exec();
+    service.stop();
+    return code;
 }

@@ -18,7 +18,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 if [ -x "$bin/orvy-backend" ]; then
-  "$bin/orvy-backend" &
+  "$bin/orvy-backend" --exit-with-parent &
   backend_pid=$!
   echo "Started orvy-backend (pid $backend_pid), home: ${ORVY_UI_HOME:-$bin}/.ORVY"
 fi

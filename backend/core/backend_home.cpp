@@ -1,0 +1,34 @@
+#include "core/backend_home.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+BackendHome::BackendHome(QString root)
+    : root_(QDir::cleanPath(QDir(root).absolutePath()))
+{
+}
+
+BackendHome BackendHome::fromEnvironment()
+{
+    const QString fromEnv = qEnvironmentVariable("ORVY_UI_HOME");
+    return BackendHome(fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv);
+}
+
+QString BackendHome::dataRoot() const { return root_ + QStringLiteral("/.ORVY"); }
+QString BackendHome::modelRoot() const { return dataRoot() + QStringLiteral("/model"); }
+QString BackendHome::modelDataRoot() const { return dataRoot() + QStringLiteral("/data"); }
+QString BackendHome::stagingRoot() const { return dataRoot() + QStringLiteral("/staging"); }
+QString BackendHome::cacheRoot() const { return dataRoot() + QStringLiteral("/cache"); }
+QString BackendHome::launcherRoot() const { return dataRoot() + QStringLiteral("/launcher"); }
+QString BackendHome::settingsFile() const { return dataRoot() + QStringLiteral("/settings.json"); }
+QString BackendHome::endpointFile() const { return dataRoot() + QStringLiteral("/ui-backend.json"); }
+
+bool BackendHome::ensure() const
+{
+    QDir dir;
+    for (const QString &path : {modelRoot(), modelDataRoot(), stagingRoot(), cacheRoot(), launcherRoot()}) {
+        if (!dir.mkpath(path))
+            return false;
+    }
+    return true;
+}

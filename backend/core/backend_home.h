@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Where the backend keeps everything: <root>/.ORVY, with <root> taken from
+// ORVY_UI_HOME or, for a portable install, the folder that holds the programs.
+class BackendHome
+{
+public:
+    explicit BackendHome(QString root);
+    static BackendHome fromEnvironment();
+
+    QString root() const { return root_; }
+    QString dataRoot() const; // <root>/.ORVY
+    QString modelRoot() const; // .ORVY/model
+    QString modelDataRoot() const; // .ORVY/data: what models keep for themselves
+    QString stagingRoot() const; // .ORVY/staging: downloads in progress
+    QString cacheRoot() const; // .ORVY/cache
+    QString launcherRoot() const; // .ORVY/launcher
+    QString settingsFile() const;
+    QString endpointFile() const;
+
+    // Makes the folders above; false when the home cannot be written.
+    bool ensure() const;
+
+private:
+    QString root_;
+};

@@ -1,0 +1,61 @@
+#include "downloads/download_job.h"
+
+#include "core/text_format.h"
+
+double DownloadJob::progress() const
+{
+    if (state == State::Completed)
+        return 1.0;
+    if (bytesTotal <= 0)
+        return 0.0;
+    return qBound(0.0, double(bytesDone) / double(bytesTotal), 1.0);
+}
+
+QString DownloadJob::stateName(State state)
+{
+    switch (state) {
+    case State::Queued: return QStringLiteral("Queued");
+    case State::Downloading: return QStringLiteral("Downloading");
+    case State::Completed: return QStringLiteral("Completed");
+    case State::Failed: return QStringLiteral("Failed");
+    case State::Canceled: return QStringLiteral("Canceled");
+    }
+    return {};
+}
+
+QJsonObject DownloadJob::toJson(const QString &language) const
+{
+    const bool en = language == u"en";
+    QString status;
+    switch (state) {
+    case State::Queued: status = en ? QStringLiteral("Waiting") : QStringLiteral("等待中"); break;
+    case State::Downloading: status = en ? QStringLiteral("Downloading") : QStringLiteral("下载中"); break;
+    case State::Completed:
+        status = en ? QStringLiteral("Installed") : QStringLiteral("已安装");
+        break;
+    case State::Failed: status = en ? QStringLiteral("Failed") : QStringLiteral("失败"); break;
+    case State::Canceled: status = en ? QStringLiteral("Canceled") : QStringLiteral("已取消"); break;
+    }
+    QString detail;
+    if (bytesTotal > 0) {
+        detail = QStringLiteral("%1 / %2").arg(formatBytes(bytesDone), formatBytes(bytesTotal));
+        if (state == State::Downloading && bytesPerSecond > 0)
+            detail += QStringLiteral(" · ") + formatSpeed(bytesPerSecond);
+    }
+    QJsonObject o{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("modelId"), modelId},
+        {QStringLiteral("name"), manifest ? manifest->displayName(language) : name},
+        {QStringLiteral("version"), manifest ? manifest->version : version},
+        {QStringLiteral("state"), stateName(state)},
+        {QStringLiteral("progress"), progress()},
+        {QStringLiteral("statusText"), status},
+        {QStringLiteral("detailText"), detail},
+        {QStringLiteral("isActive"), isActive()},
+        {QStringLiteral("canRetry"), canRetry()},
+        {QStringLiteral("isDone"), isDone()},
+    };
+    if (state == State::Failed && !error.isEmpty())
+        o.insert(QStringLiteral("error"), error);
+    return o;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "models/manifest.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+// One background download: a model from a source, into staging, then into place.
+struct DownloadJob
+{
+    enum class State { Queued, Downloading, Completed, Failed, Canceled };
+
+    QString id;
+    QString sourceId;
+    QString modelId;
+    QString name; // shown before the manifest is read
+    QString version;
+    std::optional<Manifest> manifest;
+    State state = State::Queued;
+    QString error;
+    qint64 bytesDone = 0;
+    qint64 bytesTotal = 0;
+    double bytesPerSecond = 0;
+    QString currentFile;
+    bool replacedOlder = false;
+
+    QPointer<QNetworkReply> activeReply;
+    // Each run has its own number. Cancel moves it on, which is how the running
+    // transfer learns to stop (it compares between chunks, and its network reply is
+    // aborted at once); a run that was overtaken never writes its outcome over the
+    // newer one.
+    int run = 0;
+    bool stale(int myRun) const { return run != myRun; }
+
+    bool isActive() const { return state == State::Queued || state == State::Downloading; }
+    bool isDone() const { return !isActive(); }
+    bool canRetry() const { return state == State::Failed || state == State::Canceled; }
+    double progress() const;
+
+    static QString stateName(State state);
+    QJsonObject toJson(const QString &language) const;
+};

@@ -1,0 +1,249 @@
+#include "downloads/download_manager.h"
+
+#include "core/json_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUuid>
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <sodium.h>
+
+DownloadManager::DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library,
+                                 FileTransfer &transfer, QObject *parent)
+    : QObject(parent)
+    , home_(std::move(home))
+    , catalog_(catalog)
+    , library_(library)
+    , transfer_(transfer)
+{
+    // Staging folders of an earlier run belong to jobs nobody can retry any more.
+    QDir(home_.stagingRoot()).removeRecursively();
+    QDir().mkpath(home_.stagingRoot());
+}
+
+std::shared_ptr<DownloadJob> DownloadManager::start(const QString &sourceId, const QString &modelId,
+                                                    const QString &name, const QString &version)
+{
+    auto job = std::make_shared<DownloadJob>();
+    job->id = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    job->sourceId = sourceId;
+    job->modelId = modelId;
+    job->name = name.isEmpty() ? modelId : name;
+    job->version = version;
+    jobs_[job->id] = job;
+    order_.append(job->id);
+    pump();
+    return job;
+}
+
+std::shared_ptr<DownloadJob> DownloadManager::job(const QString &id) const
+{
+    auto it = jobs_.find(id);
+    return it == jobs_.end() ? nullptr : it->second;
+}
+
+QList<std::shared_ptr<DownloadJob>> DownloadManager::jobs() const
+{
+    QList<std::shared_ptr<DownloadJob>> out;
+    for (const QString &id : order_)
+        out.append(jobs_.at(id));
+    return out;
+}
+
+void DownloadManager::cancel(const std::shared_ptr<DownloadJob> &job)
+{
+    if (!job->isActive())
+        return;
+    job->state = DownloadJob::State::Canceled;
+    job->bytesPerSecond = 0;
+    ++job->run;
+    if (job->activeReply)
+        job->activeReply->abort();
+    Q_EMIT jobFinished(job->id);
+}
+
+void DownloadManager::retry(const std::shared_ptr<DownloadJob> &job)
+{
+    if (!job->canRetry())
+        return;
+    job->state = DownloadJob::State::Queued;
+    job->error.clear();
+    job->bytesPerSecond = 0;
+    ++job->run;
+    pump();
+}
+
+void DownloadManager::remove(const std::shared_ptr<DownloadJob> &job)
+{
+    const bool running = job->state == DownloadJob::State::Downloading;
+    cancel(job);
+    jobs_.erase(job->id);
+    order_.removeAll(job->id);
+    // A running job clears its own staging when it notices the cancel.
+    if (!running)
+        QDir(stagingOf(*job)).removeRecursively();
+}
+
+int DownloadManager::clearFinished()
+{
+    int removed = 0;
+    for (const auto &job : jobs()) {
+        if (job->isDone()) {
+            remove(job);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+QCoro::Task<> DownloadManager::waitUntilDone(std::shared_ptr<DownloadJob> job)
+{
+    while (job->isActive())
+        co_await qCoro(this, &DownloadManager::jobFinished);
+}
+
+QString DownloadManager::stagingOf(const DownloadJob &job) const
+{
+    return home_.stagingRoot() + u'/' + job.id;
+}
+
+void DownloadManager::pump()
+{
+    if (running_)
+        return;
+    for (const QString &id : order_) {
+        auto job = jobs_.at(id);
+        if (job->state == DownloadJob::State::Queued) {
+            running_ = true;
+            runJob(job);
+            return;
+        }
+    }
+}
+
+QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
+{
+    const int run = job->run;
+    job->state = DownloadJob::State::Downloading;
+    try {
+        co_await download(job, run);
+        if (job->run == run) {
+            job->state = DownloadJob::State::Completed;
+            job->bytesPerSecond = 0;
+            QDir(stagingOf(*job)).removeRecursively();
+        }
+    } catch (const TransferError &error) {
+        if (job->run == run) {
+            job->state = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
+            job->error = error.canceled() ? QString() : error.message();
+        }
+    } catch (const SourceError &error) {
+        if (job->run == run) {
+            job->state = DownloadJob::State::Failed;
+            job->error = error.message();
+        }
+    }
+    job->activeReply = nullptr;
+    if (!jobs_.count(job->id))
+        QDir(stagingOf(*job)).removeRecursively();
+    running_ = false;
+    Q_EMIT jobFinished(job->id);
+    // Start the next one from the event loop, not from inside this coroutine.
+    QTimer::singleShot(0, this, &DownloadManager::pump);
+}
+
+QString DownloadManager::verify(const QString &file, const ManifestFile &expected)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
+    if (f.size() != expected.size)
+        return QStringLiteral("%1: size %2, expected %3").arg(expected.path).arg(f.size()).arg(expected.size);
+    // libsodium's sha256 is more than twice as fast as QCryptographicHash's here.
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    qint64 n = 0;
+    while ((n = f.read(chunk.data(), chunk.size())) > 0)
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(chunk.constData()), quint64(n));
+    if (n < 0)
+        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
+    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(digest.data()));
+    if (QString::fromLatin1(digest.toHex()) != expected.sha256)
+        return QStringLiteral("%1: sha256 does not match").arg(expected.path);
+    return {};
+}
+
+QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int run)
+{
+    const Manifest manifest = co_await catalog_.freshManifest(job->sourceId, job->modelId);
+    if (job->stale(run))
+        throw TransferError(QStringLiteral("canceled"), true);
+    job->manifest = manifest;
+    job->bytesTotal = manifest.totalSize();
+    const QString root = catalog_.rootOf(job->sourceId);
+    const QString staged = stagingOf(*job) + u'/' + manifest.id;
+    QDir().mkpath(staged);
+
+    // Each file is checked on a worker thread while the next one downloads, so the
+    // checksums cost (almost) no time of their own.
+    QList<QPair<QString, QFuture<QString>>> checks;
+    qint64 before = 0;
+    for (const ManifestFile &file : manifest.files) {
+        job->currentFile = file.path;
+        const QString destination = staged + u'/' + file.path;
+        const QUrl source = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
+        co_await transfer_.fetch(job, source, destination, file.size, before, run);
+        if (job->stale(run))
+            throw TransferError(QStringLiteral("canceled"), true);
+        checks.append({destination, QtConcurrent::run(&DownloadManager::verify, destination, file)});
+        before += file.size;
+        job->bytesDone = before;
+    }
+    QString firstProblem;
+    for (auto &[destination, check] : checks) {
+        const QString problem = co_await qCoro(check).waitForFinished();
+        if (!problem.isEmpty()) {
+            // A corrupt file is dropped so a retry fetches it whole.
+            QFile::remove(destination);
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
+        }
+    }
+    if (!firstProblem.isEmpty())
+        throw TransferError(firstProblem, false);
+    if (job->stale(run))
+        throw TransferError(QStringLiteral("canceled"), true);
+    QJsonDocument document(manifest.raw);
+    if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document))
+        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged), false);
+    install(*job, staged);
+}
+
+void DownloadManager::install(const DownloadJob &job, const QString &stagedFolder)
+{
+    const QString target = library_.folderOf(job.modelId);
+    const QString old = stagingOf(job) + QStringLiteral("/previous");
+    const bool hadOlder = QFileInfo::exists(target);
+    // Both renames stay on one file system (.ORVY), so each is a single step; the
+    // older version is moved aside only now that the new one is complete, and put
+    // back if the new one cannot take its place.
+    if (hadOlder && !QDir().rename(target, old))
+        throw TransferError(QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId), false);
+    if (!QDir().rename(stagedFolder, target)) {
+        if (hadOlder)
+            QDir().rename(old, target);
+        throw TransferError(QStringLiteral("cannot move %1 into the model library").arg(job.modelId), false);
+    }
+    if (hadOlder)
+        QDir(old).removeRecursively();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/backend_home.h"
+#include "downloads/download_job.h"
+#include "downloads/file_transfer.h"
+#include "models/model_library.h"
+#include "sources/source_catalog.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+
+// The queue of background downloads. Jobs run one after another (a classroom
+// network is better served finishing one model than crawling on three); each is
+// fetched into .ORVY/staging/<job>, checked file by file against the manifest's
+// sizes and sha256, and then moved into the model library in one step.
+class DownloadManager : public QObject
+{
+    Q_OBJECT
+public:
+    DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library, FileTransfer &transfer,
+                    QObject *parent = nullptr);
+
+    std::shared_ptr<DownloadJob> start(const QString &sourceId, const QString &modelId, const QString &name,
+                                       const QString &version);
+    std::shared_ptr<DownloadJob> job(const QString &id) const;
+    QList<std::shared_ptr<DownloadJob>> jobs() const;
+
+    void cancel(const std::shared_ptr<DownloadJob> &job);
+    void retry(const std::shared_ptr<DownloadJob> &job);
+    // Forgets the job and throws its staging folder away (cancelling it first).
+    void remove(const std::shared_ptr<DownloadJob> &job);
+    int clearFinished();
+
+    // Waits until the job is no longer queued or running.
+    QCoro::Task<> waitUntilDone(std::shared_ptr<DownloadJob> job);
+
+Q_SIGNALS:
+    void jobFinished(const QString &jobId);
+
+private:
+    void pump();
+    QCoro::Task<> runJob(std::shared_ptr<DownloadJob> job);
+    QCoro::Task<> download(std::shared_ptr<DownloadJob> job, int run);
+    void install(const DownloadJob &job, const QString &stagedFolder);
+    QString stagingOf(const DownloadJob &job) const;
+    static QString verify(const QString &file, const ManifestFile &expected);
+
+    BackendHome home_;
+    SourceCatalog &catalog_;
+    ModelLibrary &library_;
+    FileTransfer &transfer_;
+    std::map<QString, std::shared_ptr<DownloadJob>> jobs_;
+    QList<QString> order_;
+    bool running_ = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "downloads/download_job.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <stdexcept>
+
+// A transfer stopped: by the user (canceled) or by a fault, with the text to show.
+class TransferError : public std::runtime_error
+{
+public:
+    TransferError(const QString &message, bool canceled)
+        : std::runtime_error(message.toStdString())
+        , canceled_(canceled)
+    {
+    }
+    QString message() const { return QString::fromStdString(what()); }
+    bool canceled() const { return canceled_; }
+
+private:
+    bool canceled_;
+};
+
+// Copies one file of a model into the staging folder. What is already there is
+// kept and continued: with a Range request over http(s), by seeking for file://.
+// The job's byte counters and speed move while the bytes arrive.
+class FileTransfer
+{
+public:
+    explicit FileTransfer(QNetworkAccessManager &network);
+
+    // Throws TransferError. bytesBefore is what the job's earlier files add up to.
+    QCoro::Task<> fetch(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
+                        qint64 expectedSize, qint64 bytesBefore, int run);
+
+private:
+    QCoro::Task<> fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
+                            qint64 expectedSize, qint64 bytesBefore, int run);
+    QCoro::Task<> fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
+                             qint64 expectedSize, qint64 bytesBefore, int run);
+
+    QNetworkAccessManager &network_;
+};

@@ -1,0 +1,90 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+// Chromium refuses to run as root with its sandbox on; CI runs as root. A normal
+// user always keeps the sandbox.
+void relaxSandboxForRoot()
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+// The memory budget becomes the page's JavaScript heap limit.
+void applyMemoryBudget(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--memory-mb") == 0) {
+            bool ok = false;
+            const int mb = QByteArray(argv[i + 1]).toInt(&ok);
+            if (ok && mb >= 128) {
+                QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+                flags += " --js-flags=--max-old-space-size=" + QByteArray::number(mb);
+                qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    relaxSandboxForRoot();
+    applyMemoryBudget(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvy-model-host"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows a Brisvel ORVY model in its own window"));
+    parser.addHelpOption();
+    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Window title."), QStringLiteral("text"));
+    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("Render frame rate."), QStringLiteral("n"));
+    const QCommandLineOption memory(QStringLiteral("memory-mb"), QStringLiteral("Memory budget in MB."), QStringLiteral("n"));
+    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("zh-CN or en."), QStringLiteral("code"));
+    const QCommandLineOption root(QStringLiteral("model-root"), QStringLiteral("The model's folder."), QStringLiteral("path"));
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Load the page without showing it, print its title and exit "
+                                                  "(0 when it loaded): shows whether models can run here."));
+    parser.addOptions({title, fps, memory, lang, root, check});
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("file:// address of the model's entry page"));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    const QUrl url(parser.positionalArguments().first());
+    if (!url.isLocalFile()) {
+        fprintf(stderr, "orvy-model-host: only local model pages are shown\n");
+        return 2;
+    }
+
+    QWebEngineView view;
+    QWebEngineSettings *settings = view.settings();
+    // Models are self-contained: they may read their own files but reach nothing
+    // on the network.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+    view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY") : parser.value(title));
+    view.resize(1280, 800);
+    if (parser.isSet(check)) {
+        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {
+            fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
+            fflush(stdout);
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+        view.load(url);
+        return app.exec();
+    }
+    view.load(url);
+    view.show();
+    return app.exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/manifest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The installed models: one folder per model under .ORVY/model, each holding its
+// <id>.json. Folders copied there by hand count as much as downloaded ones.
+class ModelLibrary
+{
+public:
+    ModelLibrary(QString modelRoot, QString modelDataRoot);
+
+    QString modelRoot() const { return modelRoot_; }
+    QString folderOf(const QString &id) const;
+
+    // Every readable model, sorted by id. A folder whose manifest cannot be read
+    // is left out rather than spoiling the whole list.
+    QList<Manifest> installed() const;
+    std::optional<Manifest> find(const QString &id) const;
+
+    // The record the launcher shows for one model, in the given language.
+    QJsonObject describe(const Manifest &manifest, const QString &language) const;
+    // An absolute path to the model's preview picture, or empty.
+    QString previewFile(const Manifest &manifest) const;
+    // Removes the model's folder and nothing else.
+    bool remove(const QString &id) const;
+
+    static qint64 folderSize(const QString &path);
+
+private:
+    QString modelRoot_;
+    QString modelDataRoot_;
+};

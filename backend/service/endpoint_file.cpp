@@ -1,0 +1,38 @@
+#include "service/endpoint_file.h"
+
+#include "core/json_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonObject>
+
+EndpointFile::EndpointFile(QString path, quint16 port, QByteArray token, QObject *parent)
+    : QObject(parent)
+    , path_(std::move(path))
+    , port_(port)
+    , token_(std::move(token))
+{
+    refresh_.setInterval(60 * 60 * 1000);
+    connect(&refresh_, &QTimer::timeout, this, &EndpointFile::write);
+    refresh_.start();
+}
+
+EndpointFile::~EndpointFile()
+{
+    remove();
+}
+
+bool EndpointFile::write()
+{
+    const QJsonObject o{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1").arg(port_)},
+                        {QStringLiteral("port"), int(port_)},
+                        {QStringLiteral("token"), QString::fromLatin1(token_)},
+                        {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
+    return JsonFile::writeAtomically(path_, QJsonDocument(o), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void EndpointFile::remove()
+{
+    refresh_.stop();
+    QFile::remove(path_);
+}

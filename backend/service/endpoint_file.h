@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// .ORVY/ui-backend.json: how the launcher finds us ("url", "port", "token").
+// Readable by the owner only, rewritten every hour because the launcher ignores a
+// file a day old, and removed when the backend ends cleanly.
+class EndpointFile : public QObject
+{
+    Q_OBJECT
+public:
+    EndpointFile(QString path, quint16 port, QByteArray token, QObject *parent = nullptr);
+    ~EndpointFile() override;
+
+    bool write();
+    void remove();
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    quint16 port_;
+    QByteArray token_;
+    QTimer refresh_;
+};

@@ -1,0 +1,179 @@
+#include "settings/settings_store.h"
+
+#include "core/json_file.h"
+#include "models/manifest.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QUrl>
+
+namespace {
+
+const QStringList kPatchMembers = {QStringLiteral("language"), QStringLiteral("theme"),
+                                   QStringLiteral("renderFps"), QStringLiteral("memoryMb"),
+                                   QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup")};
+
+bool isWholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    return d == double(qint64(d));
+}
+
+QString tr(const QString &language, const QString &zh, const QString &en)
+{
+    return language == u"en" ? en : zh;
+}
+
+// Checks one member; returns an empty text when it is acceptable.
+QString problemWith(const QString &name, const QJsonValue &value, const QString &lang)
+{
+    if (name == u"language") {
+        if (!value.isString() || !QStringList{"auto", "zh-CN", "en"}.contains(value.toString()))
+            return tr(lang, QStringLiteral("language 必须是 \"auto\"、\"zh-CN\" 或 \"en\""),
+                      QStringLiteral("language must be \"auto\", \"zh-CN\" or \"en\""));
+    } else if (name == u"theme") {
+        if (!value.isString() || !QStringList{"dark", "light", "system"}.contains(value.toString()))
+            return tr(lang, QStringLiteral("theme 必须是 \"dark\"、\"light\" 或 \"system\""),
+                      QStringLiteral("theme must be \"dark\", \"light\" or \"system\""));
+    } else if (name == u"renderFps") {
+        if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
+            return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
+                      QStringLiteral("renderFps must be a whole number from 24 to 120"));
+    } else if (name == u"memoryMb") {
+        if (!isWholeNumber(value) || value.toDouble() < 512 || value.toDouble() > 16384)
+            return tr(lang, QStringLiteral("memoryMb 必须是 512 到 16384 之间的整数"),
+                      QStringLiteral("memoryMb must be a whole number from 512 to 16384"));
+    } else if (name == u"memoryAuto" || name == u"autoUpdateOnStartup") {
+        if (!value.isBool())
+            return tr(lang, QStringLiteral("%1 必须是 true 或 false"), QStringLiteral("%1 must be true or false")).arg(name);
+    } else {
+        return tr(lang, QStringLiteral("未知的设置项：%1"), QStringLiteral("Unknown setting: %1")).arg(name);
+    }
+    return {};
+}
+
+} // namespace
+
+QString SourceConfig::displayName(const QString &language) const
+{
+    return language == u"en" && !nameEn.isEmpty() ? nameEn : name;
+}
+
+SettingsStore::SettingsStore(QString file, QString defaultSourceRoot)
+    : file_(std::move(file))
+    , defaultSourceRoot_(std::move(defaultSourceRoot))
+{
+    load();
+}
+
+QString SettingsStore::resolveLanguage(const QString &setting)
+{
+    if (setting == u"zh-CN" || setting == u"en")
+        return setting;
+    return QLocale::system().language() == QLocale::Chinese ? QStringLiteral("zh-CN") : QStringLiteral("en");
+}
+
+QString SettingsStore::replyLanguage() const
+{
+    return resolveLanguage(settings_.language);
+}
+
+void SettingsStore::load()
+{
+    if (auto document = JsonFile::read(file_); document && document->isObject())
+        stored_ = document->object();
+
+    Settings s;
+    const QString defaultUrl = QUrl::fromLocalFile(defaultSourceRoot_).toString();
+    s.updateRepository = defaultUrl;
+    // Each stored member is taken only when it is valid, so a hand-edited file with
+    // one bad value still keeps the others.
+    for (const QString &name : kPatchMembers) {
+        const QJsonValue value = stored_.value(name);
+        if (value.isUndefined() || !problemWith(name, value, QStringLiteral("en")).isEmpty())
+            continue;
+        if (name == u"language") s.language = value.toString();
+        else if (name == u"theme") s.theme = value.toString();
+        else if (name == u"renderFps") s.renderFps = value.toInt();
+        else if (name == u"memoryMb") s.memoryMb = value.toInt();
+        else if (name == u"memoryAuto") s.memoryAuto = value.toBool();
+        else if (name == u"autoUpdateOnStartup") s.autoUpdateOnStartup = value.toBool();
+    }
+    if (const QString repo = stored_.value(QStringLiteral("updateRepository")).toString(); !repo.isEmpty())
+        s.updateRepository = repo;
+
+    SourceConfig builtIn;
+    builtIn.id = QStringLiteral("samples");
+    builtIn.name = QStringLiteral("示例模型源");
+    builtIn.nameEn = QStringLiteral("Sample models");
+    builtIn.url = defaultUrl;
+    builtIn.builtIn = true;
+    const QJsonValue sources = stored_.value(QStringLiteral("sources"));
+    if (sources.isArray()) {
+        for (const QJsonValue &entry : sources.toArray()) {
+            const QJsonObject o = entry.toObject();
+            SourceConfig c;
+            c.id = o.value(QStringLiteral("id")).toString();
+            c.name = o.value(QStringLiteral("name")).toString(c.id);
+            c.nameEn = o.value(QStringLiteral("nameEn")).toString();
+            c.url = o.value(QStringLiteral("url")).toString();
+            c.enabled = o.value(QStringLiteral("enabled")).toBool(true);
+            const QString scheme = QUrl(c.url).scheme();
+            // The id names the source's cache file, so it follows the model-id rule.
+            if (!isValidModelId(c.id) || !QStringList{"file", "http", "https"}.contains(scheme))
+                continue;
+            if (c.id == builtIn.id) {
+                builtIn.url = c.url;
+                builtIn.enabled = c.enabled;
+                continue;
+            }
+            s.sources.append(c);
+        }
+    }
+    s.sources.prepend(builtIn);
+    settings_ = s;
+}
+
+bool SettingsStore::save(const QJsonObject &stored)
+{
+    return JsonFile::writeAtomically(file_, QJsonDocument(stored));
+}
+
+bool SettingsStore::applyPatch(const QJsonObject &patch, const QString &language, QString *error)
+{
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (const QString problem = problemWith(it.key(), it.value(), language); !problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+    }
+    QJsonObject stored = stored_;
+    for (auto it = patch.begin(); it != patch.end(); ++it)
+        stored.insert(it.key(), it.value());
+    if (!save(stored)) {
+        *error = tr(language, QStringLiteral("无法保存设置文件：%1"), QStringLiteral("Cannot save the settings file: %1")).arg(file_);
+        return false;
+    }
+    stored_ = stored;
+    load();
+    return true;
+}
+
+QList<SourceConfig> SettingsStore::enabledSources() const
+{
+    QList<SourceConfig> out;
+    for (const SourceConfig &c : settings_.sources)
+        if (c.enabled)
+            out.append(c);
+    return out;
+}
+
+const SourceConfig *SettingsStore::source(const QString &id) const
+{
+    for (const SourceConfig &c : settings_.sources)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One model source as configured.
+struct SourceConfig
+{
+    QString id;
+    QString name;
+    QString nameEn;
+    QString url;
+    bool enabled = true;
+    bool builtIn = false;
+
+    QString displayName(const QString &language) const;
+};
+
+// What the user chose; missing members of the file take the defaults, which are
+// worked out at start (the built-in source follows the program's folder).
+struct Settings
+{
+    QString language = QStringLiteral("auto");
+    QString theme = QStringLiteral("light");
+    int renderFps = 60;
+    int memoryMb = 2048;
+    bool memoryAuto = true;
+    bool autoUpdateOnStartup = true;
+    QString updateRepository;
+    QList<SourceConfig> sources;
+};
+
+// Keeps the settings in .ORVY/settings.json. Only what was saved is written, so
+// defaults (such as the sample source next to the programs) keep following the
+// installation when it moves.
+class SettingsStore
+{
+public:
+    SettingsStore(QString file, QString defaultSourceRoot);
+
+    const Settings &current() const { return settings_; }
+    QString file() const { return file_; }
+
+    // The language replies are written in: "zh-CN" or "en" ("auto" follows the system).
+    QString replyLanguage() const;
+    static QString resolveLanguage(const QString &setting);
+
+    // Validates a patch from the launcher. On success the settings change and are
+    // written atomically; on failure nothing changes and error says why.
+    bool applyPatch(const QJsonObject &patch, const QString &language, QString *error);
+
+    QList<SourceConfig> enabledSources() const;
+    const SourceConfig *source(const QString &id) const;
+
+private:
+    void load();
+    bool save(const QJsonObject &stored);
+
+    QString file_;
+    QString defaultSourceRoot_;
+    QJsonObject stored_;
+    Settings settings_;
+};

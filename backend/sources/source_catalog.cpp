@@ -1,0 +1,128 @@
+#include "sources/source_catalog.h"
+
+#include "core/json_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+SourceCatalog::SourceCatalog(SettingsStore &settings, SourceReader &reader, QString cacheRoot)
+    : settings_(settings)
+    , reader_(reader)
+    , cacheRoot_(std::move(cacheRoot))
+{
+}
+
+QString SourceCatalog::rootOf(const QString &sourceId) const
+{
+    const SourceConfig *source = settings_.source(sourceId);
+    return source ? source->url : QString();
+}
+
+QString SourceCatalog::cacheFile(const QString &sourceId) const
+{
+    return cacheRoot_ + QStringLiteral("/sources/") + sourceId + QStringLiteral(".json");
+}
+
+QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
+{
+    QStringList ids;
+    const QUrl indexUrl = SourceReader::join(root, QStringLiteral("index.json"));
+    if (indexUrl.isLocalFile() && !QFileInfo::exists(indexUrl.toLocalFile())) {
+        // A folder on disk can be listed, so a hand-made source needs no index.
+        const QDir models(SourceReader::join(root, QStringLiteral("model")).toLocalFile());
+        if (!models.exists())
+            throw SourceError(QStringLiteral("%1: no index.json and no model folder").arg(root));
+        ids = models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    } else {
+        const QByteArray body = co_await reader_.fetch(indexUrl);
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        const QJsonValue list = document.object().value(QStringLiteral("models"));
+        if (!list.isArray())
+            throw SourceError(QStringLiteral("%1: index.json has no \"models\" list").arg(root));
+        for (const QJsonValue &v : list.toArray())
+            ids.append(v.toString());
+    }
+    QList<Manifest> manifests;
+    for (const QString &id : ids) {
+        if (!isValidModelId(id))
+            continue;
+        try {
+            const QByteArray body = co_await reader_.fetch(
+                SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(id)));
+            auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, nullptr);
+            if (manifest && manifest->id == id)
+                manifests.append(*manifest);
+        } catch (const SourceError &) {
+            // One broken model does not hide the others.
+        }
+    }
+    co_return manifests;
+}
+
+QCoro::Task<SourceIndex> SourceCatalog::index(QString sourceId)
+{
+    const QString root = rootOf(sourceId);
+    if (root.isEmpty())
+        throw SourceError(QStringLiteral("unknown source: %1").arg(sourceId));
+    SourceIndex result;
+    result.sourceId = sourceId;
+    result.root = root;
+    try {
+        result.models = co_await readIndex(root);
+        storeCache(result);
+        co_return result;
+    } catch (const SourceError &error) {
+        auto cached = loadCache(sourceId);
+        if (!cached)
+            throw;
+        cached->fromCache = true;
+        cached->error = error.message();
+        co_return *cached;
+    }
+}
+
+QCoro::Task<Manifest> SourceCatalog::freshManifest(QString sourceId, QString modelId)
+{
+    const QString root = rootOf(sourceId);
+    if (root.isEmpty())
+        throw SourceError(QStringLiteral("unknown source: %1").arg(sourceId));
+    const QByteArray body = co_await reader_.fetch(
+        SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(modelId)));
+    QString problem;
+    auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, &problem);
+    if (!manifest)
+        throw SourceError(QStringLiteral("%1: %2").arg(modelId, problem));
+    if (manifest->id != modelId)
+        throw SourceError(QStringLiteral("%1: the manifest names another model (%2)").arg(modelId, manifest->id));
+    co_return *manifest;
+}
+
+void SourceCatalog::storeCache(const SourceIndex &index) const
+{
+    QJsonArray manifests;
+    for (const Manifest &m : index.models)
+        manifests.append(m.raw);
+    QDir().mkpath(cacheRoot_ + QStringLiteral("/sources"));
+    JsonFile::writeAtomically(cacheFile(index.sourceId),
+                              QJsonDocument(QJsonObject{{QStringLiteral("root"), index.root},
+                                                        {QStringLiteral("manifests"), manifests}}));
+}
+
+std::optional<SourceIndex> SourceCatalog::loadCache(const QString &sourceId) const
+{
+    auto document = JsonFile::read(cacheFile(sourceId));
+    if (!document || !document->isObject())
+        return std::nullopt;
+    SourceIndex index;
+    index.sourceId = sourceId;
+    index.root = document->object().value(QStringLiteral("root")).toString();
+    for (const QJsonValue &v : document->object().value(QStringLiteral("manifests")).toArray()) {
+        auto manifest = Manifest::parse(QJsonDocument(v.toObject()).toJson(), Manifest::Strictness::Remote, nullptr);
+        if (manifest)
+            index.models.append(*manifest);
+    }
+    return index;
+}

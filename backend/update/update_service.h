@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/backend_home.h"
+#include "downloads/download_manager.h"
+#include "settings/settings_store.h"
+
+#include <QJsonObject>
+
+// The launcher package the update repository offers (launcher/latest.json).
+struct LauncherRelease
+{
+    QString version;
+    QString package; // a file name inside launcher/
+    qint64 size = 0;
+    QString sha256;
+};
+
+// Brings installed models up to the newest version their sources offer, and looks
+// for (and fetches) a newer launcher in the update repository.
+class UpdateService
+{
+public:
+    UpdateService(BackendHome home, SettingsStore &settings, SourceCatalog &catalog, SourceReader &reader,
+                  ModelLibrary &library, DownloadManager &downloads, QString runningVersion);
+
+    QCoro::Task<QJsonObject> checkForUpdates(QString language);
+    QCoro::Task<QJsonObject> redownloadLauncher(QString language);
+
+    static bool isNewer(const QString &candidate, const QString &current);
+
+private:
+    QCoro::Task<LauncherRelease> latestLauncher();
+
+    BackendHome home_;
+    SettingsStore &settings_;
+    SourceCatalog &catalog_;
+    SourceReader &reader_;
+    ModelLibrary &library_;
+    DownloadManager &downloads_;
+    QString runningVersion_;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "api_exception.h"
+#include "endpoint.h"
+#include "json_fields.h"
+#include "ordered_json.h"
+#include "records.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+// Query parameters and headers in the order they are sent.
+using OrvyQuery = QList<QPair<QString, QString>>;
+using OrvyHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The optional parts of one request.
+struct OrvySendOptions
+{
+    std::optional<JsonBody> body = std::nullopt; // sent only with POST
+    std::optional<OrvyQuery> query = std::nullopt; // replaces the query of the URL when given
+    std::optional<std::chrono::milliseconds> timeout = std::nullopt; // default by method
+};
+
+// The client of the local backend. One instance for the process, owned by the
+// shell controller. The endpoint cache, the session token, the user token and
+// the HTTP client are process-wide; a request that is already on its way keeps
+// the address and headers it was built with, whatever changes meanwhile.
+//
+// Every operation sends exactly one request and raises ApiException (could not
+// connect, or the backend answered 400 or above) or OrvyFormatError (the reply
+// had the wrong shape). Nothing is retried here; start-up does its own retries.
+class OrvyApi
+{
+public:
+    static constexpr std::chrono::seconds kGetTimeout{30};
+    static constexpr std::chrono::seconds kPostTimeout{120};
+    static constexpr std::chrono::seconds kDeleteTimeout{30};
+    static constexpr std::chrono::seconds kLauncherRedownloadTimeout{600};
+
+    explicit OrvyApi(QString baseUrl);
+
+    // The base URL in force at start-up (environment, endpoint file, default).
+    static QString defaultBaseUrl();
+
+    QString baseUrl() const { return m_baseUrl; }
+    // Whether requests carry a session token; the backend-down screen shows it.
+    static bool hasSessionToken();
+    // The signed-in user's token, in memory only: set by login, cleared by
+    // logout and by me() when the backend no longer knows the user.
+    static std::optional<QString> userToken();
+
+    // Discovery and transport, public so the shell and the tests can reach them.
+    static QStringList _candidateRoots();
+    static std::optional<OrvyEndpoint> _readEndpointFile(bool refresh = false);
+    static std::optional<QString> _readSessionToken();
+    // Computed by _readSessionToken at its first use, then changed only by rediscover.
+    static std::optional<QString> _sessionToken();
+    static OrvyHeaders _authHeaders();
+    // baseUrl followed by path; the query, when given, replaces the URL's own.
+    // Throws OrvyFormatError when the result is not a URL at all.
+    QUrl _uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
+    // One request. Returns the reply's JSON value, or nothing for an empty,
+    // non-JSON or null body.
+    QCoro::Task<OrvyJson::Reply> _send(QString method, QString path, OrvySendOptions options = {});
+
+    // Re-reads the endpoint file and the environment after the backend was
+    // unreachable. True when the address or the token may have changed.
+    bool rediscover();
+
+    // Where a model's preview image is loaded from; the session token travels
+    // in the query because the image loader sends no headers of ours.
+    QString previewUrl(const ModelInfo &model) const;
+
+    // The limit a request of this method waits when the caller gives none.
+    static std::chrono::milliseconds defaultTimeLimit(const QString &method);
+    // Sees, and may shorten, the limit of every request of this client. Tests
+    // use it to read the limit an operation asks for without waiting for it.
+    using TimeLimitFilter = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
+    void setTimeLimitFilter(TimeLimitFilter filter) { m_timeLimitFilter = std::move(filter); }
+
+    // Forgets the endpoint cache and both tokens, as at process start.
+    static void _resetProcessState();
+
+    // Operations.
+    QCoro::Task<HealthInfo> health();
+    QCoro::Task<SettingsInfo> settings();
+    QCoro::Task<SettingsInfo> saveSettings(SettingsPatch patch);
+    QCoro::Task<UpdateCheckInfo> checkUpdate();
+    QCoro::Task<QList<ModelInfo>> models();
+    QCoro::Task<ActionResult> launchModel(QString modelId);
+    QCoro::Task<ActionResult> deleteModel(QString modelId);
+    QCoro::Task<ActionResult> openFolder(QString path);
+    QCoro::Task<ActionResult> openUrl(QString url);
+    QCoro::Task<QList<SourceInfo>> sources();
+    QCoro::Task<SourceIndexInfo> remoteModels(std::optional<QString> sourceId = std::nullopt);
+    QCoro::Task<JobInfo> startDownload(QString sourceId, QString modelId);
+    QCoro::Task<QList<JobInfo>> jobs();
+    QCoro::Task<JobInfo> cancelJob(QString jobId);
+    QCoro::Task<JobInfo> retryJob(QString jobId);
+    QCoro::Task<JobInfo> removeJob(QString jobId);
+    QCoro::Task<ActionResult> clearFinished();
+    QCoro::Task<AboutInfo> about();
+    QCoro::Task<LauncherRedownloadInfo> redownloadLauncher();
+    QCoro::Task<CaptchaInfo> captcha();
+    QCoro::Task<QJsonObject> registerUser(QString username, QString password, QString captchaAnswer,
+                                          QString captchaId);
+    QCoro::Task<QJsonObject> login(QString username, QString password);
+    // The signed-in user, or nothing when the backend does not know one (401/403).
+    QCoro::Task<std::optional<QJsonObject>> me();
+    QCoro::Task<QJsonObject> signin();
+    QCoro::Task<QJsonObject> changeTheme(QString color);
+    // Never fails; the user token is gone afterwards whatever happened.
+    QCoro::Task<void> logout();
+
+private:
+    template<typename Record>
+    QCoro::Task<Record> _sendForRecord(QString method, QString path, OrvySendOptions options);
+    template<typename Record>
+    QCoro::Task<QList<Record>> _sendForList(QString path);
+    QCoro::Task<QJsonObject> _sendForObject(QString method, QString path, OrvySendOptions options);
+
+    QString m_baseUrl;
+    TimeLimitFilter m_timeLimitFilter;
+};

@@ -1,0 +1,187 @@
+#include "endpoint.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+const QString kEndpointFile = QStringLiteral("/.ORVY/ui-backend.json");
+const QString kLoopbackPrefix = QStringLiteral("http://127.0.0.1:");
+
+std::optional<OrvyEndpoint> &endpointCache()
+{
+    static std::optional<OrvyEndpoint> cache;
+    return cache;
+}
+
+// Empty paths are dropped, one trailing slash goes (so "/" becomes "", whose
+// file is "/.ORVY/ui-backend.json"), and a path already listed is not repeated.
+void addRoot(QStringList &roots, QString path)
+{
+    if (path.isEmpty())
+        return;
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (!roots.contains(path))
+        roots.append(path);
+}
+
+void addExecutableAncestors(QStringList &roots)
+{
+    if (!QCoreApplication::instance())
+        return;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    if (program.isEmpty())
+        return;
+    QString directory = QFileInfo(program).absolutePath();
+    for (int added = 0; added < 4 && !directory.isEmpty(); ++added) {
+        addRoot(roots, directory);
+        const QString parent = QFileInfo(directory).absolutePath();
+        if (parent == directory)
+            break; // the file system root has been added; there is nothing above it
+        directory = parent;
+    }
+}
+
+std::optional<qint64> parseWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+QString OrvyEndpointDiscovery::defaultUrl()
+{
+    return loopbackUrl(kDefaultPort);
+}
+
+QString OrvyEndpointDiscovery::loopbackUrl(qint64 port)
+{
+    return kLoopbackPrefix + QString::number(port);
+}
+
+std::optional<QString> OrvyEndpointDiscovery::environmentBaseUrl()
+{
+    const QString baseUrl = qEnvironmentVariable("ORVY_UI_BASE_URL");
+    if (!baseUrl.isEmpty())
+        return baseUrl; // verbatim: whoever sets it means exactly this address
+    // A port given by hand is taken as it is; only the file's port is range-checked.
+    if (const auto port = parseWholeNumber(qEnvironmentVariable("ORVY_UI_PORT")))
+        return loopbackUrl(*port);
+    return std::nullopt;
+}
+
+QString OrvyEndpointDiscovery::defaultBaseUrl()
+{
+    if (const auto fromEnvironment = environmentBaseUrl())
+        return *fromEnvironment;
+    if (const auto endpoint = readEndpointFile())
+        return endpoint->url;
+    return defaultUrl();
+}
+
+QStringList OrvyEndpointDiscovery::candidateRoots()
+{
+    QStringList roots;
+    addRoot(roots, qEnvironmentVariable("ORVY_UI_HOME"));
+    addRoot(roots, QDir::currentPath());
+    addExecutableAncestors(roots);
+    return roots;
+}
+
+std::optional<OrvyEndpoint> OrvyEndpointDiscovery::readEndpointFile(bool refresh)
+{
+    auto &cache = endpointCache();
+    if (!refresh && cache)
+        return cache;
+    for (const QString &root : candidateRoots()) {
+        if (auto endpoint = readRoot(root)) {
+            cache = endpoint;
+            return endpoint;
+        }
+    }
+    cache.reset();
+    return std::nullopt;
+}
+
+std::optional<OrvyEndpoint> OrvyEndpointDiscovery::readRoot(const QString &root)
+{
+    const QString path = root + kEndpointFile;
+    const QFileInfo info(path);
+    const bool exists = info.exists();
+    appendDebugLine(path, exists);
+    if (!exists)
+        return std::nullopt;
+
+    // The backend refreshes the file while it runs; an old one was left by a
+    // backend that is gone. A time in the future counts as fresh.
+    const qint64 ageMs = info.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (ageMs / (3600 * 1000) >= kMaxAgeHours)
+        return std::nullopt;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject json = document.object();
+
+    OrvyEndpoint endpoint;
+    const QJsonValue url = json.value(QStringLiteral("url"));
+    const QJsonValue port = json.value(QStringLiteral("port"));
+    if (url.isString() && url.toString().startsWith(kLoopbackPrefix)) {
+        endpoint.url = url.toString();
+    } else if (port.isDouble()) {
+        const double whole = std::trunc(port.toDouble());
+        if (whole < 1 || whole > 65535)
+            return std::nullopt;
+        endpoint.url = loopbackUrl(qint64(whole));
+    } else {
+        return std::nullopt; // no port, or a port of another type than a number
+    }
+
+    const QJsonValue token = json.value(QStringLiteral("token"));
+    if (token.isString() && !token.toString().isEmpty())
+        endpoint.token = token.toString();
+    return endpoint;
+}
+
+std::optional<OrvyEndpoint> OrvyEndpointDiscovery::cachedEndpoint()
+{
+    return endpointCache();
+}
+
+void OrvyEndpointDiscovery::clearCache()
+{
+    endpointCache().reset();
+}
+
+QString OrvyEndpointDiscovery::debugLogPath()
+{
+    return QDir::tempPath() + QStringLiteral("/orvy-api-debug.log");
+}
+
+void OrvyEndpointDiscovery::appendDebugLine(const QString &file, bool exists)
+{
+    // The log only helps someone find out where we looked; failing to write
+    // it must never stop the search.
+    QFile log(debugLogPath());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    const QString line = QStringLiteral("[api] 检查: %1 (exists=%2)\n")
+                             .arg(file, exists ? QStringLiteral("true") : QStringLiteral("false"));
+    log.write(line.toUtf8());
+}

@@ -1,0 +1,364 @@
+#include "string_table.h"
+
+#include <array>
+#include <iterator>
+
+// Rows keep both languages of a key side by side, so a text and its
+// translation are reviewed together and a key can never exist in one language
+// only. Chinese texts use full-width punctuation and 「」 around quoted names;
+// progress texts end in the single "…" character. Placeholders are "{0}",
+// "{1}", ... filled by position (I18n::fill).
+
+namespace OrvyStringTable {
+
+namespace {
+
+struct Row
+{
+    const char *key;
+    const char *zhCN;
+    const char *en;
+};
+
+// clang-format off
+constexpr Row kRows[] = {
+    // Brand
+    {"app.name", "Brisvel ORVY", "Brisvel ORVY"},
+    {"app.tagline", "天文教学模型 · 可视化启动器", "Astronomy teaching models · visual launcher"},
+
+    // Sidebar navigation
+    {"nav.home", "主页", "Home"},
+    {"nav.courseware", "等高线课件", "Contour Course"},
+    {"nav.download", "下载", "Download"},
+    {"nav.settings", "设置", "Settings"},
+    {"nav.about", "关于", "About"},
+    {"nav.user", "用户", "User"},
+
+    // Model library
+    {"home.title", "模型库", "Model library"},
+    {"home.subtitle",
+     "选择模型，用可交互的三维演示讲清自转、公转与四季成因。",
+     "Pick a model and explain rotation, revolution and the seasons with an interactive 3D scene."},
+    {"home.launch", "启动模型", "Launch model"},
+    {"home.download", "下载模型", "Get models"},
+    {"home.settings", "设置", "Settings"},
+    {"home.installed", "已安装模型", "Installed models"},
+    {"home.count", "{0} 个模型", "{0} models"},
+    {"home.noDescription", "暂无简介", "No description"},
+    {"home.empty", "模型库还是空的", "No models yet"},
+    {"home.emptyHint",
+     "启动时会自动检查并下载模型。若当前断网：可把模型文件夹放进 .ORVY/model/ 后重新打开，或联网后在「下载」页点重试。",
+     "Models are checked and downloaded on startup. Offline: drop model folders into .ORVY/model/ and reopen, or retry from the Download page once online."},
+    {"home.emptyAction", "去下载模型", "Get models"},
+    {"home.open", "打开目录", "Open folder"},
+    {"home.delete", "删除", "Delete"},
+    {"home.deleteConfirm",
+     "删除模型「{0}」？模型文件会从本地模型库移除。",
+     "Delete the model \"{0}\"? Its files will be removed from the local library."},
+    {"home.stats.models", "已安装", "Installed"},
+    {"home.stats.sources", "模型源", "Sources"},
+    {"home.stats.memory", "内存预算", "Memory budget"},
+    {"home.recent", "最近使用", "Recently used"},
+    {"home.noBuiltin", "「{0}」暂时没有内置渲染实现", "\"{0}\" has no built-in renderer yet"},
+    {"home.launchHint",
+     "模型直接在应用内运行，可播放/暂停、切换视角并使用教学要点。",
+     "Models render inside the app with play/pause, view controls and teaching notes."},
+
+    // Model view
+    {"model.back", "返回", "Back"},
+    {"model.missing", "这个模型还没有 Qt 渲染实现", "This model has no Qt renderer yet"},
+    {"model.missingHint",
+     "请到「下载」页更新模型，或等待新版启动器。",
+     "Update the model from the Download page, or wait for a newer launcher."},
+
+    // Downloads: sources, remote models and background jobs
+    {"dl.title", "下载模型", "Download models"},
+    {"dl.subtitle",
+     "选择一个模型源，查看它提供的模型。",
+     "Pick a source to see the models it offers."},
+    {"dl.sources", "模型源", "Sources"},
+    {"dl.refresh", "刷新模型源", "Refresh sources"},
+    {"dl.available", "可下载的模型", "Available models"},
+    {"dl.download", "下载", "Download"},
+    {"dl.installed", "已安装", "Installed"},
+    {"dl.reinstall", "重新安装", "Reinstall"},
+    {"dl.background", "后台任务", "Background tasks"},
+    {"dl.bgEmpty", "暂无后台任务", "No background tasks"},
+    {"dl.cancel", "取消", "Cancel"},
+    {"dl.retry", "重试", "Retry"},
+    {"dl.clearDone", "清除已结束", "Clear finished"},
+    {"dl.removeTask", "移除", "Remove"},
+    {"dl.status.queued", "排队中", "Queued"},
+    {"dl.status.downloading", "下载中", "Downloading"},
+    {"dl.status.done", "已完成", "Completed"},
+    {"dl.status.failed", "失败", "Failed"},
+    {"dl.status.canceled", "已取消", "Canceled"},
+    {"dl.empty", "这个源里没有模型", "No models in this source"},
+    {"dl.emptyHint",
+     "仓库需要包含 model/<模型ID>/<模型ID>.json 结构",
+     "A source needs model/<model-id>/<model-id>.json layout"},
+    {"dl.syncing", "正在同步模型源…", "Syncing sources…"},
+    {"dl.ready", "共 {0} 个模型", "{0} models"},
+    {"dl.fromCache", "来自本地缓存", "from local cache"},
+    {"dl.pickSource", "请先选择一个模型源", "Pick a source first"},
+
+    // Settings
+    {"set.title", "设置", "Settings"},
+    {"set.subtitle",
+     "语言、外观、性能与更新，修改后立即生效。",
+     "Language, appearance, performance and updates; changes apply at once."},
+    {"set.general", "常规", "General"},
+    {"set.appearance", "外观", "Appearance"},
+    {"set.theme", "主题", "Theme"},
+    {"set.theme.desc",
+     "深色、浅色，或跟随系统设置。",
+     "Dark, light, or follow the system setting."},
+    {"set.theme.dark", "深色", "Dark"},
+    {"set.theme.light", "浅色", "Light"},
+    {"set.theme.system", "跟随系统", "System"},
+    {"set.language", "界面语言", "Language"},
+    {"set.language.auto", "跟随系统", "Follow system"},
+    {"set.fps", "渲染帧率", "Render frame rate"},
+    {"set.fps.desc", "越高越顺滑，CPU 占用也越高。", "Higher is smoother but uses more CPU."},
+    {"set.memory", "内存", "Memory"},
+    {"set.memory.desc",
+     "启动器把这份预算交给模型：模型自己决定用它缓存多少数据（贴图分辨率、缓冲等）。",
+     "The launcher hands this budget to each model; models decide how much data to cache with it."},
+    {"set.memory.current", "当前占用", "Current usage"},
+    {"set.memory.auto", "自动分配内存预算", "Automatic memory budget"},
+    {"set.memory.hint",
+     "建议 2048 MB 以上，低配设备可选 1024 MB。",
+     "2048 MB or more is recommended; 1024 MB for low-end devices."},
+    {"set.sources", "模型源", "Model sources"},
+    {"set.sources.desc",
+     "停用的模型源不会出现在下载页。",
+     "Disabled sources are hidden from the Download page."},
+    {"set.sourceEnabled", "已启用", "Enabled"},
+    {"set.storage", "存储", "Storage"},
+    {"set.modelDir", "模型目录", "Model folder"},
+    {"set.dataDir", "数据目录", "Data folder"},
+    {"set.openFolder", "打开模型目录", "Open model folder"},
+    {"set.clearCache", "清理缓存", "Clear cache"},
+    {"set.cacheCleared", "缓存已清理", "Cache cleared"},
+    {"set.about", "关于", "About"},
+    {"set.version", "版本", "Version"},
+    {"set.platform", "平台", "Platform"},
+    {"set.license", "许可证", "License"},
+    {"set.licenseValue", "MIT", "MIT"},
+    {"set.checkUpdate", "启动时检查更新", "Check for updates on startup"},
+    {"set.checkUpdate.desc",
+     "启动时自动检查模型与启动器是否为最新版。",
+     "Check on startup whether models and the launcher are up to date."},
+    {"set.backend", "本地后端", "Local backend"},
+    {"set.backend.desc",
+     "界面（Qt，C++）与后端（自研 C++ 服务）相互独立，经本机 HTTP 通信；后端只监听回环地址。",
+     "The interface (Qt, C++) and the backend (our own C++ service) run separately and talk over local HTTP; the backend listens on the loopback address only."},
+    {"set.backend.ui", "模型窗口", "Model window"},
+    {"set.backend.uiOk", "可用", "available"},
+    {"set.backend.uiBad", "不可用", "unavailable"},
+
+    // Update check and update bar
+    {"update.title", "更新", "Updates"},
+    {"update.auto", "自动检查更新", "Automatic update check"},
+    {"update.checkNow", "立即检查", "Check now"},
+    {"update.source", "更新源", "Update source"},
+    {"update.lastCheck", "上次检查", "Last checked"},
+    {"update.never", "从未检查", "Never"},
+    {"update.none", "已是最新版本", "Everything is up to date"},
+    {"update.checking", "正在检查更新…", "Checking for updates…"},
+    {"update.offline",
+     "暂时无法连接更新服务器，继续使用本地模型",
+     "Update server unavailable — continuing with local models"},
+    {"update.noChange", "没有需要更新的模型", "No models needed updating"},
+    {"update.applied", "已更新 {0} 个模型，立即生效", "Updated {0} models, applied now"},
+    {"update.done", "更新检查完成", "Update check complete"},
+    {"update.pendingReady",
+     "启动器新版 {0} 已就绪，下次启动生效",
+     "Launcher {0} is ready, applies on next start"},
+
+    // Shared buttons, titles and states
+    {"common.cancel", "取消", "Cancel"},
+    {"common.confirm", "确定", "Confirm"},
+    {"common.delete", "删除", "Delete"},
+    {"common.close", "关闭", "Close"},
+    {"common.open", "打开", "Open"},
+    {"common.applied", "已应用", "Applied"},
+    {"common.confirmTitle", "请确认", "Please confirm"},
+    {"common.retry", "重试", "Retry"},
+    {"common.loading", "加载中…", "Loading…"},
+    {"common.error", "出错了", "Something went wrong"},
+    {"common.refresh", "刷新", "Refresh"},
+
+    // About page
+    {"about.developers", "开发者", "Developers"},
+    {"about.contributorsHint",
+     "来自代码仓库提交记录的贡献者。",
+     "Contributors from the repository's commit history."},
+    {"about.repository", "代码仓库", "Repository"},
+    {"about.openRepository", "打开仓库", "Open repository"},
+    {"about.redownload", "重新下载启动器", "Re-download launcher"},
+    {"about.redownloading", "正在下载并校验…", "Downloading and verifying…"},
+    {"about.redownloadOk",
+     "已下载 v{0}，完整性校验通过（sha256 一致），重启后生效",
+     "Downloaded v{0}, integrity verified (sha256 matched); applies after restart"},
+    {"about.redownloadFail", "重新下载失败", "Re-download failed"},
+    {"about.contributions", "{0} 次提交", "{0} commits"},
+    {"about.noContributors", "暂无贡献者信息", "No contributor information"},
+    {"about.architecture", "架构", "Architecture"},
+    {"about.architectureValue",
+     "前端 Qt（C++）+ 后端自研 C++ 服务，经本机回环地址上的 HTTP 连接",
+     "Qt (C++) front end + our own C++ backend service, joined over local HTTP on the loopback address"},
+    {"about.sourceLanguage", "源代码语言", "Source language"},
+    {"about.frontend", "前端框架", "Front end"},
+    {"about.gitService", "Git 服务", "Git service"},
+    {"about.thanks", "致谢", "Thanks"},
+    {"about.thanksHint",
+     "感谢为这个项目提供帮助的朋友。",
+     "With thanks to those who helped this project."},
+    {"about.thanksGit", "Git 托管与部署", "Git hosting and deployment"},
+    {"about.thanksGeo", "地理内容指导", "Geography content guidance"},
+
+    // Account, theme colours, fortune roll and random pick
+    {"user.points", "积分", "Points"},
+    {"user.days", "连续签到", "Streak"},
+    {"user.signin", "签到", "Sign in"},
+    {"user.login", "登录", "Log in"},
+    {"user.register", "注册", "Register"},
+    {"user.pick", "帮我选", "Random pick"},
+    {"user.themeColor", "主题色", "Theme color"},
+    {"user.username", "用户名", "Username"},
+    {"user.password", "密码", "Password"},
+    {"user.option1", "选项一", "Option 1"},
+    {"user.option2", "选项二", "Option 2"},
+    {"user.pickRandom", "随机选一个", "Pick one"},
+    {"user.switchToRegister", "没有账号？去注册", "No account? Register"},
+    {"user.switchToLogin", "已有账号？去登录", "Have an account? Log in"},
+    {"user.loginSuccess", "登录成功", "Login successful"},
+    {"user.registerSuccess", "注册成功", "Registration successful"},
+    {"user.signinSuccess", "签到成功", "Signed in"},
+    {"user.alreadySigned", "今天已经签到过了", "Already signed in today"},
+    {"user.fillAll", "请填写用户名和密码", "Please fill in username and password"},
+    {"user.fillOptions", "请填写两个选项", "Please fill in both options"},
+    {"user.loginFirst", "请先登录", "Please login first"},
+    {"user.notLoggedIn", "未登录", "Not signed in"},
+    {"user.loginHint",
+     "登录后可签到攒积分、解锁主题色",
+     "Sign in to earn points and unlock theme colors"},
+    {"user.logout", "退出登录", "Sign out"},
+    {"user.logoutDone", "已退出登录", "Signed out"},
+    {"user.cycleDay", "第 {0} / {1} 天", "Day {0} / {1}"},
+    {"user.signedToday", "今天已签到，明天再来", "Signed in today, come back tomorrow"},
+    {"user.signedTodayShort", "已签到", "Signed"},
+    {"user.nextReward", "现在签到可得 {0} 积分", "Sign in now for {0} points"},
+    {"user.refunded", "已退回", "refunded"},
+    {"user.usernameRule",
+     "1–20 个字符，不能有空格，不能与他人重复",
+     "1–20 chars, no spaces, must be unique"},
+    {"user.captcha", "点击刷新获取验证题", "Press refresh to get a question"},
+    {"user.captchaMissing", "请先获取人机验证题", "Please load the verification question first"},
+    {"user.captchaAnswer", "验证答案", "Answer"},
+    {"user.fillCaptcha", "请填写验证码答案", "Please answer the verification question"},
+    {"user.refreshCaptcha", "换一题", "New question"},
+    {"user.noRecharge",
+     "积分只能通过每日签到获得，不提供任何充值渠道。",
+     "Points come from daily check-ins only. There is no way to buy points."},
+    {"user.fortune", "今日运势", "Today's luck"},
+    {"user.fortuneDesc",
+     "每天可以无限次计算，纯属娱乐，不影响积分。",
+     "Unlimited rolls per day. Just for fun — no points involved."},
+    {"user.fortuneIdle", "点一下，看看今天的运气。", "Roll to see today's luck."},
+    {"user.fortuneRoll", "测一测", "Roll"},
+    {"user.fortuneAgain", "再测一次", "Roll again"},
+    {"user.pickDesc", "写下两个选项，让随机替你决定。", "Type two options and let chance decide."},
+    {"user.pickResult", "选中：", "Picked:"},
+    {"user.themeDesc",
+     "默认蓝色免费；预置色 50 积分一个，自定义色 150 积分一个。",
+     "Default blue is free; preset colors cost 50, custom colors 150."},
+    {"user.custom", "自定义", "Custom"},
+    {"user.customColor", "自定义颜色", "Custom color"},
+    {"user.customColorCost", "自定义颜色需要 {0} 积分。", "A custom color costs {0} points."},
+    {"user.confirmBuy", "确认购买", "Confirm purchase"},
+    {"user.hexInvalid", "格式应为 #RRGGBB", "Format must be #RRGGBB"},
+    {"user.free", "免费", "Free"},
+    {"user.themeUpdated", "主题色已更新", "Theme color updated"},
+    {"user.refundHint",
+     "1 小时内换色可退 80%，当前可退（剩余 {0}）",
+     "Change within 1 hour for a 80% refund (left {0})"},
+    {"user.minutes", "分钟", "min"},
+    {"user.seconds", "秒", "s"},
+};
+// clang-format on
+
+struct Language
+{
+    QString code;
+    const char *Row::*text;
+};
+
+const std::array<Language, 2> &tableLanguages()
+{
+    static const std::array<Language, 2> table{
+        Language{QStringLiteral("zh-CN"), &Row::zhCN},
+        Language{QStringLiteral("en"), &Row::en},
+    };
+    return table;
+}
+
+const Language *findLanguage(const QString &code)
+{
+    for (const auto &language : tableLanguages()) {
+        if (language.code == code)
+            return &language;
+    }
+    return nullptr;
+}
+
+QHash<QString, QString> buildTexts(const Language &language)
+{
+    QHash<QString, QString> texts;
+    texts.reserve(std::size(kRows));
+    for (const Row &row : kRows)
+        texts.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.*language.text));
+    return texts;
+}
+
+} // namespace
+
+const QStringList &languages()
+{
+    static const QStringList codes = [] {
+        QStringList list;
+        for (const auto &language : tableLanguages())
+            list << language.code;
+        return list;
+    }();
+    return codes;
+}
+
+QList<std::pair<QString, QString>> entries(const QString &language)
+{
+    QList<std::pair<QString, QString>> list;
+    const Language *found = findLanguage(language);
+    if (!found)
+        return list;
+    list.reserve(std::size(kRows));
+    for (const Row &row : kRows)
+        list.append({QString::fromUtf8(row.key), QString::fromUtf8(row.*found->text)});
+    return list;
+}
+
+const QHash<QString, QString> *texts(const QString &language)
+{
+    // Built once per language on first use; screens look texts up on every
+    // redraw, so each lookup is one hash probe.
+    static const std::array<QHash<QString, QString>, 2> byLanguage{
+        buildTexts(tableLanguages()[0]),
+        buildTexts(tableLanguages()[1]),
+    };
+    const Language *found = findLanguage(language);
+    if (!found)
+        return nullptr;
+    return &byLanguage[static_cast<std::size_t>(found - tableLanguages().data())];
+}
+
+} // namespace OrvyStringTable

@@ -1,0 +1,57 @@
+#include "button_style.h"
+
+#include "color_math.h"
+
+namespace {
+
+// Shade a colour toward white in the dark theme and toward black in the light
+// one, so a state change always moves away from the page background.
+QColor shade(const OrvyThemeColors &colors, const QColor &c, double t)
+{
+    return OrvyColorMath::blend(c, colors.dark ? QColor(Qt::white) : QColor(Qt::black), t);
+}
+
+} // namespace
+
+OrvyButtonStyle::Look OrvyButtonStyle::resolve(State state) const
+{
+    Look look = normal;
+    if (state.disabled)
+        look = disabled;
+    else if (state.pressed)
+        look.background = pressed.background;
+    else if (state.hovered || state.focused)
+        look.background = hovered.background;
+
+    if (!state.disabled && normal.border) {
+        look.border = state.hovered ? hovered.border : normal.border;
+    }
+    return look;
+}
+
+OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonSpec &spec)
+{
+    const QColor clear(0, 0, 0, 0);
+    const QColor base = spec.transparent ? clear : spec.background;
+    const QColor hover = spec.transparent ? colors.surfaceAlt : shade(colors, spec.background, 0.07);
+    const QColor press = spec.transparent ? colors.surfaceHover : shade(colors, spec.background, 0.14);
+    const QColor off = spec.transparent ? clear : shade(colors, spec.background, 0.04);
+
+    OrvyButtonStyle style;
+    style.normal = {base, spec.foreground, spec.border};
+    style.hovered = {hover, spec.foreground, spec.border ? std::optional(colors.lineStrong) : std::nullopt};
+    style.focused = {hover, spec.foreground, spec.border};
+    style.pressed = {press, spec.foreground, spec.border};
+    style.disabled = {off, colors.faint, spec.border ? std::optional(colors.line) : std::nullopt};
+    return style;
+}
+
+OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors)
+{
+    return buttonStyle(colors, {colors.fill, colors.onFill, colors.fill, false});
+}
+
+OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyThemeColors &colors)
+{
+    return buttonStyle(colors, {QColor(0, 0, 0, 0), colors.ink, colors.lineStrong, true});
+}

@@ -1,0 +1,25 @@
+#include "orvy_field_row.h"
+
+#include "orvy_text.h"
+
+#include <QHBoxLayout>
+
+OrvyFieldRow::OrvyFieldRow(const QString &label, const QString &value, bool selectable,
+                           const OrvyColorRef &valueColor, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(0);
+
+    m_label = new OrvyText(label, {13, QFont::Normal, 0, 1.55, &OrvyColors::muted});
+    m_label->setFixedWidth(kLabelWidth);
+    row->addWidget(m_label, 0, Qt::AlignTop);
+
+    const OrvyTextLook valueLook{13, QFont::Normal, 0, 1.55, valueColor};
+    if (selectable)
+        m_value = new OrvySelectableText(value, valueLook);
+    else
+        m_value = new OrvyText(value, valueLook);
+    row->addWidget(m_value, 1, Qt::AlignTop);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+// A transient notice floating at the bottom of a widget (usually a page): the
+// dark chip of radius 10 with 13-size text, centred, 24 above the bottom edge.
+// Showing a new one removes the one on screen at once; each hides by itself.
+class OrvyToast : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kDefaultDurationMs = 3200;
+
+    // Shows `text` over `host`; returns the notice (owned by `host`).
+    static OrvyToast *showText(QWidget *host, const QString &text, int durationMs = kDefaultDurationMs);
+    // The notice on screen over `host`, if any.
+    static OrvyToast *current(const QWidget *host);
+
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    OrvyToast(QWidget *host, const QString &text, int durationMs);
+    void place();
+
+    QPointer<QWidget> m_host;
+    QString m_text;
+    QTimer m_hideTimer;
+};

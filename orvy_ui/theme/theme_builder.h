@@ -1,0 +1,46 @@
+#pragma once
+
+#include "button_style.h"
+#include "component_themes.h"
+#include "text_styles.h"
+#include "theme_colors.h"
+
+#include <QPalette>
+#include <QString>
+
+// One complete look for one brightness: what QApplication needs (palette, a
+// style sheet for the standard widgets, the base font) plus the values our own
+// painted controls use.
+struct OrvyTheme
+{
+    OrvyBrightness brightness = OrvyBrightness::Dark;
+    OrvyThemeColors colors;
+    QPalette palette;
+    QString styleSheet;
+    OrvyTextStyles text;
+
+    OrvyButtonStyle filledButton;
+    OrvyButtonStyle outlinedButton;
+    OrvyTextButtonTheme textButton;
+    OrvyIconButtonTheme iconButton;
+    OrvySliderTheme slider;
+    OrvySwitchTheme switches;
+    OrvyProgressTheme progress;
+    OrvyTooltipTheme tooltip;
+    OrvyNoticeTheme notice;
+    OrvyDialogTheme dialog;
+    OrvyMenuTheme menu;
+    OrvySegmentedTheme segmented;
+    OrvyTextFieldTheme textField;
+    OrvyScrollBarTheme scrollBar;
+    OrvyCardTheme card;
+    QColor divider;
+};
+
+// Builds the look for `brightness` from the colour tokens and the accent in
+// force. Reads OrvyPalette::accent(); no other input, no side effect.
+OrvyTheme buildOrvyTheme(OrvyBrightness brightness);
+
+// The style sheet for the standard widgets; exposed for the builder and tests.
+QString orvyStyleSheet(const OrvyTheme &theme);
+QPalette orvyPalette(const OrvyThemeColors &colors);

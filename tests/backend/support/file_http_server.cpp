@@ -1,0 +1,136 @@
+#include "support/file_http_server.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <memory>
+
+FileHttpServer::FileHttpServer(QString root, QObject *parent)
+    : QObject(parent)
+    , root_(std::move(root))
+{
+    connect(&server_, &QTcpServer::newConnection, this, &FileHttpServer::onConnection);
+}
+
+bool FileHttpServer::start()
+{
+    return server_.listen(QHostAddress::LocalHost, 0);
+}
+
+void FileHttpServer::stop()
+{
+    server_.close();
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
+QString FileHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+}
+
+void FileHttpServer::cutOffOnce(const QString &path, qint64 bytes)
+{
+    cutOff_.insert(path, bytes);
+}
+
+void FileHttpServer::stallAfter(const QString &path, qint64 bytes)
+{
+    stall_.insert(path, bytes);
+}
+
+void FileHttpServer::onConnection()
+{
+    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        socket->setParent(this);
+        ++open_;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --open_;
+            socket->deleteLater();
+        });
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer->left(end);
+            buffer->clear();
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+            serve(socket, head);
+        });
+    }
+}
+
+void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    const QString path = QUrl::fromPercentEncoding(requestLine.value(1));
+    QByteArray range;
+    for (const QByteArray &line : lines) {
+        if (line.toLower().startsWith("range:"))
+            range = line.mid(6).trimmed();
+    }
+    requests_.append({path, range});
+
+    auto file = std::make_shared<QFile>(root_ + path);
+    if (path.contains(QStringLiteral("..")) || !QFileInfo(file->fileName()).isFile() || !file->open(QIODevice::ReadOnly)) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    const qint64 size = file->size();
+    qint64 from = 0;
+    QByteArray status = "200 OK";
+    QByteArray extra;
+    if (ranges_ && range.startsWith("bytes=") && range.endsWith('-')) {
+        from = range.mid(6, range.size() - 7).toLongLong();
+        if (from >= size) {
+            socket->write("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        status = "206 Partial Content";
+        extra = "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(size - 1) + '/'
+                + QByteArray::number(size) + "\r\n";
+    }
+    file->seek(from);
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(size - from)
+                  + "\r\nContent-Type: application/octet-stream\r\n" + (ranges_ ? "Accept-Ranges: bytes\r\n" : "")
+                  + extra + "Connection: close\r\n\r\n");
+
+    qint64 limit = size - from;
+    bool closeAtLimit = false;
+    if (cutOff_.contains(path)) {
+        limit = qMin(limit, cutOff_.take(path));
+        closeAtLimit = true;
+    } else if (stall_.contains(path)) {
+        limit = qMin(limit, stall_.value(path));
+    }
+    auto sent = std::make_shared<qint64>(0);
+    QPointer<QTcpSocket> guard(socket);
+    auto pump = [guard, file, sent, limit, closeAtLimit, size, from] {
+        if (!guard)
+            return;
+        while (*sent < limit && guard->bytesToWrite() < 4 * 1024 * 1024) {
+            const QByteArray chunk = file->read(qMin<qint64>(1024 * 1024, limit - *sent));
+            if (chunk.isEmpty())
+                break;
+            guard->write(chunk);
+            *sent += chunk.size();
+        }
+        if (*sent >= limit && guard->bytesToWrite() == 0) {
+            if (closeAtLimit)
+                guard->abort();
+            else if (*sent == size - from)
+                guard->disconnectFromHost();
+            // Otherwise: stalled on purpose, the connection stays open.
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
+}

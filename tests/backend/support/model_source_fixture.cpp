@@ -1,0 +1,105 @@
+#include "support/model_source_fixture.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+} // namespace
+
+ModelSourceFixture::ModelSourceFixture(QString root)
+    : root_(std::move(root))
+{
+    QDir().mkpath(root_);
+}
+
+QString ModelSourceFixture::fileUrl() const
+{
+    return QUrl::fromLocalFile(root_).toString();
+}
+
+QString ModelSourceFixture::sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray ModelSourceFixture::pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void ModelSourceFixture::addModel(const QString &id, const QMap<QString, QByteArray> &files, const Options &options)
+{
+    const QString folder = root_ + QStringLiteral("/model/") + id;
+    QDir(folder).removeRecursively();
+    QJsonArray list;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QByteArray bytes = it.value();
+        list.append(QJsonObject{{QStringLiteral("path"), it.key()},
+                                {QStringLiteral("size"), double(bytes.size())},
+                                {QStringLiteral("sha256"), sha256(bytes)}});
+        if (it.key() == options.corruptFile && !bytes.isEmpty())
+            bytes[0] = char(bytes.at(0) ^ 0x5a);
+        writeFile(folder + u'/' + it.key(), bytes);
+    }
+    QJsonObject manifest{{QStringLiteral("id"), id},
+                         {QStringLiteral("name"), QStringLiteral("模型 ") + id},
+                         {QStringLiteral("nameEn"), QStringLiteral("Model ") + id},
+                         {QStringLiteral("description"), QStringLiteral("测试模型")},
+                         {QStringLiteral("descriptionEn"), QStringLiteral("A test model")},
+                         {QStringLiteral("version"), options.version},
+                         {QStringLiteral("author"), QStringLiteral("Tests")},
+                         {QStringLiteral("tags"), QJsonArray{QStringLiteral("测试")}},
+                         {QStringLiteral("tagsEn"), QJsonArray{QStringLiteral("test")}},
+                         {QStringLiteral("entry"), QStringLiteral("index.html")},
+                         {QStringLiteral("files"), list}};
+    if (files.contains(QStringLiteral("cover.png")))
+        manifest.insert(QStringLiteral("preview"), QStringLiteral("cover.png"));
+    writeFile(folder + u'/' + id + QStringLiteral(".json"), QJsonDocument(manifest).toJson());
+    if (!ids_.contains(id))
+        ids_.append(id);
+    writeIndex();
+}
+
+void ModelSourceFixture::writeIndex() const
+{
+    QJsonArray ids;
+    for (const QString &id : ids_)
+        ids.append(id);
+    writeFile(root_ + QStringLiteral("/index.json"), QJsonDocument(QJsonObject{{QStringLiteral("models"), ids}}).toJson());
+}
+
+void ModelSourceFixture::writeLauncher(const QString &version, const QByteArray &package, bool corrupt)
+{
+    const QString name = QStringLiteral("orvy-launcher-%1.tar.gz").arg(version);
+    QByteArray stored = package;
+    if (corrupt)
+        stored.append('!');
+    writeFile(root_ + QStringLiteral("/launcher/") + name, stored);
+    writeFile(root_ + QStringLiteral("/launcher/latest.json"),
+              QJsonDocument(QJsonObject{{QStringLiteral("version"), version},
+                                        {QStringLiteral("package"), name},
+                                        {QStringLiteral("size"), double(package.size())},
+                                        {QStringLiteral("sha256"), sha256(package)}})
+                  .toJson());
+}

@@ -1,0 +1,411 @@
+// The controls Qt Widgets lacks, driven as a user would: clicks, keys, wheel
+// turns, and pictures fetched from real files.
+#include "palette.h"
+#include "theme/controls.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// Opens when told to; a refresh handler waits for it.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+QWheelEvent wheelUp(QWidget *target, int notches = 1)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    return QWheelEvent(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+}
+
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { OrvyColors::setDark(true); }
+
+    void switchTogglesByClick()
+    {
+        OrvySwitch sw;
+        QSignalSpy toggled(&sw, &QAbstractButton::toggled);
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        QVERIFY(!sw.isChecked());
+        QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.rect().center());
+        QVERIFY(sw.isChecked());
+        QTRY_COMPARE(sw.thumbPosition(), 1.0);
+        QTest::mouseClick(&sw, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!sw.isChecked());
+        QCOMPARE(toggled.count(), 2);
+        QTRY_COMPARE(sw.thumbPosition(), 0.0);
+    }
+
+    void switchTogglesByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("startOn");
+        QTest::addColumn<bool>("endOn");
+        QTest::newRow("space turns on") << int(Qt::Key_Space) << false << true;
+        QTest::newRow("space turns off") << int(Qt::Key_Space) << true << false;
+        QTest::newRow("return") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("enter") << int(Qt::Key_Enter) << true << false;
+        QTest::newRow("right turns on") << int(Qt::Key_Right) << false << true;
+        QTest::newRow("right keeps on") << int(Qt::Key_Right) << true << true;
+        QTest::newRow("left turns off") << int(Qt::Key_Left) << true << false;
+        QTest::newRow("left keeps off") << int(Qt::Key_Left) << false << false;
+    }
+
+    void switchTogglesByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, startOn);
+        QFETCH(bool, endOn);
+        OrvySwitch sw;
+        sw.setChecked(startOn);
+        QCOMPARE(sw.thumbPosition(), startOn ? 1.0 : 0.0);
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        sw.setFocus();
+        QSignalSpy clicked(&sw, &QAbstractButton::clicked);
+        QTest::keyClick(&sw, Qt::Key(key));
+        QCOMPARE(sw.isChecked(), endOn);
+        QCOMPARE(clicked.count(), startOn == endOn ? 0 : 1);
+    }
+
+    void disabledSwitchIgnoresInput()
+    {
+        OrvySwitch sw;
+        sw.setEnabled(false);
+        sw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sw));
+        QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.rect().center());
+        QTest::keyClick(&sw, Qt::Key_Space);
+        QVERIFY(!sw.isChecked());
+    }
+
+    void segmentedSelectsByClick()
+    {
+        OrvySegmentedButtons seg({{QStringLiteral("Dark"), QStringLiteral("dark_mode")},
+                                  {QStringLiteral("Light"), QStringLiteral("light_mode")},
+                                  {QStringLiteral("System"), QStringLiteral("brightness_auto")}},
+                                 0);
+        seg.resize(seg.sizeHint());
+        seg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&seg));
+        QCOMPARE(seg.height(), 36);
+        QSignalSpy changed(&seg, &OrvySegmentedButtons::selectionChanged);
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, seg.segmentRect(2).center());
+        QCOMPARE(seg.selected(), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 2);
+        // Clicking the selected segment again changes nothing.
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, seg.segmentRect(2).center());
+        QCOMPARE(changed.count(), 1);
+        // Showing a stored value does not count as the user's choice.
+        seg.setSelected(1);
+        QCOMPARE(seg.selected(), 1);
+        QCOMPARE(changed.count(), 1);
+        // Segments are equal and cover the whole width.
+        QCOMPARE(seg.segmentRect(0).width(), seg.segmentRect(1).width());
+        QCOMPARE(seg.segmentRect(2).right(), seg.width() - 1);
+    }
+
+    void segmentedSelectsByKeyboard_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("end");
+        QTest::newRow("right") << 0 << int(Qt::Key_Right) << 1;
+        QTest::newRow("right at end") << 2 << int(Qt::Key_Right) << 2;
+        QTest::newRow("left") << 2 << int(Qt::Key_Left) << 1;
+        QTest::newRow("left at start") << 0 << int(Qt::Key_Left) << 0;
+        QTest::newRow("home") << 2 << int(Qt::Key_Home) << 0;
+        QTest::newRow("end") << 0 << int(Qt::Key_End) << 2;
+    }
+
+    void segmentedSelectsByKeyboard()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, end);
+        OrvySegmentedButtons seg({{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}, {QStringLiteral("C"), {}}},
+                                 start);
+        seg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&seg));
+        seg.setFocus();
+        QSignalSpy changed(&seg, &OrvySegmentedButtons::selectionChanged);
+        QTest::keyClick(&seg, Qt::Key(key));
+        QCOMPARE(seg.selected(), end);
+        QCOMPARE(changed.count(), start == end ? 0 : 1);
+    }
+
+    void toastAppearsReplacesAndHides()
+    {
+        QWidget page;
+        page.resize(640, 480);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        QPointer<OrvyToast> first = OrvyToast::showText(&page, QStringLiteral("Saved"), 60000);
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(OrvyToast::current(&page), first.data());
+        // Floating at the bottom, centred, clear of the edge.
+        QCOMPARE(first->geometry().bottom(), 480 - 24 - 1);
+        QCOMPARE(first->geometry().center().x(), page.rect().center().x());
+
+        // A new notice removes the one on screen at once.
+        QPointer<OrvyToast> second = OrvyToast::showText(&page, QStringLiteral("Signed in"), 30);
+        QVERIFY(first.isNull() || !first->isVisible());
+        QCOMPARE(OrvyToast::current(&page), second.data());
+        QCOMPARE(second->text(), QStringLiteral("Signed in"));
+        // It hides by itself.
+        QTRY_VERIFY(second.isNull());
+        QCOMPARE(OrvyToast::current(&page), nullptr);
+    }
+
+    void toastPaintsTheNoticeChip()
+    {
+        QWidget page;
+        page.resize(400, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (const bool dark : {true, false}) {
+            OrvyColors::setDark(dark);
+            OrvyToast *toast = OrvyToast::showText(&page, QStringLiteral("x"), 60000);
+            const QImage image = toast->grab().toImage();
+            QCOMPARE(image.pixelColor(image.width() / 2, 2), QColor::fromRgb(dark ? 0x1D2739 : 0x0E1522));
+        }
+    }
+
+    void wrapLayoutWrapsAndFollowsWidth()
+    {
+        QWidget host;
+        auto *layout = new OrvyWrapLayout(&host, 12, 8);
+        QList<QWidget *> items;
+        for (int i = 0; i < 5; ++i) {
+            auto *item = new QWidget;
+            item->setFixedSize(100, 30);
+            layout->addWidget(item);
+            items << item;
+        }
+        // 100 + 12 + 100 + 12 + 100 = 324 fits 330: three on the first line.
+        QCOMPARE(layout->heightForWidth(330), 30 + 8 + 30);
+        QCOMPARE(layout->heightForWidth(1000), 30);
+        QCOMPARE(layout->heightForWidth(50), 5 * 30 + 4 * 8);
+        layout->setGeometry(QRect(0, 0, 330, 68));
+        QCOMPARE(items[2]->geometry().topLeft(), QPoint(224, 0));
+        QCOMPARE(items[3]->geometry().topLeft(), QPoint(0, 38));
+        QCOMPARE(items[4]->geometry().topLeft(), QPoint(112, 38));
+    }
+
+    void pullToRefreshByWheelAtTop()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        content->setMinimumSize(200, 1200);
+        area.setWidget(content);
+        area.resize(300, 300);
+        auto *gate = new Gate;
+        int runs = 0;
+        OrvyPullToRefresh pull(&area, [gate, &runs]() -> QCoro::Task<void> {
+            ++runs;
+            return waitFor(gate);
+        });
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy requested(&pull, &OrvyPullToRefresh::refreshRequested);
+        QSignalSpy finished(&pull, &OrvyPullToRefresh::refreshFinished);
+
+        // Scrolled down, wheeling up scrolls the list and refreshes nothing.
+        area.verticalScrollBar()->setValue(200);
+        QWheelEvent scroll = wheelUp(area.viewport());
+        QApplication::sendEvent(area.viewport(), &scroll);
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(area.verticalScrollBar()->value() < 200);
+
+        // At the top, one notch pulls a little (below the threshold)...
+        area.verticalScrollBar()->setValue(0);
+        QWheelEvent small = wheelUp(area.viewport());
+        QApplication::sendEvent(area.viewport(), &small);
+        QCOMPARE(requested.count(), 0);
+        QVERIFY(pull.pullDistance() > 0);
+        QVERIFY(pull.indicator()->isVisible());
+        // ...and the pull lapses when the wheel rests.
+        QTRY_COMPARE(pull.pullDistance(), 0.0);
+        QVERIFY(!pull.indicator()->isVisible());
+
+        // Two notches at once pass the threshold.
+        QWheelEvent far = wheelUp(area.viewport(), 2);
+        QApplication::sendEvent(area.viewport(), &far);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(runs, 1);
+        QVERIFY(pull.isRefreshing());
+        QVERIFY(pull.indicator()->isVisible());
+        // A second pull while refreshing starts nothing.
+        QApplication::sendEvent(area.viewport(), &far);
+        QCOMPARE(runs, 1);
+
+        // The spinner stays until the refresh's task ends.
+        Q_EMIT gate->opened();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!pull.isRefreshing());
+        QVERIFY(!pull.indicator()->isVisible());
+        delete gate;
+    }
+
+    void pullToRefreshByDrag()
+    {
+        QScrollArea area;
+        area.setWidget(new QLabel(QStringLiteral("short list")));
+        area.resize(300, 300);
+        OrvyPullToRefresh pull(&area);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy requested(&pull, &OrvyPullToRefresh::refreshRequested);
+        QWidget *viewport = area.viewport();
+
+        // A short drag springs back without refreshing.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(150, 20));
+        QTest::mouseMove(viewport, QPoint(150, 60));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 60));
+        QCOMPARE(requested.count(), 0);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
+
+        // A long one refreshes; without a handler it ends when told.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(150, 20));
+        QTest::mouseMove(viewport, QPoint(150, 120));
+        QTest::mouseMove(viewport, QPoint(150, 220));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(150, 220));
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(pull.isRefreshing());
+        pull.finish();
+        QVERIFY(!pull.isRefreshing());
+    }
+
+    void spinnerAnimatesOnlyWhileShown()
+    {
+        QWidget page;
+        auto *spinner = new OrvySpinner(&page);
+        QCOMPARE(spinner->size(), QSize(22, 22));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(spinner->isAnimating());
+        page.hide();
+        QVERIFY(!spinner->isAnimating());
+    }
+
+    void networkImageDecodesAtWidth_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<int>("decodeWidth");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("large picture shrinks") << QSize(400, 200) << 40 << QSize(40, 20);
+        QTest::newRow("portrait") << QSize(300, 600) << 150 << QSize(150, 300);
+        QTest::newRow("small picture kept") << QSize(30, 10) << 120 << QSize(30, 10);
+    }
+
+    void networkImageDecodesAtWidth()
+    {
+        QFETCH(QSize, natural);
+        QFETCH(int, decodeWidth);
+        QFETCH(QSize, decoded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cover.png"));
+        QImage source(natural, QImage::Format_RGB32);
+        source.fill(QColor(0x22, 0xA3, 0x97));
+        QVERIFY(source.save(path));
+
+        OrvyNetworkImage image;
+        auto *fallback = new QLabel(QStringLiteral("no preview"));
+        image.setFallback(fallback);
+        image.resize(200, 120);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        QVERIFY(fallback->isVisible());
+        QSignalSpy loaded(&image, &OrvyNetworkImage::loaded);
+        image.load(QUrl::fromLocalFile(path), decodeWidth);
+        QCOMPARE(image.state(), OrvyNetworkImage::State::Loading);
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(image.state(), OrvyNetworkImage::State::Ready);
+        QCOMPARE(image.image().size(), decoded);
+        QVERIFY(!fallback->isVisible());
+        // The picture covers the widget.
+        QCOMPARE(image.grab().toImage().pixelColor(100, 60), QColor(0x22, 0xA3, 0x97));
+    }
+
+    void networkImageFailureKeepsFallback_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing file") << QByteArray() << false;
+        QTest::newRow("not a picture") << QByteArray("<html>404</html>") << true;
+    }
+
+    void networkImageFailureKeepsFallback()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cover.png"));
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        OrvyNetworkImage image;
+        auto *fallback = new QLabel(QStringLiteral("no preview"));
+        image.setFallback(fallback);
+        image.resize(100, 100);
+        image.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        QSignalSpy failed(&image, &OrvyNetworkImage::failed);
+        image.load(QUrl::fromLocalFile(path), 80);
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(image.state(), OrvyNetworkImage::State::Failed);
+        QVERIFY(image.isFallbackShown());
+        QVERIFY(fallback->isVisible());
+    }
+
+    void networkImageLaterAddressWins()
+    {
+        QTemporaryDir dir;
+        const QString red = dir.filePath(QStringLiteral("red.png"));
+        const QString blue = dir.filePath(QStringLiteral("blue.png"));
+        QImage a(20, 20, QImage::Format_RGB32);
+        a.fill(Qt::red);
+        QVERIFY(a.save(red));
+        a.fill(Qt::blue);
+        QVERIFY(a.save(blue));
+        OrvyNetworkImage image;
+        image.resize(20, 20);
+        QSignalSpy loaded(&image, &OrvyNetworkImage::loaded);
+        image.load(QUrl::fromLocalFile(red), 20);
+        image.load(QUrl::fromLocalFile(blue), 20);
+        QTRY_VERIFY(loaded.count() > 0);
+        // Only the later address reports; the superseded one is dropped.
+        QCOMPARE(image.image().pixelColor(5, 5), QColor(Qt::blue));
+        QCOMPARE(loaded.count(), 1);
+    }
+
+private:
+    static QCoro::Task<void> waitFor(Gate *gate) { co_await qCoro(gate, &Gate::opened); }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
