@@ -13,7 +13,6 @@ if [[ -z "$browser" ]]; then
 fi
 
 for dir in model/*/; do
-  id=$(basename "$dir")
   [[ -f "${dir}index.html" ]] || continue
   profile=$(mktemp -d)
   "$browser" --headless --no-sandbox --disable-gpu --disable-background-networking \

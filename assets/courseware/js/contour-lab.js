@@ -30,6 +30,7 @@
     this.build();
     this.map = new ns.MapView(this.mapSvg, terrain, { tint: true });
     this.grid = this.map.grid;
+    this.block = new ns.Terrain3D(this.blockCanvas, this.map);
     this.buildSectionLayer();
     this.update();
     var self = this;
@@ -53,6 +54,10 @@
     side.className = 'lab-side';
     this.profileSvg = el('svg', { viewBox: '0 0 ' + P.w + ' ' + P.h, role: 'img', 'class': 'profile' });
     side.appendChild(this.profileSvg);
+    this.blockCanvas = document.createElement('canvas');
+    this.blockCanvas.className = 'block-view';
+    this.blockCanvas.hidden = true;
+    side.appendChild(this.blockCanvas);
 
     var tools = document.createElement('div');
     tools.className = 'lab-tools';
@@ -66,6 +71,20 @@
       self.map.setTint(on);
     });
     tools.appendChild(this.tintButton);
+
+    // The block view takes the profile's place while it is on.
+    this.blockButton = document.createElement('button');
+    this.blockButton.type = 'button';
+    this.blockButton.className = 'chip';
+    this.blockButton.setAttribute('aria-pressed', 'false');
+    this.blockButton.addEventListener('click', function () {
+      var on = self.blockButton.getAttribute('aria-pressed') !== 'true';
+      self.blockButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+      self.profileSvg.style.display = on ? 'none' : '';
+      self.blockCanvas.hidden = !on;
+      if (on) self.block.setSection(self.section);
+    });
+    tools.appendChild(this.blockButton);
 
     this.resetButton = document.createElement('button');
     this.resetButton.type = 'button';
@@ -134,6 +153,8 @@
   ContourLab.prototype.relabelTools = function () {
     var t = ns.i18n.t;
     this.tintButton.textContent = t('lab.tint');
+    this.blockButton.textContent = t('lab.block');
+    this.blockCanvas.setAttribute('aria-label', t('lab.blockLabel'));
     this.resetButton.textContent = t('lab.reset');
     if (this.intervalLabel) this.intervalLabel.textContent = t('lab.interval');
     this.mapSvg.setAttribute('aria-label', t('lab.mapLabel'));
@@ -234,7 +255,20 @@
       this.handles[k].setAttribute('aria-valuetext', Math.round(s[k * 2] * 100) + '%, ' + Math.round(s[k * 2 + 1] * 100) + '%');
     }
     this.drawProfile();
+    if (!this.blockCanvas.hidden) this.scheduleBlock();
     this.showReadout();
+  };
+
+  // The block view costs more than the profile; while a drag sends many moves per frame
+  // it is redrawn once per frame with the latest line.
+  ContourLab.prototype.scheduleBlock = function () {
+    var self = this;
+    if (this.blockPending) return;
+    this.blockPending = true;
+    requestAnimationFrame(function () {
+      self.blockPending = false;
+      self.block.setSection(self.section);
+    });
   };
 
   ContourLab.prototype.sampleProfile = function () {

@@ -19,6 +19,8 @@
       'legend.section': '剖面线',
       'lab.tint': '分层设色',
       'lab.reset': '重置剖面线',
+      'lab.block': '立体图',
+      'lab.blockLabel': '地形立体图：拖动可旋转',
       'lab.interval': '等高距',
       'lab.mapLabel': '等高线地形图：在图上拖动画出剖面线',
       'lab.profileLabel': '沿剖面线的地形剖面图',
@@ -41,7 +43,8 @@
       'quiz.right': '回答正确。',
       'quiz.wrong': '不对。',
       'quiz.reset': '重新作答',
-      'quiz.loadFailed': '题目未能载入，请用“刷新”重新打开课件。',
+      'quiz.loadFailed': '题目未能载入。',
+      'quiz.retry': '重新载入',
       'quiz.question': '第 {0} 题',
       'lang.button': 'English',
       'lang.buttonTitle': 'Switch to English'
@@ -57,6 +60,8 @@
       'legend.section': 'Section line',
       'lab.tint': 'Colour layers',
       'lab.reset': 'Reset section',
+      'lab.block': '3D view',
+      'lab.blockLabel': 'Terrain in 3D: drag to turn it',
       'lab.interval': 'Interval',
       'lab.mapLabel': 'Contour map: drag across it to draw a section line',
       'lab.profileLabel': 'Cross-section along the section line',
@@ -79,7 +84,8 @@
       'quiz.right': 'Correct.',
       'quiz.wrong': 'Not quite.',
       'quiz.reset': 'Start again',
-      'quiz.loadFailed': 'The questions could not be loaded; use Refresh to reopen the course.',
+      'quiz.loadFailed': 'The questions could not be loaded.',
+      'quiz.retry': 'Load again',
       'quiz.question': 'Question {0}',
       'lang.button': '中文',
       'lang.buttonTitle': '切换到中文'
@@ -96,7 +102,15 @@
     try { window.localStorage.setItem(STORAGE_KEY, lang); } catch (e) { /* not kept */ }
   }
 
-  var current = readStored() === 'en' ? 'en' : 'zh-CN';
+  // A "lang" query parameter (zh-CN or en) wins over the stored choice, so a host that
+  // knows its interface language can open the course in it.
+  function readQuery() {
+    var m = /[?&]lang=([^&#]*)/.exec(window.location.search);
+    if (!m) return null;
+    return decodeURIComponent(m[1]).toLowerCase().indexOf('en') === 0 ? 'en' : 'zh-CN';
+  }
+
+  var current = readQuery() || (readStored() === 'en' ? 'en' : 'zh-CN');
 
   function t(key) {
     var text = TEXTS[current][key];
@@ -105,11 +119,10 @@
     return text;
   }
 
+  // The document title stays Chinese in both languages: it names the course the same
+  // way the launcher's toolbar does.
   function apply() {
     document.documentElement.lang = current;
-    document.title = current === 'en'
-      ? 'Contour terrain · reading the five typical landforms'
-      : '等高线地形 · 五大典型地貌判读';
   }
 
   function set(lang) {

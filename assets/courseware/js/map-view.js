@@ -170,6 +170,7 @@
   };
 
   ns.MapView = MapView;
+  ns.rampColour = rampColour;
   ns.svgEl = el;
   ns.MAP_VIEW = VIEW;
 })(window.Contour = window.Contour || {});

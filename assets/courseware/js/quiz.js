@@ -19,6 +19,7 @@
 
   Quiz.prototype.load = function (url) {
     var self = this;
+    this.url = url;
     return fetch(url, { cache: 'no-cache' })
       .then(function (r) {
         if (!r.ok) throw new Error('HTTP ' + r.status);
@@ -36,6 +37,12 @@
   };
 
   Quiz.prototype.reset = function () {
+    // After a failed load the same button tries again instead.
+    if (this.failed) {
+      this.failed = false;
+      this.load(this.url);
+      return;
+    }
     this.answers = this.questions.map(function () { return null; });
     this.render();
     var first = this.listEl.querySelector('button');
@@ -57,6 +64,7 @@
     list.textContent = '';
     this.resetEl.textContent = t('quiz.reset');
     if (this.failed) {
+      this.resetEl.textContent = t('quiz.retry');
       this.scoreEl.textContent = t('quiz.loadFailed');
       this.summaryEl.textContent = '';
       return;

@@ -133,6 +133,7 @@
         return 100 + 540 * hill * cut + 30 * hill;
       },
       section: [0.08, 0.5, 0.92, 0.5],
+      blockYaw: 1.0,
       marks: [{ kind: 'summit', x: 0.42, y: 0.5 }],
       cliffFace: (function () {
         var pts = [];

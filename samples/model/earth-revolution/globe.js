@@ -130,6 +130,12 @@
     }
     g.putImageData(img, 0, 0);
     ctx.drawImage(canvas, 0, 0, size, size, c.x - half / dpr, c.y - half / dpr, size / dpr, size / dpr);
+    // A faint limb keeps the night half from melting into the black of space.
+    ctx.save();
+    ctx.strokeStyle = 'rgba(150, 185, 255, 0.45)';
+    ctx.lineWidth = 1.5;
+    ctx.beginPath(); ctx.arc(c.x, c.y, r / dpr, 0, Math.PI * 2); ctx.stroke();
+    ctx.restore();
     return c;
   }
 
@@ -157,5 +163,12 @@
     ];
   }
 
-  global.Globe = { draw: drawGlobe, earthFrame: earthFrame, surfacePoint: surfacePoint };
+  // True when a world point lies behind the globe as the camera sees it.
+  function hidden(cam, centre, radius, p) {
+    var c = cam.project(centre), q = cam.project(p);
+    var behind = cam.toView(p)[2] < cam.toView(centre)[2];
+    return behind && Math.hypot(q.x - c.x, q.y - c.y) < radius * c.k;
+  }
+
+  global.Globe = { draw: drawGlobe, earthFrame: earthFrame, surfacePoint: surfacePoint, hidden: hidden };
 })(window);

@@ -13,7 +13,7 @@
 
   var MARKS = [
     { key: 'mark.march', date: 'date.march', day: 80 },
-    { key: 'mark.june', date: 'date.june', day: 172 },
+    { key: 'mark.june', date: 'date.june', day: 173 },
     { key: 'mark.september', date: 'date.september', day: 266 },
     { key: 'mark.december', date: 'date.december', day: 356 }
   ];
@@ -24,7 +24,7 @@
   // Position on the (circular) orbit: March equinox nearest the viewer, June to the right,
   // so the Earth runs anticlockwise when seen from above the North Pole.
   function positionOn(day) {
-    var theta = 2 * Math.PI * (day - 80) / 365.25 - Math.PI / 2;
+    var theta = O.yearPhase(day) - Math.PI / 2;
     return [ORBIT * Math.cos(theta), 0, -ORBIT * Math.sin(theta)];
   }
 
@@ -78,8 +78,8 @@
   }
 
   function seasonKey(day) {
-    if (day >= 80 && day < 172) return 'season.spring';
-    if (day >= 172 && day < 266) return 'season.summer';
+    if (day >= 80 && day < 173) return 'season.spring';
+    if (day >= 173 && day < 266) return 'season.summer';
     if (day >= 266 && day < 356) return 'season.autumn';
     return 'season.winter';
   }
@@ -135,7 +135,7 @@
 
     // Orbit: its far half first, so the Sun covers it, and its near half after the Sun.
     var orbit = [];
-    for (var i = 0; i <= 180; i++) orbit.push(positionOn(80 + i / 180 * 365.25));
+    for (var i = 0; i <= 180; i++) orbit.push(positionOn(80 + i / 180 * 365));
     var behind = function (p) { return cam.toView(p)[2] < 0; };
     O.strokeWorldPath(ctx, cam, orbit, function (p) { return !behind(p); }, { colour: 'rgba(160, 196, 240, 0.8)', width: 2.5, backAlpha: 0.8 });
 

@@ -13,6 +13,13 @@
     return isFinite(v) && v > 0 ? Math.max(1, Math.min(240, v)) : 60;
   }
 
+  // The host hands each model a memory budget; under a small one the canvases stay at
+  // one pixel per CSS pixel, since their backing stores grow with the square of the ratio.
+  function readPixelRatioCap() {
+    var mb = parseFloat(params.get('memoryMb'));
+    return isFinite(mb) && mb > 0 && mb < 256 ? 1 : 1.5;
+  }
+
   function readLang() {
     var v = (params.get('lang') || '').toLowerCase();
     return v.indexOf('en') === 0 ? 'en' : 'zh-CN';
@@ -65,6 +72,7 @@
     this.config = config;
     this.lang = readLang();
     this.fps = readFps();
+    this.pixelRatioCap = readPixelRatioCap();
     this.playing = true;
     this.speedIndex = config.speedIndex;
     this.viewIndex = 0;
@@ -237,7 +245,7 @@
     var c = this.canvas;
     var r = c.getBoundingClientRect();
     // Pixel-by-pixel shading costs grow with the square of this ratio; 1.5 keeps it sharp and quick.
-    var dpr = Math.min(global.devicePixelRatio || 1, 1.5);
+    var dpr = Math.min(global.devicePixelRatio || 1, this.pixelRatioCap);
     c.width = Math.max(1, Math.round(r.width * dpr));
     c.height = Math.max(1, Math.round(r.height * dpr));
     this.width = r.width; this.height = r.height; this.dpr = dpr;
@@ -347,9 +355,25 @@
     return lang === 'en' ? names[md.month - 1] + ' ' + md.day : md.month + '月' + md.day + '日';
   }
 
-  // Sun's declination for a day of the year (circular orbit, equinox on 21 March).
+  // Where the Earth is in its year, as an angle from the March equinox (0) through the
+  // June solstice (π/2), the September equinox (π) and the December solstice (3π/2).
+  // Interpolating between those four dates, rather than spreading the year evenly,
+  // puts the Sun exactly over a tropic on each solstice, as the lessons state, and
+  // keeps the winter half of the year a few days shorter, as it really is.
+  var TERM_DAYS = [80, 173, 266, 356, 445];   // 21 Mar, 22 Jun, 23 Sep, 22 Dec, next 21 Mar
+  function yearPhase(n) {
+    var d = n;
+    while (d < TERM_DAYS[0]) d += 365;
+    while (d >= TERM_DAYS[4]) d -= 365;
+    for (var i = 0; i < 4; i++) {
+      if (d < TERM_DAYS[i + 1]) return (i + (d - TERM_DAYS[i]) / (TERM_DAYS[i + 1] - TERM_DAYS[i])) * Math.PI / 2;
+    }
+    return 0;
+  }
+
+  // The Sun's declination (degrees) on a day of the year.
   var TILT = 23.44;
-  function declination(n) { return TILT * Math.sin(2 * Math.PI * (n - 80) / 365.25); }
+  function declination(n) { return TILT * Math.sin(yearPhase(n)); }
 
   var FONT = '"Noto Sans CJK SC", "PingFang SC", "Hiragino Sans GB", "Microsoft YaHei", system-ui, sans-serif';
 
@@ -367,6 +391,7 @@
     monthDay: monthDay,
     formatDate: formatDate,
     declination: declination,
+    yearPhase: yearPhase,
     FONT: FONT,
     params: params
   };

@@ -7,7 +7,7 @@
 
   var SEASONS = [
     { key: 'season.march', day: 80 },
-    { key: 'season.june', day: 172 },
+    { key: 'season.june', day: 173 },
     { key: 'season.september', day: 266 },
     { key: 'season.december', day: 356 }
   ];
@@ -18,7 +18,7 @@
 
   // Axis for the chosen date, with the scene turned so that the Sun stays on the left.
   function axisFor(day) {
-    var theta = 2 * Math.PI * (day - 80) / 365.25 - Math.PI / 2;
+    var theta = O.yearPhase(day) - Math.PI / 2;
     var a0 = [-Math.sin(O.TILT * DEG), Math.cos(O.TILT * DEG), 0];
     return V.norm(V.rotY(a0, -theta));
   }
@@ -157,17 +157,19 @@
     var north = V.mul(s.frame.axis, 1.45), south = V.mul(s.frame.axis, -1.45);
     O.strokeWorldPath(ctx, cam, [south, north], null, { colour: 'rgba(255,255,255,0.55)', width: 3 });
 
-    window.Globe.draw(ctx, cam, centre, 1, s.frame, s.spin, SUN, { continents: true }, a.dpr);
+    window.Globe.draw(ctx, cam, centre, 1, s.frame, s.spin, SUN, { continents: true, night: 0.2 }, a.dpr);
 
     // Near half of the axis again, above the globe.
     var npole = V.mul(s.frame.axis, 1.0), spole = V.mul(s.frame.axis, -1.0);
     if (front(npole)) O.strokeWorldPath(ctx, cam, [npole, north], null, { colour: '#ffffff', width: 3 });
     if (front(spole)) O.strokeWorldPath(ctx, cam, [spole, south], null, { colour: '#ffffff', width: 3 });
     var np = cam.project(north), sp = cam.project(south);
-    O.label(ctx, a.t('north'), np.x, np.y - 16, { size: 24 });
-    O.label(ctx, a.t('south'), sp.x, sp.y + 16, { size: 24 });
-    var axisLabel = cam.project(V.mul(s.frame.axis, -1.28));
-    O.label(ctx, a.t('label.axis'), axisLabel.x + 40, axisLabel.y, { size: 20, colour: '#dfe9f7' });
+    var hides = function (p) { return window.Globe.hidden(cam, centre, 1, p); };
+    if (!hides(north)) O.label(ctx, a.t('north'), np.x, np.y - 16, { size: 24 });
+    if (!hides(south)) O.label(ctx, a.t('south'), sp.x, sp.y + 16, { size: 24 });
+    var axisAt = V.mul(s.frame.axis, -1.28);
+    var axisLabel = cam.project(axisAt);
+    if (!hides(axisAt)) O.label(ctx, a.t('label.axis'), axisLabel.x + 40, axisLabel.y, { size: 20, colour: '#dfe9f7' });
 
     // Equator, and Beijing's parallel split into its day arc and night arc.
     var eq = [], par = [];

@@ -10,15 +10,15 @@
   var PLACES = [
     { key: 'place.equator', lat: 0 },
     { key: 'place.beijing', lat: 40 },
-    { key: 'place.arctic', lat: 66.5 },
+    { key: 'place.arctic', lat: 90 - O.TILT },   // the circle itself: polar day and night just reach it
     { key: 'place.sydney', lat: -34 }
   ];
   var TERMS = [
-    { key: 'term.march', day: 80 }, { key: 'term.june', day: 172 },
+    { key: 'term.march', day: 80 }, { key: 'term.june', day: 173 },
     { key: 'term.september', day: 266 }, { key: 'term.december', day: 356 }
   ];
 
-  var state = { lat: 40, day: 172 };
+  var state = { lat: 40, day: 173 };
   var app;
 
   var texts = {
@@ -98,7 +98,7 @@
       var b = document.createElement('button');
       b.type = 'button';
       b.textContent = app.t(p.key);
-      b.setAttribute('aria-pressed', Math.abs(p.lat - state.lat) < 0.01 ? 'true' : 'false');
+      b.setAttribute('aria-pressed', Math.abs(p.lat - state.lat) < 0.05 ? 'true' : 'false');
       b.addEventListener('click', function () { state.lat = p.lat; renderPlaces(); app.invalidate(); });
       box.appendChild(b);
     });
@@ -158,7 +158,6 @@
     var path = [];
     for (i = 0; i <= 144; i++) path.push(V.mul(sunDirection(state.lat, decl, (i / 144 - 0.5) * 2 * Math.PI), DOME));
     O.strokeWorldPath(ctx, cam, path, function (p) { return p[1] >= 0; }, { colour: '#ffd166', width: 4, backAlpha: 0.22 });
-    var pathLabel = path.reduce(function (best, p) { return p[1] > best[1] ? p : best; }, path[0]);
     var morning = cam.project(path[36]);
     if (path[36][1] > 0) O.label(ctx, a.t('label.path'), morning.x, morning.y - 22, { size: 17, colour: '#ffe8a8', weight: '500' });
 
@@ -207,7 +206,6 @@
       ctx.beginPath(); ctx.arc(sunP.x, sunP.y, 30, 0, Math.PI * 2); ctx.fill();
       O.label(ctx, a.t('label.noonSun'), sunP.x, sunP.y - 40, { size: 20, colour: '#ffd166' });
     }
-    void pathLabel;
   }
 
   // --- charts ---------------------------------------------------------------
