@@ -1,6 +1,7 @@
 #include "app_entry.h"
 #include "method_channel.h"
 #include "plugin_registry.h"
+#include "webengine_view.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@ QString appLibraryPath()
 
 int main(int argc, char *argv[])
 {
+    WebEngineView::prepareEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
     QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
@@ -56,6 +58,7 @@ int main(int argc, char *argv[])
     window.setMinimumSize(960, 640);
     window.resize(1280, 800);
 
+    OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
 
     QLibrary library(appLibraryPath());

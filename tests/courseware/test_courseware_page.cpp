@@ -2,6 +2,7 @@
 #include "pages/courseware/courseware_progress_line.h"
 #include "fake_web_view.h"
 #include "plugin_registry.h"
+#include "theme/icons/orvy_icon.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -9,7 +10,7 @@
 #include <QNetworkReply>
 #include <QStackedWidget>
 #include <QTcpSocket>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QtTest>
 
 // The courseware page with a fake web view: start, progress, failures, the
@@ -25,9 +26,9 @@ class TestCoursewarePage : public QObject
     {
         return page.findChild<QStackedWidget *>()->currentWidget();
     }
-    static QToolButton *button(CoursewarePage &page, const char *name)
+    static QAbstractButton *button(CoursewarePage &page, const char *name)
     {
-        return page.findChild<QToolButton *>(QString::fromLatin1(name));
+        return page.findChild<QAbstractButton *>(QString::fromLatin1(name));
     }
     FakeWebView *startedView(CoursewarePage &page)
     {
@@ -135,8 +136,10 @@ private Q_SLOTS:
         CoursewarePage page;
         page.show();
         QCOMPARE(page.findChild<QLabel *>("coursewareTitle")->text(), QStringLiteral("等高线地形 · 五大典型地貌判读"));
-        QToolButton *refresh = button(page, "coursewareRefresh");
-        QToolButton *fullScreen = button(page, "coursewareFullScreen");
+        QVERIFY(page.findChild<QLabel *>("coursewareTitle")->font().bold());
+        QCOMPARE(page.findChild<OrvyIconLabel *>("coursewareIcon")->name(), "terrain");
+        QAbstractButton *refresh = button(page, "coursewareRefresh");
+        QAbstractButton *fullScreen = button(page, "coursewareFullScreen");
         QCOMPARE(refresh->toolTip(), QStringLiteral("刷新"));
         QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏"));
 

@@ -4,10 +4,10 @@
 #include "courseware_session.h"
 #include "courseware_toolbar.h"
 #include "plugin_registry.h"
+#include "theme/controls/orvy_spinner.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -36,11 +36,7 @@ CoursewarePage::CoursewarePage(QWidget *parent)
     m_spinner = new QWidget(m_body);
     m_spinner->setObjectName(QStringLiteral("coursewareSpinner"));
     auto *spinnerLayout = new QVBoxLayout(m_spinner);
-    auto *busy = new QProgressBar(m_spinner);
-    busy->setRange(0, 0); // an endless busy bar while the copy is made
-    busy->setTextVisible(false);
-    busy->setFixedWidth(160);
-    spinnerLayout->addWidget(busy, 0, Qt::AlignCenter);
+    spinnerLayout->addWidget(new OrvySpinner(m_spinner), 0, Qt::AlignCenter);
     m_body->addWidget(m_spinner);
 
     m_webHost = new QWidget(m_body);

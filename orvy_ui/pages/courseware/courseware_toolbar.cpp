@@ -1,32 +1,13 @@
 #include "courseware_toolbar.h"
 
 #include "palette.h"
+#include "theme/icons/orvy_icon.h"
+#include "theme/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
-#include <QToolButton>
-
-namespace {
-
-QToolButton *iconButton(QWidget *parent, const QString &objectName, const QIcon &icon, const QString &fallback,
-                        const char *tip)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(QString::fromUtf8(tip));
-    button->setAccessibleName(QString::fromUtf8(tip));
-    if (icon.isNull())
-        button->setText(fallback);
-    else
-        button->setIcon(icon);
-    return button;
-}
-
-} // namespace
+#include <QPushButton>
 
 CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     : QWidget(parent)
@@ -36,11 +17,8 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     layout->setContentsMargins(16, 8, 12, 9); // the bottom pixel is the line
     layout->setSpacing(10);
 
-    auto *icon = new QLabel(QStringLiteral("⛰"), this);
+    auto *icon = new OrvyIconLabel(QStringLiteral("terrain"), 20, &OrvyColors::accent, this);
     icon->setObjectName(QStringLiteral("coursewareIcon"));
-    QFont iconFont = icon->font();
-    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.3);
-    icon->setFont(iconFont);
     layout->addWidget(icon);
 
     auto *title = new QLabel(QString::fromUtf8(kTitle), this);
@@ -52,17 +30,15 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     layout->addWidget(title);
     layout->addStretch(1);
 
-    QToolButton *refresh = iconButton(this, QStringLiteral("coursewareRefresh"),
-                                      QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                                       style()->standardIcon(QStyle::SP_BrowserReload)),
-                                      QStringLiteral("⟳"), kRefreshTip);
-    QToolButton *fullScreen = iconButton(this, QStringLiteral("coursewareFullScreen"),
-                                         QIcon::fromTheme(QStringLiteral("view-fullscreen")),
-                                         QStringLiteral("⛶"), kFullScreenTip);
+    QPushButton *refresh = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
+    refresh->setObjectName(QStringLiteral("coursewareRefresh"));
+    QPushButton *fullScreen =
+        orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
+    fullScreen->setObjectName(QStringLiteral("coursewareFullScreen"));
     layout->addWidget(refresh);
     layout->addWidget(fullScreen);
-    connect(refresh, &QToolButton::clicked, this, &CoursewareToolbar::refreshClicked);
-    connect(fullScreen, &QToolButton::clicked, this, &CoursewareToolbar::fullScreenClicked);
+    connect(refresh, &QPushButton::clicked, this, &CoursewareToolbar::refreshClicked);
+    connect(fullScreen, &QPushButton::clicked, this, &CoursewareToolbar::fullScreenClicked);
 }
 
 void CoursewareToolbar::paintEvent(QPaintEvent *)

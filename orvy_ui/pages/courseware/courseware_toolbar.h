@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QToolButton;
-
 // The strip above the course: icon, fixed title, refresh and full screen.
 // The texts are the course's own and stay Chinese in every interface language.
 class CoursewareToolbar : public QWidget
