@@ -1,3 +1,6 @@
+#include "accounts/account_clock.h"
+#include "accounts/account_routes.h"
+#include "accounts/account_service.h"
 #include "service/backend_service.h"
 
 #include <QCommandLineParser>
@@ -71,10 +74,17 @@ int main(int argc, char *argv[])
     }
 
     quitOnSignals(app);
-    BackendService service(BackendHome::fromEnvironment(),
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
-    // The account routes register here: registerAccountRoutes(service.router(), accounts);
+    const BackendHome home = BackendHome::fromEnvironment();
+    // Made before the service so they outlive it: the routes use them until it stops.
+    const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
+    AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);
+    BackendService service(home, QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
     QString error;
+    if (!accounts.open(&error)) {
+        fprintf(stderr, "orvy-backend: accounts: %s\n", qPrintable(error));
+        return 1;
+    }
+    registerAccountRoutes(service.router(), accounts);
     if (!service.start(quint16(port), &error)) {
         fprintf(stderr, "orvy-backend: %s\n", qPrintable(error));
         return 1;

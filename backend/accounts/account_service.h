@@ -1,0 +1,80 @@
+#pragma once
+
+#include "account_clock.h"
+#include "account_crypto.h"
+#include "account_store.h"
+#include "captcha_book.h"
+#include "login_throttle.h"
+#include "sign_in_schedule.h"
+#include "theme_price.h"
+
+#include "../http/api_types.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <chrono>
+
+// The accounts of this machine: registration with a captcha, login with
+// session tokens, the daily sign-in that earns points and the theme colours
+// that spend them. Every reply is ready to send; messages are written in the
+// language of the request ("zh-CN" or "en").
+class AccountService
+{
+public:
+    struct Options
+    {
+        AccountCrypto::HashCost hashCost = AccountCrypto::HashCost::interactive();
+        LoginThrottle::Policy throttle = {};
+        std::chrono::hours sessionLifetime { 24 * 7 };
+        std::chrono::seconds captchaLifetime { std::chrono::minutes(5) };
+    };
+
+    struct Registration
+    {
+        QString username;
+        QString password;
+        QString captchaId;
+        QString captchaAnswer;
+    };
+
+    // The clock must outlive the service.
+    AccountService(QString databasePath, const AccountClock &clock, Options options);
+    AccountService(QString databasePath, const AccountClock &clock);
+
+    // Opens (and if needed creates) the database; false with a reason otherwise.
+    bool open(QString *error);
+
+    ApiReply captcha(const QString &language);
+    QCoro::Task<ApiReply> registerUser(Registration registration, QString language);
+    QCoro::Task<ApiReply> login(QString username, QString password, QString language);
+    ApiReply me(const QByteArray &userToken, const QString &language);
+    ApiReply signIn(const QByteArray &userToken, const QString &language);
+    ApiReply changeTheme(const QByteArray &userToken, const QString &color,
+                         const QString &language);
+    ApiReply logout(const QByteArray &userToken, const QString &language);
+
+    // The message of a repeated sign-in; the launcher recognises it by this
+    // exact text, so it is the same in every language.
+    static QString alreadySignedMessage();
+    // How user names are compared: case-insensitively, in one Unicode form.
+    static QString nameKey(const QString &username);
+
+private:
+    enum class Lookup { Found, Missing, Failed };
+
+    Lookup userForToken(const QByteArray &userToken, StoredUser *user);
+    QJsonObject userJson(const StoredUser &user) const;
+    ApiReply failedReply(const QString &language) const;
+    ApiReply signInRequiredReply(const QString &language) const;
+
+    const AccountClock &clock_;
+    Options options_;
+    AccountStore store_;
+    CaptchaBook captchas_;
+    LoginThrottle throttle_;
+    // Checked against when the name is unknown, so a login for a missing name
+    // takes as long as one with a wrong password.
+    QByteArray decoyHash_;
+};
