@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMetaEnum>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
@@ -269,7 +270,30 @@ QUrl WebEngineView::url() const
 void WebEngineView::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
 {
     _grantUserActivation();
-    m_page->runJavaScript(script, 0, callback ? callback : [](const QVariant &) {});
+    _runOnceActive(script, callback ? std::move(callback) : [](const QVariant &) {}, 200);
+}
+
+void WebEngineView::_runOnceActive(const QString &script, std::function<void(const QVariant &)> callback,
+                                   int checksLeft)
+{
+    // The key press and the script travel to the page by different routes;
+    // the script waits until the page has seen the press (a few milliseconds),
+    // and runs anyway once the checks run out.
+    static const QString isActive =
+        QStringLiteral("navigator.userActivation ? navigator.userActivation.isActive : true");
+    m_page->runJavaScript(isActive, 0, [self = QPointer<WebEngineView>(this), script, callback,
+                                         checksLeft](const QVariant &active) {
+        if (!self)
+            return;
+        if (active.toBool() || checksLeft <= 0) {
+            self->m_page->runJavaScript(script, 0, callback);
+            return;
+        }
+        QTimer::singleShot(5, self, [self, script, callback, checksLeft] {
+            if (self)
+                self->_runOnceActive(script, callback, checksLeft - 1);
+        });
+    });
 }
 
 void WebEngineView::_grantUserActivation()

@@ -52,6 +52,7 @@ private:
 
     void _setFullScreen(bool on);
     void _grantUserActivation();
+    void _runOnceActive(const QString &script, std::function<void(const QVariant &)> callback, int checksLeft);
 
     QPointer<QWidget> m_container;
     QVBoxLayout *m_layout = nullptr;

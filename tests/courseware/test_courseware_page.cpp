@@ -2,10 +2,10 @@
 #include "pages/courseware/courseware_progress_line.h"
 #include "fake_web_view.h"
 #include "plugin_registry.h"
+#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 
 #include <QDirIterator>
-#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStackedWidget>
@@ -135,8 +135,10 @@ private Q_SLOTS:
     {
         CoursewarePage page;
         page.show();
-        QCOMPARE(page.findChild<QLabel *>("coursewareTitle")->text(), QStringLiteral("等高线地形 · 五大典型地貌判读"));
-        QVERIFY(page.findChild<QLabel *>("coursewareTitle")->font().bold());
+        auto *title = page.findChild<OrvyText *>("coursewareTitle");
+        QCOMPARE(title->text(), QStringLiteral("等高线地形 · 五大典型地貌判读"));
+        QCOMPARE(title->look().size, 15);
+        QCOMPARE(title->look().weight, int(QFont::Bold));
         QCOMPARE(page.findChild<OrvyIconLabel *>("coursewareIcon")->name(), "terrain");
         QAbstractButton *refresh = button(page, "coursewareRefresh");
         QAbstractButton *fullScreen = button(page, "coursewareFullScreen");
@@ -169,14 +171,14 @@ private Q_SLOTS:
         FakeWebView *view = startedView(page);
         QVERIFY(view);
         Q_EMIT view->loadFailed("ConnectionError net::ERR_CONNECTION_REFUSED");
-        QCOMPARE(shown(page)->objectName(), "coursewareFailure");
-        auto *failure = page.findChild<QLabel *>("coursewareFailure");
+        QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
+        auto *failure = page.findChild<OrvyText *>("coursewareFailure");
         QCOMPARE(failure->text(), QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
         // Nothing brings the view back, not refresh, not a later success.
         QTest::mouseClick(button(page, "coursewareRefresh"), Qt::LeftButton);
         Q_EMIT view->loadFinished(page.startUrl());
         Q_EMIT view->loadFailed("Other second failure");
-        QCOMPARE(shown(page)->objectName(), "coursewareFailure");
+        QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
         QCOMPARE(failure->text(), QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
     }
 
@@ -208,8 +210,8 @@ private Q_SLOTS:
         CoursewarePage page;
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.error().has_value(), 20000);
-        QCOMPARE(shown(page)->objectName(), "coursewareFailure");
-        const QString text = page.findChild<QLabel *>("coursewareFailure")->text();
+        QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
+        const QString text = page.findChild<OrvyText *>("coursewareFailure")->text();
         QVERIFY2(text.startsWith(says), qPrintable(text));
         QVERIFY(!page.webView());
     }

@@ -4,10 +4,10 @@
 #include "courseware_session.h"
 #include "courseware_toolbar.h"
 #include "plugin_registry.h"
+#include "theme/components/orvy_text.h"
 #include "theme/controls/orvy_spinner.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,12 +26,16 @@ CoursewarePage::CoursewarePage(QWidget *parent)
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_failure = new QLabel(m_body);
+    auto *failureBox = new QWidget(m_body);
+    failureBox->setObjectName(QStringLiteral("coursewareFailureBox"));
+    auto *failureLayout = new QVBoxLayout(failureBox);
+    failureLayout->setContentsMargins(32, 32, 32, 32);
+    m_failure = new OrvyText(QString(), OrvyTextLook{14, QFont::Normal, 0, 1.5, &OrvyColors::muted},
+                             OrvyText::Mode::Wrap, failureBox);
     m_failure->setObjectName(QStringLiteral("coursewareFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setWordWrap(true);
-    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_body->addWidget(m_failure);
+    failureLayout->addWidget(m_failure, 0, Qt::AlignVCenter);
+    m_body->addWidget(failureBox);
 
     m_spinner = new QWidget(m_body);
     m_spinner->setObjectName(QStringLiteral("coursewareSpinner"));
@@ -165,7 +169,7 @@ void CoursewarePage::_redraw()
 {
     if (m_error) {
         m_failure->setText(QString::fromUtf8(kFailurePrefix) + *m_error);
-        m_body->setCurrentWidget(m_failure);
+        m_body->setCurrentWidget(m_failure->parentWidget());
         return;
     }
     if (!m_session->port() || !m_webView) {

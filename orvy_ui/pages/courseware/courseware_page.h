@@ -10,7 +10,7 @@
 class CoursewareProgressLine;
 class CoursewareSession;
 class CoursewareToolbar;
-class QLabel;
+class OrvyText;
 class QStackedWidget;
 
 // The courseware page: the course served from the page's own loopback
@@ -56,7 +56,7 @@ private:
 
     CoursewareToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;
-    QLabel *m_failure = nullptr;
+    OrvyText *m_failure = nullptr;
     QWidget *m_spinner = nullptr;
     QWidget *m_webHost = nullptr;
     CoursewareProgressLine *m_progress = nullptr;

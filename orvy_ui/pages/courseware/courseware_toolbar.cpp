@@ -1,11 +1,11 @@
 #include "courseware_toolbar.h"
 
 #include "palette.h"
+#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
@@ -21,14 +21,10 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     icon->setObjectName(QStringLiteral("coursewareIcon"));
     layout->addWidget(icon);
 
-    auto *title = new QLabel(QString::fromUtf8(kTitle), this);
+    const OrvyTextLook titleLook{15, QFont::Bold, 0, 1.4, &OrvyColors::ink};
+    auto *title = new OrvyText(QString::fromUtf8(kTitle), titleLook, OrvyText::Mode::Elide, this);
     title->setObjectName(QStringLiteral("coursewareTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(15);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    layout->addStretch(1);
+    layout->addWidget(title, 1);
 
     QPushButton *refresh = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
     refresh->setObjectName(QStringLiteral("coursewareRefresh"));
