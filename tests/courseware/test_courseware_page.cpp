@@ -145,10 +145,13 @@ private Q_SLOTS:
         QCOMPARE(refresh->toolTip(), QStringLiteral("刷新"));
         QCOMPARE(fullScreen->toolTip(), QStringLiteral("全屏"));
 
-        // Before the view exists both buttons do nothing.
+        // Before the view exists both buttons do nothing (click() handles no
+        // other event, so the start cannot come back in between).
         const int viewsBefore = m_viewsMade;
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        QTest::mouseClick(fullScreen, Qt::LeftButton);
+        QVERIFY(!page.webView());
+        refresh->click();
+        fullScreen->click();
+        QVERIFY(!page.webView());
         QCOMPARE(m_viewsMade, viewsBefore);
 
         FakeWebView *view = startedView(page);
@@ -237,7 +240,10 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone(); // earlier pages' stops
         const QStringList before = copies();
         {
-            CoursewarePage page; // closed before its start has come back
+            CoursewarePage page;
+            // Let the start begin (it is queued), then close the page before
+            // the start has come back.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         }
         // The copy is made on a worker; with no event handled here yet, the
         // start cannot have come back to the (gone) page.

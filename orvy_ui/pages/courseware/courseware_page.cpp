@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CoursewarePage::CoursewarePage(QWidget *parent)
@@ -58,7 +59,9 @@ CoursewarePage::CoursewarePage(QWidget *parent)
     connect(m_session, &CoursewareSession::changed, this, &CoursewarePage::_onSessionChanged);
 
     _redraw();
-    m_session->start();
+    // Started from the event loop: a copy that is ready at once would
+    // otherwise report back into a page still being constructed.
+    QTimer::singleShot(0, m_session, &CoursewareSession::start);
 }
 
 CoursewarePage::~CoursewarePage()
