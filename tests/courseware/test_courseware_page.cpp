@@ -57,7 +57,18 @@ class TestCoursewarePage : public QObject
         });
     }
 
+    // Copies go to a folder of this run's own, so other programs making
+    // copies at the same time cannot be mistaken for ours.
+    QTemporaryDir m_temporary;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_temporary.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+        QCOMPARE(QDir::tempPath(), m_temporary.path());
+    }
+
     void init() { useFakeViews(); }
 
     void startsWithSpinnerThenLoadsTheStartPage()
