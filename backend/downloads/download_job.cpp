@@ -23,6 +23,19 @@ QString DownloadJob::stateName(State state)
     return {};
 }
 
+QString DownloadJob::failureHeadline(const QString &language) const
+{
+    const bool en = language == u"en";
+    switch (failure) {
+    case TransferFailure::Source: return en ? QStringLiteral("Cannot read the model source: ") : QStringLiteral("无法读取模型源：");
+    case TransferFailure::Verification: return en ? QStringLiteral("Verification failed: ") : QStringLiteral("文件校验失败：");
+    case TransferFailure::Installation: return en ? QStringLiteral("Installation failed: ") : QStringLiteral("安装失败：");
+    case TransferFailure::Canceled:
+    case TransferFailure::Transfer: break;
+    }
+    return en ? QStringLiteral("Download failed: ") : QStringLiteral("下载失败：");
+}
+
 QJsonObject DownloadJob::toJson(const QString &language) const
 {
     const bool en = language == u"en";
@@ -55,7 +68,7 @@ QJsonObject DownloadJob::toJson(const QString &language) const
         {QStringLiteral("canRetry"), canRetry()},
         {QStringLiteral("isDone"), isDone()},
     };
-    if (state == State::Failed && !error.isEmpty())
-        o.insert(QStringLiteral("error"), error);
+    if (state == State::Failed)
+        o.insert(QStringLiteral("error"), failureHeadline(language) + error);
     return o;
 }

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+// Why a download stopped; the job puts a headline in the reply's language
+// before the technical detail.
+enum class TransferFailure { Canceled, Source, Transfer, Verification, Installation };
+
 // One background download: a model from a source, into staging, then into place.
 struct DownloadJob
 {
@@ -22,7 +26,8 @@ struct DownloadJob
     QString version;
     std::optional<Manifest> manifest;
     State state = State::Queued;
-    QString error;
+    QString error; // the technical detail of a failure
+    TransferFailure failure = TransferFailure::Transfer;
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
     double bytesPerSecond = 0;
@@ -43,5 +48,6 @@ struct DownloadJob
     double progress() const;
 
     static QString stateName(State state);
+    QString failureHeadline(const QString &language) const;
     QJsonObject toJson(const QString &language) const;
 };

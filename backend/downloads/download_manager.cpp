@@ -144,11 +144,13 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         if (job->run == run) {
             job->state = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
             job->error = error.canceled() ? QString() : error.message();
+            job->failure = error.kind();
         }
     } catch (const SourceError &error) {
         if (job->run == run) {
             job->state = DownloadJob::State::Failed;
             job->error = error.message();
+            job->failure = TransferFailure::Source;
         }
     }
     job->activeReply = nullptr;
@@ -187,7 +189,7 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
 {
     const Manifest manifest = co_await catalog_.freshManifest(job->sourceId, job->modelId);
     if (job->stale(run))
-        throw TransferError(QStringLiteral("canceled"), true);
+        throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     job->manifest = manifest;
     job->bytesTotal = manifest.totalSize();
     const QString root = catalog_.rootOf(job->sourceId);
@@ -204,7 +206,7 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
         const QUrl source = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
         co_await transfer_.fetch(job, source, destination, file.size, before, run);
         if (job->stale(run))
-            throw TransferError(QStringLiteral("canceled"), true);
+            throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
         checks.append({destination, QtConcurrent::run(&DownloadManager::verify, destination, file)});
         before += file.size;
         job->bytesDone = before;
@@ -220,12 +222,12 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
         }
     }
     if (!firstProblem.isEmpty())
-        throw TransferError(firstProblem, false);
+        throw TransferError(firstProblem, TransferFailure::Verification);
     if (job->stale(run))
-        throw TransferError(QStringLiteral("canceled"), true);
+        throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);
     if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document))
-        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged), false);
+        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged), TransferFailure::Installation);
     install(*job, staged);
 }
 
@@ -238,11 +240,11 @@ void DownloadManager::install(const DownloadJob &job, const QString &stagedFolde
     // older version is moved aside only now that the new one is complete, and put
     // back if the new one cannot take its place.
     if (hadOlder && !QDir().rename(target, old))
-        throw TransferError(QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId), false);
+        throw TransferError(QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId), TransferFailure::Installation);
     if (!QDir().rename(stagedFolder, target)) {
         if (hadOlder)
             QDir().rename(old, target);
-        throw TransferError(QStringLiteral("cannot move %1 into the model library").arg(job.modelId), false);
+        throw TransferError(QStringLiteral("cannot move %1 into the model library").arg(job.modelId), TransferFailure::Installation);
     }
     if (hadOlder)
         QDir(old).removeRecursively();

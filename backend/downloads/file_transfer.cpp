@@ -48,7 +48,7 @@ private:
 
 TransferError canceledError()
 {
-    return TransferError(QStringLiteral("canceled"), true);
+    return TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
 }
 
 } // namespace
@@ -76,13 +76,13 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
 {
     QFile in(source.toLocalFile());
     if (!in.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), false);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), TransferFailure::Transfer);
     QFile out(destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), false);
+        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
     qint64 have = out.size();
     if (have > 0 && !in.seek(have))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), false);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), TransferFailure::Transfer);
     SpeedMeter meter(*job);
     job->bytesDone = bytesBefore + have;
     while (have < expectedSize || !in.atEnd()) {
@@ -92,7 +92,7 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
-            throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), false);
+            throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
         have += chunk.size();
         job->bytesDone = bytesBefore + have;
         meter.update();
@@ -108,7 +108,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
 {
     QFile out(destination);
     if (!out.open(QIODevice::ReadWrite))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), false);
+        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
     const qint64 have = out.size();
     if (have == expectedSize && expectedSize > 0) {
         job->bytesDone = bytesBefore + have;
@@ -146,19 +146,19 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
                 job->bytesDone = bytesBefore;
             } else if (status >= 400) {
                 reply->abort();
-                throw TransferError(QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status), false);
+                throw TransferError(QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status), TransferFailure::Transfer);
             }
         }
         if (decided && reply->bytesAvailable() > 0) {
             const QByteArray chunk = reply->read(4 * kChunk);
             if (out.write(chunk) != chunk.size())
-                throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), false);
+                throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
             written += chunk.size();
             job->bytesDone = bytesBefore + written;
             meter.update();
             if (written > expectedSize) {
                 reply->abort();
-                throw TransferError(QStringLiteral("%1: larger than the manifest says").arg(source.toString()), false);
+                throw TransferError(QStringLiteral("%1: larger than the manifest says").arg(source.toString()), TransferFailure::Transfer);
             }
             continue;
         }
@@ -167,7 +167,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         const bool more = co_await qCoro(reply).waitForReadyRead(kStallLimit);
         if (!more && !reply->isFinished() && !job->stale(run)) {
             reply->abort();
-            throw TransferError(QStringLiteral("%1: the server stopped sending").arg(source.toString()), false);
+            throw TransferError(QStringLiteral("%1: the server stopped sending").arg(source.toString()), TransferFailure::Transfer);
         }
     }
     job->activeReply = nullptr;
@@ -175,7 +175,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         throw canceledError();
     if (reply->error() != QNetworkReply::NoError) {
         out.flush();
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()), false);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()), TransferFailure::Transfer);
     }
     out.close();
 }

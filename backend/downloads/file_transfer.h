@@ -10,20 +10,21 @@
 #include <memory>
 #include <stdexcept>
 
-// A transfer stopped: by the user (canceled) or by a fault, with the text to show.
+// A transfer stopped: by the user (canceled) or by a fault, with its detail.
 class TransferError : public std::runtime_error
 {
 public:
-    TransferError(const QString &message, bool canceled)
-        : std::runtime_error(message.toStdString())
-        , canceled_(canceled)
+    TransferError(const QString &detail, TransferFailure kind)
+        : std::runtime_error(detail.toStdString())
+        , kind_(kind)
     {
     }
     QString message() const { return QString::fromStdString(what()); }
-    bool canceled() const { return canceled_; }
+    TransferFailure kind() const { return kind_; }
+    bool canceled() const { return kind_ == TransferFailure::Canceled; }
 
 private:
-    bool canceled_;
+    TransferFailure kind_;
 };
 
 // Copies one file of a model into the staging folder. What is already there is

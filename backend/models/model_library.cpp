@@ -96,6 +96,10 @@ bool ModelLibrary::remove(const QString &id) const
     if (!isValidModelId(id))
         return false;
     const QString folder = folderOf(id);
+    // A model folder that is a link to somewhere else loses the link, never what
+    // it points at.
+    if (QFileInfo(folder).isSymLink())
+        return QFile::remove(folder);
     // QDir::removeRecursively does not follow symbolic links into other folders,
     // so only what lies in the model's own folder goes.
     return QDir(folder).removeRecursively();

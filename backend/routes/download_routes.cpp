@@ -26,7 +26,11 @@ ApiReply startDownload(BackendService &service, const ApiRequest &request)
         return refusal;
     if (!service.settings().source(*sourceId))
         return ApiReply::error(404, request.tr(QStringLiteral("找不到模型源：%1"), QStringLiteral("No such model source: %1")).arg(*sourceId));
-    auto job = service.downloads().start(*sourceId, *id, QString(), QString());
+    // The name from the source's last index shows at once, before the job has
+    // read the manifest itself.
+    const auto known = service.catalog().cachedManifest(*sourceId, *id);
+    auto job = service.downloads().start(*sourceId, *id, known ? known->displayName(request.language) : QString(),
+                                         known ? known->version : QString());
     return ApiReply::ok(job->toJson(request.language));
 }
 

@@ -34,5 +34,10 @@ bool EndpointFile::write()
 void EndpointFile::remove()
 {
     refresh_.stop();
+    // Another backend started on the same home since may have written its own
+    // address here; that one stays.
+    const auto current = JsonFile::read(path_);
+    if (current && current->object().value(QStringLiteral("token")).toString().toLatin1() != token_)
+        return;
     QFile::remove(path_);
 }

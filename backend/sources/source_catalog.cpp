@@ -100,6 +100,17 @@ QCoro::Task<Manifest> SourceCatalog::freshManifest(QString sourceId, QString mod
     co_return *manifest;
 }
 
+std::optional<Manifest> SourceCatalog::cachedManifest(const QString &sourceId, const QString &modelId) const
+{
+    if (auto cached = loadCache(sourceId)) {
+        for (const Manifest &m : cached->models) {
+            if (m.id == modelId)
+                return m;
+        }
+    }
+    return std::nullopt;
+}
+
 void SourceCatalog::storeCache(const SourceIndex &index) const
 {
     QJsonArray manifests;

@@ -27,6 +27,8 @@ public:
     // Always reads the source itself: downloads must see the current manifest.
     QCoro::Task<Manifest> freshManifest(QString sourceId, QString modelId);
     QString rootOf(const QString &sourceId) const;
+    // What the last index read says about a model, without touching the source.
+    std::optional<Manifest> cachedManifest(const QString &sourceId, const QString &modelId) const;
 
 private:
     QCoro::Task<QList<Manifest>> readIndex(QString root);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kFiles = 4;
 constexpr qsizetype kFileBytes = 64 * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QByteArray randomBytes(qsizetype size, quint32 seed)
 {

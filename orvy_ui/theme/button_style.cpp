@@ -29,20 +29,20 @@ OrvyButtonStyle::Look OrvyButtonStyle::resolve(State state) const
     return look;
 }
 
-OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonSpec &spec)
+OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParams &params)
 {
     const QColor clear(0, 0, 0, 0);
-    const QColor base = spec.transparent ? clear : spec.background;
-    const QColor hover = spec.transparent ? colors.surfaceAlt : shade(colors, spec.background, 0.07);
-    const QColor press = spec.transparent ? colors.surfaceHover : shade(colors, spec.background, 0.14);
-    const QColor off = spec.transparent ? clear : shade(colors, spec.background, 0.04);
+    const QColor base = params.transparent ? clear : params.background;
+    const QColor hover = params.transparent ? colors.surfaceAlt : shade(colors, params.background, 0.07);
+    const QColor press = params.transparent ? colors.surfaceHover : shade(colors, params.background, 0.14);
+    const QColor off = params.transparent ? clear : shade(colors, params.background, 0.04);
 
     OrvyButtonStyle style;
-    style.normal = {base, spec.foreground, spec.border};
-    style.hovered = {hover, spec.foreground, spec.border ? std::optional(colors.lineStrong) : std::nullopt};
-    style.focused = {hover, spec.foreground, spec.border};
-    style.pressed = {press, spec.foreground, spec.border};
-    style.disabled = {off, colors.faint, spec.border ? std::optional(colors.line) : std::nullopt};
+    style.normal = {base, params.foreground, params.border};
+    style.hovered = {hover, params.foreground, params.border ? std::optional(colors.lineStrong) : std::nullopt};
+    style.focused = {hover, params.foreground, params.border};
+    style.pressed = {press, params.foreground, params.border};
+    style.disabled = {off, colors.faint, params.border ? std::optional(colors.line) : std::nullopt};
     return style;
 }
 

@@ -44,7 +44,7 @@ struct OrvyButtonStyle
     Look resolve(State state) const;
 };
 
-struct OrvyButtonSpec
+struct OrvyButtonParams
 {
     QColor background;
     QColor foreground;
@@ -53,7 +53,7 @@ struct OrvyButtonSpec
     bool transparent = false;
 };
 
-OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonSpec &spec);
+OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParams &params);
 
 // The three button looks the theme hands to pages.
 OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors);

@@ -8,3 +8,5 @@
 #include "theme/controls/orvy_switch.h"
 #include "theme/controls/orvy_toast.h"
 #include "theme/controls/orvy_wrap_layout.h"
+#include "theme/controls/orvy_dialog.h"
+#include "theme/orvy_progress.h"

@@ -105,36 +105,14 @@ QString orvyStyleSheet(const OrvyTheme &t)
                         " border-radius: %2px; padding: 0px; min-width: %3px; min-height: %3px; }\n"
                         "QPushButton[orvyRole=\"icon\"]:hover, QToolButton:hover,"
                         " QPushButton[orvyRole=\"icon\"][orvyKeyFocus=\"true\"], QToolButton[orvyKeyFocus=\"true\"] { background: %4; }\n"
-                        "QPushButton[orvyRole=\"icon\"]:pressed, QToolButton:pressed { background: %5; }\n"
-                        "QPushButton[orvyRole=\"icon\"]:disabled, QToolButton:disabled { background: transparent; color: %6; }\n")
+                        "QPushButton[orvyRole=\"icon\"]:disabled, QToolButton:disabled { background: transparent; color: %5; }\n")
              .arg(css(ib.icon))
              .arg(OrvyIconButtonTheme::kRadius)
              .arg(OrvyIconButtonTheme::kMinSize)
-             .arg(css(ib.hover), css(c.surfaceHover), css(c.faint));
+             .arg(css(ib.hover), css(c.faint));
 
-    const auto &sl = t.slider;
-    const int thumb = OrvySliderTheme::kThumbRadius * 2;
-    const int track = OrvySliderTheme::kTrackHeight;
-    s += QStringLiteral("QSlider { min-height: %1px; background: transparent; }\n"
-                        "QSlider::groove:horizontal { height: %2px; background: %3; border-radius: %4px; }\n"
-                        "QSlider::sub-page:horizontal { background: %5; border-radius: %4px; }\n"
-                        "QSlider::add-page:horizontal { background: %3; border-radius: %4px; }\n"
-                        "QSlider::handle:horizontal { background: %6; width: %7px; height: %7px;"
-                        " margin: -%8px 0px; border-radius: %9px; }\n"
-                        "QSlider::handle:horizontal:hover, QSlider::handle:horizontal:pressed"
-                        " { border: 3px solid %10; margin: -%11px -3px; }\n"
-                        "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %12; }\n")
-             .arg(OrvySliderTheme::kOverlayRadius * 2)
-             .arg(track)
-             .arg(css(sl.inactiveTrack))
-             .arg(track / 2)
-             .arg(css(sl.activeTrack), css(sl.thumb))
-             .arg(thumb)
-             .arg((thumb - track) / 2)
-             .arg(OrvySliderTheme::kThumbRadius + 3)
-             .arg(css(QColor(sl.thumb.red(), sl.thumb.green(), sl.thumb.blue(), 56)))
-             .arg((thumb - track) / 2 + 3)
-             .arg(css(c.faint));
+    // Sliders are drawn by OrvyStyle (round thumb, hover halo), which a
+    // style-sheet rule would take over; the sheet leaves them alone.
 
     const auto &tf = t.textField;
     s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox { background: %1; color: %2; border: 1px solid %3;"
@@ -199,9 +177,10 @@ QString orvyStyleSheet(const OrvyTheme &t)
              .arg(css(c.surfaceHover), css(c.faint));
 
     s += QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                        " padding: 6px 12px; min-height: 24px; font-size: 14px; }\n"
+                        " padding: 9px 12px; min-height: 22px; font-size: 14px; }\n"
                         "QComboBox:focus, QComboBox:on { border-color: %5; }\n"
-                        "QComboBox::drop-down { border: none; width: 26px; }\n"
+                        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                        " width: 22px; border: none; background: transparent; }\n"
                         "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
                         " selection-background-color: %6; selection-color: %2; outline: none; padding: 4px; }\n")
              .arg(css(c.surfaceAlt), css(c.ink), css(c.line))

@@ -108,6 +108,8 @@ private Q_SLOTS:
                                {QStringLiteral("modelId"), QStringLiteral("alpha")}});
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::Job), QString());
+        QCOMPARE(r.json[QStringLiteral("name")].toString(), QStringLiteral("Model alpha"));
+        QCOMPARE(r.json[QStringLiteral("version")].toString(), QStringLiteral("1.0.0"));
         const QJsonObject done = waitForJobState(r.json[QStringLiteral("id")].toString(), QStringLiteral("Completed"));
         QCOMPARE(done.value(QStringLiteral("progress")).toDouble(), 1.0);
         QCOMPARE(ReplyShapes::listProblem(b.get(QStringLiteral("/api/download/jobs")).json, Record::Job), QString());
@@ -299,6 +301,17 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(modelRoot + QStringLiteral("/gamma")));
         QVERIFY(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
         QVERIFY(QFileInfo::exists(modelRoot + QStringLiteral("/gamma-notes.txt")));
+
+        // A model folder that is itself a link to a folder elsewhere.
+        QFile outsideManifest(keep + QStringLiteral("/delta.json"));
+        QVERIFY(outsideManifest.open(QIODevice::WriteOnly));
+        outsideManifest.write("{\"id\":\"delta\",\"name\":\"d\"}");
+        outsideManifest.close();
+        QVERIFY(QFile::link(keep, modelRoot + QStringLiteral("/delta")));
+        QCOMPARE(b.del(QStringLiteral("/api/models/delta")).status, 200);
+        QVERIFY(!QFileInfo(modelRoot + QStringLiteral("/delta")).isSymLink());
+        QVERIFY(QFileInfo::exists(keep + QStringLiteral("/precious.txt")));
+        QVERIFY(QFileInfo::exists(keep + QStringLiteral("/delta.json")));
     }
 
     void handMadeFoldersCountAndBrokenOnesAreSkipped()

@@ -120,8 +120,18 @@ private Q_SLOTS:
         QVERIFY(backend_->start());
     }
 
+    void aDownloadCutOffHalfwayResumesOnRetry_data()
+    {
+        QTest::addColumn<bool>("serverHonoursRanges");
+        QTest::newRow("server honours ranges") << true;
+        QTest::newRow("server ignores ranges") << false;
+    }
     void aDownloadCutOffHalfwayResumesOnRetry()
     {
+        QFETCH(bool, serverHonoursRanges);
+        server_->setRangesSupported(serverHonoursRanges);
+        QDir(modelFolder(QStringLiteral("big"))).removeRecursively();
+        const int requestsBefore = int(server_->requests().size());
         const qint64 half = big_.size() / 2;
         server_->cutOffOnce(QStringLiteral("/model/big/data.bin"), half);
         const QString jobId = startDownload(QStringLiteral("web"), QStringLiteral("big"));
@@ -139,17 +149,21 @@ private Q_SLOTS:
         job = waitFor(jobId, [](const QJsonObject &j) { return inState(j, "Completed"); });
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Completed"));
 
-        // The retry asked only for what was missing, from where the cut happened.
+        // The retry asked only for what was missing, from where the cut happened;
+        // a server that answers with the whole file instead is taken from the start.
         QByteArray lastRange;
-        for (const auto &request : server_->requests()) {
+        for (const auto &request : server_->requests().mid(requestsBefore)) {
             if (request.path == u"/model/big/data.bin")
                 lastRange = request.range;
         }
-        QVERIFY2(lastRange.startsWith("bytes="), lastRange.constData());
-        const qint64 resumedFrom = lastRange.mid(6, lastRange.size() - 7).toLongLong();
-        QVERIFY2(resumedFrom > 0 && resumedFrom <= half, lastRange.constData());
+        if (serverHonoursRanges) {
+            QVERIFY2(lastRange.startsWith("bytes="), lastRange.constData());
+            const qint64 resumedFrom = lastRange.mid(6, lastRange.size() - 7).toLongLong();
+            QVERIFY2(resumedFrom > 0 && resumedFrom <= half, lastRange.constData());
+        }
         QCOMPARE(fileBytes(modelFolder(QStringLiteral("big")) + QStringLiteral("/data.bin")), big_);
         QVERIFY(installedIds().contains(QStringLiteral("big")));
+        server_->setRangesSupported(true);
     }
 
     void cancelStopsATransferMidFile()
@@ -193,7 +207,8 @@ private Q_SLOTS:
             return !j.value(QStringLiteral("isActive")).toBool(true);
         });
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
-        QVERIFY2(job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
+        QVERIFY2(job.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Verification failed: "))
+                     && job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
                  qPrintable(job.value(QStringLiteral("error")).toString()));
         QVERIFY(!installedIds().contains(QStringLiteral("bad")));
         QVERIFY(!QFileInfo::exists(modelFolder(QStringLiteral("bad"))));

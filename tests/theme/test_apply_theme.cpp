@@ -4,16 +4,19 @@
 #include "theme/apply_theme.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
+#include "theme/orvy_progress.h"
 #include "theme/orvy_style.h"
 #include "theme/scroll_behavior.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
+#include <QStyleOption>
 #include <QtTest>
 
 namespace {
@@ -116,6 +119,51 @@ private Q_SLOTS:
         QCOMPARE(first->grab().toImage().pixelColor(10, 20), normal);
         // Buttons are reached by Tab, not taken by a click.
         QCOMPARE(first->focusPolicy(), Qt::TabFocus);
+    }
+
+    void progressBarsFollowTheTheme()
+    {
+        QProgressBar bar;
+        bar.setRange(0, 100);
+        bar.setValue(50);
+        bar.resize(200, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.height(), 4);
+        const QImage image = bar.grab().toImage();
+        QCOMPARE(image.pixelColor(40, 2), QColor::fromRgb(0x8FB6FF));  // accent
+        QCOMPARE(image.pixelColor(160, 2), QColor::fromRgb(0x1A2434)); // surfaceAlt track in the dark theme
+        orvySetProgressHeight(&bar, 6);
+        QCOMPARE(bar.height(), 6);
+
+        // Without a value the bar runs.
+        QProgressBar running;
+        running.setRange(0, 0);
+        running.resize(200, 4);
+        running.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&running));
+        const QImage first = running.grab().toImage();
+        QTRY_VERIFY(running.grab().toImage() != first);
+    }
+
+    void tooltipsAndMenusHaveRoundedMasks_data()
+    {
+        QTest::addColumn<int>("hint");
+        QTest::newRow("tooltip") << int(QStyle::SH_ToolTip_Mask);
+        QTest::newRow("menu") << int(QStyle::SH_Menu_Mask);
+    }
+
+    void tooltipsAndMenusHaveRoundedMasks()
+    {
+        QFETCH(int, hint);
+        QStyleOption option;
+        option.rect = QRect(0, 0, 120, 40);
+        QStyleHintReturnMask mask;
+        QVERIFY(qApp->style()->styleHint(QStyle::StyleHint(hint), &option, nullptr, &mask));
+        QVERIFY(!mask.region.contains(QPoint(0, 0)));
+        QVERIFY(!mask.region.contains(QPoint(119, 39)));
+        QVERIFY(mask.region.contains(QPoint(60, 20)));
+        QVERIFY(mask.region.contains(QPoint(60, 0)));
     }
 
     void scrollAreasStopHardAtBothEnds()

@@ -4,6 +4,7 @@
 #include "theme/components.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -141,15 +142,54 @@ private Q_SLOTS:
         OrvyText *label = row->labelText();
         QCOMPARE(label->width(), OrvyFieldRow::kLabelWidth);
         QVERIFY(label->lineCount(label->width()) >= 2);
-        QCOMPARE(row->valueWidget()->x(), OrvyFieldRow::kLabelWidth);
-        QCOMPARE(row->valueWidget()->width(), 520 - OrvyFieldRow::kLabelWidth);
-        QCOMPARE(row->valueWidget()->y(), 6);
+        QCOMPARE(row->valueText()->x(), OrvyFieldRow::kLabelWidth);
+        QCOMPARE(row->valueText()->width(), 520 - OrvyFieldRow::kLabelWidth);
+        QCOMPARE(row->valueText()->y(), 6);
         QCOMPARE(label->y(), 6);
         // The row grows to the wrapped label, with 6 below it.
         QCOMPARE(row->height(), 6 + label->heightForWidth(OrvyFieldRow::kLabelWidth) + 6);
-        auto *selectable = qobject_cast<QLabel *>(row->valueWidget());
-        QVERIFY(selectable);
-        QVERIFY(selectable->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(row->valueText()->isSelectable());
+    }
+
+    void longPathWrapsAnywhere()
+    {
+        // A path with no spaces still wraps inside the value column.
+        const QString path = QStringLiteral("/media/usb/ORVY/.ORVY/model/") + QString(60, u'x');
+        OrvyFieldRow row(QStringLiteral("Models"), path, true);
+        QCOMPARE(row.valueText()->minimumSizeHint().width(), 0);
+        QVERIFY(row.valueText()->lineCount(200) >= 3);
+        QCOMPARE(row.valueText()->heightForWidth(200), row.valueText()->lineCount(200) * 21); // 13 × 1.55
+    }
+
+    void selectableValueCopies()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *row = new OrvyFieldRow(QStringLiteral("API"), QStringLiteral("http://127.0.0.1:17890"), true);
+        auto *plain = new OrvyFieldRow(QStringLiteral("Version"), QStringLiteral("1.0.0"), false);
+        layout->addWidget(row);
+        layout->addWidget(plain);
+        host.resize(500, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        OrvyText *value = row->valueText();
+
+        // Dragging across the start of the value selects what it crossed.
+        QTest::mousePress(value, Qt::LeftButton, {}, QPoint(0, 8));
+        QTest::mouseMove(value, QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
+        QTest::mouseRelease(value, Qt::LeftButton, {}, QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
+        QCOMPARE(value->selectedText(), QStringLiteral("http"));
+
+        value->setFocus();
+        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(value->selectedText(), QStringLiteral("http://127.0.0.1:17890"));
+        QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:17890"));
+
+        // Plain values do not take part.
+        QVERIFY(!plain->valueText()->isSelectable());
+        QTest::mouseDClick(plain->valueText(), Qt::LeftButton);
+        QVERIFY(plain->valueText()->selectedText().isEmpty());
     }
 
     void colouredPillFollowsThemeFlip()

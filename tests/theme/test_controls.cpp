@@ -1,12 +1,15 @@
 // The controls Qt Widgets lacks, driven as a user would: clicks, keys, wheel
 // turns, and pictures fetched from real files.
 #include "palette.h"
+#include "theme/component_themes.h"
 #include "theme/controls.h"
 
 #include <qcoro/qcorosignal.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,6 +100,43 @@ private Q_SLOTS:
         QTest::mouseClick(&sw, Qt::LeftButton, {}, sw.rect().center());
         QTest::keyClick(&sw, Qt::Key_Space);
         QVERIFY(!sw.isChecked());
+    }
+
+    void switchPaintsTheThemeTrack_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("dark, on") << true << true;
+        QTest::newRow("dark, off") << true << false;
+        QTest::newRow("light, on") << false << true;
+        QTest::newRow("light, off") << false << false;
+    }
+
+    void switchPaintsTheThemeTrack()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, on);
+        OrvyColors::setDark(dark);
+        OrvySwitch sw;
+        sw.setChecked(on);
+        sw.resize(sw.sizeHint());
+        const OrvySwitchTheme theme = OrvySwitchTheme::from(OrvyThemeColors::current());
+        const QImage image = sw.grab().toImage();
+        // Away from the thumb, inside the 2-wide outline: the track.
+        const QPoint track = on ? QPoint(9, 16) : QPoint(40, 16);
+        QCOMPARE(image.pixelColor(track), on ? theme.trackOn : theme.trackOff);
+        // The thumb's centre.
+        QCOMPARE(image.pixelColor(on ? QPoint(36, 16) : QPoint(16, 16)), on ? theme.thumbOn : theme.thumbOff);
+    }
+
+    void segmentedButtonsPaintSelection()
+    {
+        OrvySegmentedButtons seg({{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}}, 1);
+        seg.resize(200, 36);
+        const QImage image = seg.grab().toImage();
+        const QRect selected = seg.segmentRect(1);
+        QCOMPARE(image.pixelColor(selected.left() + 4, 4), OrvyThemeColors::current().soft);
+        QCOMPARE(image.pixelColor(seg.segmentRect(0).left() + 20, 4).alpha(), 0);
     }
 
     void segmentedSelectsByClick()
@@ -401,6 +441,116 @@ private Q_SLOTS:
         // Only the later address reports; the superseded one is dropped.
         QCOMPARE(image.image().pixelColor(5, 5), QColor(Qt::blue));
         QCOMPARE(loaded.count(), 1);
+    }
+
+    void dialogAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("confirm button") << QStringLiteral("confirm") << true;
+        QTest::newRow("cancel button") << QStringLiteral("cancel") << false;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+        QTest::newRow("click outside") << QStringLiteral("outside") << false;
+        QTest::newRow("page closes") << QStringLiteral("close page") << false;
+    }
+
+    void dialogAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        QWidget window;
+        window.resize(800, 600);
+        auto *page = new QWidget(&window);
+        page->setGeometry(window.rect());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QCoro::Task<bool> asked = OrvyDialog::confirm(page, QStringLiteral("确认删除"),
+                                                      QStringLiteral("Delete “Seasons”? This cannot be undone."),
+                                                      QStringLiteral("Cancel"), QStringLiteral("Delete"));
+        auto *dialog = window.findChild<OrvyDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->geometry(), window.rect());
+        // The card sits in the middle of the window.
+        QCOMPARE(dialog->card()->geometry().center().x(), window.rect().center().x());
+        const QList<QPushButton *> buttons = dialog->card()->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+
+        if (how == u"confirm")
+            QTest::mouseClick(buttons[1], Qt::LeftButton);
+        else if (how == u"cancel")
+            QTest::mouseClick(buttons[0], Qt::LeftButton);
+        else if (how == u"escape")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how == u"outside")
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(10, 10));
+        else
+            delete page;
+        QCOMPARE(QCoro::waitFor(asked), answer);
+    }
+
+    void dialogKeepsTabInsideAndCanRefuseDismissal()
+    {
+        QWidget window;
+        auto *behind = new QPushButton(QStringLiteral("Behind"), &window);
+        behind->setGeometry(10, 10, 100, 40);
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        auto *dialog = new OrvyDialog(&window, QStringLiteral("Custom colour"));
+        auto *field = new QLineEdit(QStringLiteral("#7C6CFF"));
+        dialog->body()->addWidget(field);
+        QPushButton *cancel = dialog->addAction(OrvyButtonRole::Text, QStringLiteral("Cancel"), 0);
+        QPushButton *buy = dialog->addAction(OrvyButtonRole::Filled, QStringLiteral("Buy"), 7);
+        dialog->setDismissible(false);
+        QSignalSpy finished(dialog, &OrvyDialog::finished);
+        dialog->open();
+
+        // The field takes focus first; Tab goes round the card only.
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buy);
+        QTest::keyClick(buy, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), buy);
+
+        // Not dismissible: Escape and the scrim do nothing.
+        QTest::keyClick(buy, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(finished.count(), 0);
+        QTest::mouseClick(buy, Qt::LeftButton);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 7);
+    }
+
+    void dialogCardPaintsTheSurface_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void dialogCardPaintsTheSurface()
+    {
+        QFETCH(bool, dark);
+        OrvyColors::setDark(dark);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *dialog = new OrvyDialog(&window, QStringLiteral("Title"));
+        dialog->open();
+        const QImage card = dialog->card()->grab().toImage();
+        QCOMPARE(card.pixelColor(card.width() / 2, card.height() - 4), OrvyColors::surface());
+        // Rounded corners: the very corner is not painted.
+        QCOMPARE(card.pixelColor(0, 0).alpha(), 0);
+        dialog->done(0);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrlQuery>
@@ -117,6 +118,16 @@ QString cannotConnect(const QString &baseUrl, const QString &reason)
     return QStringLiteral("无法连接后端（") + baseUrl + QStringLiteral("）：") + reason;
 }
 
+bool onlyThePortIsWrong(const QString &url)
+{
+    static const QRegularExpression port(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#]*:)[0-9]+"));
+    const QRegularExpressionMatch match = port.match(url);
+    if (!match.hasMatch())
+        return false;
+    const QString withUsablePort = match.captured(1) + QLatin1Char('1') + url.mid(match.capturedEnd());
+    return QUrl(withUsablePort).isValid();
+}
+
 // QStringLiteral cannot appear in a co_await expression with g++ 12, so the
 // coroutines build their texts with this.
 QString latin1(const char *text)
@@ -190,9 +201,14 @@ QUrl OrvyApi::_uri(const QString &path, const std::optional<OrvyQuery> &query) c
 {
     const QString text = m_baseUrl + path;
     QUrl url(text);
-    if (!url.isValid())
+    if (!url.isValid()) {
+        // A port beyond 65535 (ORVY_UI_PORT is taken as given) is still a URL,
+        // just one no connection can be made to; anything else is not a URL.
+        if (onlyThePortIsWrong(text))
+            throw ApiException(cannotConnect(m_baseUrl, url.errorString()));
         throw OrvyFormatError(QStringLiteral("无效的后端地址：") + text + QStringLiteral("（")
                               + url.errorString() + QStringLiteral("）"));
+    }
     if (query) {
         // Every reserved character is escaped, "+" and "&" included, so a value
         // reaches the backend exactly as given.
@@ -258,7 +274,7 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::_send(QString method, QString path, OrvySe
     });
     deadline.start(limit);
     if (!reply->isFinished())
-        co_await qCoro(pending).waitForFinished();
+        co_await pending; // resumes when the reply has finished, whatever the outcome
     deadline.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -332,17 +348,23 @@ void OrvyApi::_resetProcessState()
 
 // --- operations --------------------------------------------------------------
 
+// g++ 12 may destroy a temporary of a co_await expression twice (the request
+// body was freed while Qt still sent it). So every coroutine below first binds
+// the task it waits for to a name and awaits only that name.
+
 template<typename Record>
 QCoro::Task<Record> OrvyApi::_sendForRecord(QString method, QString path, OrvySendOptions options)
 {
-    const OrvyJson::Reply reply = co_await _send(std::move(method), std::move(path), std::move(options));
+    auto request = _send(std::move(method), std::move(path), std::move(options));
+    const OrvyJson::Reply reply = co_await request;
     co_return Record::fromJson(OrvyJson::requireObject(reply));
 }
 
 template<typename Record>
 QCoro::Task<QList<Record>> OrvyApi::_sendForList(QString path)
 {
-    const OrvyJson::Reply reply = co_await _send(latin1("GET"), std::move(path));
+    auto request = _send(latin1("GET"), std::move(path));
+    const OrvyJson::Reply reply = co_await request;
     QList<Record> records;
     for (const QJsonObject &element : OrvyJson::_asList(reply))
         records.append(Record::fromJson(element));
@@ -351,7 +373,8 @@ QCoro::Task<QList<Record>> OrvyApi::_sendForList(QString path)
 
 QCoro::Task<QJsonObject> OrvyApi::_sendForObject(QString method, QString path, OrvySendOptions options)
 {
-    const OrvyJson::Reply reply = co_await _send(std::move(method), std::move(path), std::move(options));
+    auto request = _send(std::move(method), std::move(path), std::move(options));
+    const OrvyJson::Reply reply = co_await request;
     co_return OrvyJson::requireObject(reply);
 }
 
@@ -482,7 +505,8 @@ QCoro::Task<QJsonObject> OrvyApi::login(QString username, QString password)
     OrderedJsonObject body;
     body.insert(latin1("username"), username);
     body.insert(latin1("password"), password);
-    const QJsonObject reply = co_await _sendForObject(latin1("POST"), latin1("/api/user/login"), {.body = body});
+    auto request = _sendForObject(latin1("POST"), latin1("/api/user/login"), {.body = body});
+    const QJsonObject reply = co_await request;
     // An empty token would only send an empty header; it means no user.
     const auto token = OrvyJson::optionalText(reply, latin1("session_token"));
     state().userToken = token && !token->isEmpty() ? token : std::nullopt;
@@ -492,8 +516,9 @@ QCoro::Task<QJsonObject> OrvyApi::login(QString username, QString password)
 QCoro::Task<std::optional<QJsonObject>> OrvyApi::me()
 {
     OrvyJson::Reply reply;
+    auto request = _send(latin1("GET"), latin1("/api/user/me"));
     try {
-        reply = co_await _send(latin1("GET"), latin1("/api/user/me"));
+        reply = co_await request;
     } catch (const ApiException &failure) {
         const auto status = failure.statusCode();
         if (status != 401 && status != 403)
@@ -521,8 +546,9 @@ QCoro::Task<QJsonObject> OrvyApi::changeTheme(QString color)
 QCoro::Task<void> OrvyApi::logout()
 {
     // Signing out locally must work even when the backend is gone.
+    auto request = _send(latin1("POST"), latin1("/api/user/logout"));
     try {
-        co_await _send(latin1("POST"), latin1("/api/user/logout"));
+        co_await request;
     } catch (...) {
     }
     state().userToken.reset();

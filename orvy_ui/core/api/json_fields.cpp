@@ -124,9 +124,15 @@ void expectFlag(const QJsonObject &object, const QString &key)
 
 void expectStringList(const QJsonObject &object, const QString &key)
 {
+    stringList(object, key);
+}
+
+QStringList stringList(const QJsonObject &object, const QString &key)
+{
     const auto value = present(object, key);
-    if (value)
-        _stringList(*value);
+    if (value && !value->isArray())
+        wrongType(key, QStringLiteral("array"), *value);
+    return value ? _stringList(*value) : QStringList();
 }
 
 QStringList _stringList(const QJsonValue &value)
@@ -134,7 +140,7 @@ QStringList _stringList(const QJsonValue &value)
     if (value.isUndefined() || value.isNull())
         return {};
     if (!value.isArray())
-        wrongType(QStringLiteral("list"), QStringLiteral("array"), value);
+        throw OrvyFormatError(QStringLiteral("后端回复格式错误：应为 array，实际为 %1").arg(typeName(value)));
     QStringList texts;
     for (const QJsonValue element : value.toArray()) {
         if (element.isString())

@@ -40,6 +40,8 @@ int truncateToInt(double number);
 // text form: strings unchanged, numbers in decimal, true and false as words
 // (and null, objects or arrays as their compact JSON).
 QStringList _stringList(const QJsonValue &value);
+// The same for a member, named in the failure when it is not a list.
+QStringList stringList(const QJsonObject &object, const QString &key);
 
 // A top-level reply read as a list of objects: none gives the empty list, an
 // array of objects gives them in order, anything else is a format failure.

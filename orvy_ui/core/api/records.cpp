@@ -110,7 +110,7 @@ ModelInfo ModelInfo::fromJson(const QJsonObject &json)
     info.version = text(json, key("version"));
     info.author = text(json, key("author"));
     info.sizeText = text(json, key("sizeText"));
-    info.tags = _stringList(json.value(key("tags")));
+    info.tags = stringList(json, key("tags"));
     info.hasPreview = flag(json, key("hasPreview"), info.hasPreview);
     info.previewUrl = text(json, key("previewUrl"));
     info.directory = text(json, key("directory"));

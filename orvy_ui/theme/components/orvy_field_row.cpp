@@ -17,9 +17,7 @@ OrvyFieldRow::OrvyFieldRow(const QString &label, const QString &value, bool sele
     row->addWidget(m_label, 0, Qt::AlignTop);
 
     const OrvyTextLook valueLook{13, QFont::Normal, 0, 1.55, valueColor};
-    if (selectable)
-        m_value = new OrvySelectableText(value, valueLook);
-    else
-        m_value = new OrvyText(value, valueLook);
+    m_value = new OrvyText(value, valueLook);
+    m_value->setSelectable(selectable);
     row->addWidget(m_value, 1, Qt::AlignTop);
 }

@@ -20,10 +20,9 @@ public:
                  const OrvyColorRef &valueColor = &OrvyColors::ink, QWidget *parent = nullptr);
 
     OrvyText *labelText() const { return m_label; }
-    // An OrvyText, or an OrvySelectableText when selectable.
-    QWidget *valueWidget() const { return m_value; }
+    OrvyText *valueText() const { return m_value; }
 
 private:
     OrvyText *m_label;
-    QWidget *m_value;
+    OrvyText *m_value;
 };

@@ -1,8 +1,16 @@
 #include "orvy_text.h"
 
 #include "theme/text_styles.h"
+#include "theme/theme_colors.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -18,24 +26,12 @@ int OrvyTextLook::linePx() const
     return static_cast<int>(std::ceil(size * lineHeight));
 }
 
-namespace {
-
-QTextOption wrapOption(OrvyText::Mode mode, Qt::Alignment alignment)
-{
-    QTextOption option(alignment);
-    option.setWrapMode(mode == OrvyText::Mode::Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                                    : QTextOption::NoWrap);
-    return option;
-}
-
-} // namespace
-
 OrvyText::OrvyText(const QString &text, const OrvyTextLook &look, Mode mode, QWidget *parent)
     : QWidget(parent), m_text(text), m_look(look), m_mode(mode)
 {
     setFont(m_look.font());
-    QSizePolicy policy(mode == Mode::SingleLine ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                       QSizePolicy::Fixed);
+    // An eliding line asks for its full width but may be squeezed to nothing.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (mode == Mode::Wrap) {
         policy = QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -44,11 +40,14 @@ OrvyText::OrvyText(const QString &text, const OrvyTextLook &look, Mode mode, QWi
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+OrvyText::~OrvyText() = default;
+
 void OrvyText::setText(const QString &text)
 {
     if (text == m_text)
         return;
     m_text = text;
+    m_anchor = m_cursor = 0;
     updateGeometry();
     update();
 }
@@ -65,25 +64,68 @@ void OrvyText::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void OrvyText::setSelectable(bool selectable)
+{
+    m_selectable = selectable && m_mode != Mode::Elide;
+    setFocusPolicy(m_selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setCursor(m_selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
+    m_anchor = m_cursor = 0;
+    update();
+}
+
+QString OrvyText::selectedText() const
+{
+    const int from = qMin(m_anchor, m_cursor);
+    return m_text.mid(from, qAbs(m_cursor - m_anchor));
+}
+
+void OrvyText::selectAll()
+{
+    if (!m_selectable)
+        return;
+    m_anchor = 0;
+    m_cursor = static_cast<int>(m_text.size());
+    update();
+}
+
+void OrvyText::copy() const
+{
+    const QString selected = selectedText();
+    if (!selected.isEmpty())
+        QGuiApplication::clipboard()->setText(selected);
+}
+
 int OrvyText::naturalWidth() const
 {
     return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text)));
+}
+
+std::unique_ptr<QTextLayout> OrvyText::layoutAt(int width) const
+{
+    auto layout = std::make_unique<QTextLayout>(m_text, font());
+    QTextOption option(m_alignment);
+    option.setWrapMode(m_mode == Mode::Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout->setTextOption(option);
+    const int linePx = m_look.linePx();
+    const QFontMetricsF metrics(font());
+    // Glyphs sit in the middle of each line box: half the extra leading above,
+    // half below.
+    const qreal glyphTop = (linePx - (metrics.ascent() + metrics.descent())) / 2.0;
+    layout->beginLayout();
+    int index = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine(), ++index) {
+        line.setLineWidth(m_mode == Mode::Wrap ? qMax(1, width) : qMax(width, naturalWidth() + 1));
+        line.setPosition(QPointF(0, index * linePx + glyphTop + metrics.ascent() - line.ascent()));
+    }
+    layout->endLayout();
+    return layout;
 }
 
 int OrvyText::lineCount(int width) const
 {
     if (m_mode != Mode::Wrap || m_text.isEmpty())
         return 1;
-    QTextLayout layout(m_text, font());
-    layout.setTextOption(wrapOption(m_mode, m_alignment));
-    int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1, width));
-        ++lines;
-    }
-    layout.endLayout();
-    return qMax(1, lines);
+    return qMax(1, layoutAt(width)->lineCount());
 }
 
 QSize OrvyText::sizeHint() const
@@ -114,6 +156,15 @@ int OrvyText::heightForWidth(int width) const
     return lineCount(width) * m_look.linePx();
 }
 
+int OrvyText::cursorAt(const QPoint &pos) const
+{
+    const auto layout = layoutAt(width());
+    if (layout->lineCount() == 0)
+        return 0;
+    const int index = qBound(0, pos.y() / m_look.linePx(), layout->lineCount() - 1);
+    return layout->lineAt(index).xToCursor(pos.x());
+}
+
 void OrvyText::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
@@ -121,13 +172,10 @@ void OrvyText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(isEnabled() ? m_look.colour.resolve() : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
-    const int linePx = m_look.linePx();
-    const QFontMetricsF metrics(font());
-    // Glyphs sit in the middle of each line box: half the extra leading above,
-    // half below.
-    const qreal glyphTop = (linePx - (metrics.ascent() + metrics.descent())) / 2.0;
 
     if (m_mode == Mode::Elide) {
+        const QFontMetricsF metrics(font());
+        const qreal glyphTop = (m_look.linePx() - (metrics.ascent() + metrics.descent())) / 2.0;
         const QString shown = metrics.elidedText(m_text, Qt::ElideRight, width());
         const qreal textWidth = metrics.horizontalAdvance(shown);
         qreal x = 0;
@@ -139,40 +187,87 @@ void OrvyText::paintEvent(QPaintEvent *)
         return;
     }
 
-    QTextLayout layout(m_text, font());
-    layout.setTextOption(wrapOption(m_mode, m_alignment));
-    layout.beginLayout();
-    int index = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++index) {
-        line.setLineWidth(m_mode == Mode::Wrap ? width() : qMax(width(), naturalWidth() + 1));
-        line.setPosition(QPointF(0, index * linePx + glyphTop + metrics.ascent() - line.ascent()));
+    const auto layout = layoutAt(width());
+    QList<QTextLayout::FormatRange> selections;
+    if (m_selectable && m_anchor != m_cursor) {
+        const OrvyThemeColors colours = OrvyThemeColors::current();
+        QTextLayout::FormatRange range;
+        range.start = qMin(m_anchor, m_cursor);
+        range.length = qAbs(m_cursor - m_anchor);
+        range.format.setBackground(colours.fill);
+        range.format.setForeground(colours.onFill);
+        selections << range;
     }
-    layout.endLayout();
-    layout.draw(&painter, QPointF(0, 0));
+    layout->draw(&painter, QPointF(0, 0), selections);
 }
 
-OrvySelectableText::OrvySelectableText(const QString &text, const OrvyTextLook &look, QWidget *parent)
-    : QLabel(parent), m_look(look)
+void OrvyText::mousePressEvent(QMouseEvent *event)
 {
-    setFont(m_look.font());
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    setWordWrap(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setMinimumHeight(m_look.linePx());
+    if (!m_selectable || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_anchor = m_cursor = cursorAt(event->position().toPoint());
+    update();
 }
 
-void OrvySelectableText::paintEvent(QPaintEvent *event)
+void OrvyText::mouseMoveEvent(QMouseEvent *event)
 {
-    // The colour is a token read now, so a theme change reaches the label.
-    const QColor colour = m_look.colour.resolve();
-    if (palette().color(QPalette::WindowText) != colour) {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, colour);
-        p.setColor(QPalette::Text, colour);
-        setPalette(p);
+    if (!m_selectable || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
     }
-    QLabel::paintEvent(event);
+    m_cursor = cursorAt(event->position().toPoint());
+    update();
+}
+
+void OrvyText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_selectable) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    selectAll();
+}
+
+void OrvyText::keyPressEvent(QKeyEvent *event)
+{
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (m_selectable && event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OrvyText::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_selectable) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    // The same two entries, with Qt's own translations, as a selectable label.
+    QMenu menu(this);
+    QAction *copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(m_anchor != m_cursor);
+    connect(copyAction, &QAction::triggered, this, &OrvyText::copy);
+    menu.addSeparator();
+    QAction *allAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    allAction->setShortcut(QKeySequence::SelectAll);
+    connect(allAction, &QAction::triggered, this, &OrvyText::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void OrvyText::focusOutEvent(QFocusEvent *event)
+{
+    // A selection stays while its context menu is open, and goes otherwise.
+    if (event->reason() != Qt::PopupFocusReason && m_anchor != m_cursor) {
+        m_anchor = m_cursor = 0;
+        update();
+    }
+    QWidget::focusOutEvent(event);
 }

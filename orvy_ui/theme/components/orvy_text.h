@@ -3,9 +3,12 @@
 #include "theme/orvy_color_ref.h"
 
 #include <QFont>
-#include <QLabel>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
+
+class QTextLayout;
 
 // How a piece of text is set: size in logical pixels, weight, letter spacing
 // in pixels, line height as a multiple of the size, and its colour (read when
@@ -27,6 +30,9 @@ struct OrvyTextLook
 // fallback face is much taller than the Latin one, and mixed text must not
 // jump). Wraps at word boundaries (and inside over-long words such as paths),
 // or stays on one line and, optionally, ends in an ellipsis.
+//
+// Selectable text can be selected with the pointer or Ctrl+A and copied with
+// Ctrl+C or the usual context menu.
 class OrvyText : public QWidget
 {
     Q_OBJECT
@@ -34,6 +40,7 @@ public:
     enum class Mode { SingleLine, Elide, Wrap };
 
     OrvyText(const QString &text, const OrvyTextLook &look, Mode mode = Mode::Wrap, QWidget *parent = nullptr);
+    ~OrvyText() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -43,6 +50,13 @@ public:
     // Lines the text takes at `width` (at least one, even when empty).
     int lineCount(int width) const;
 
+    // Eliding text is never selectable (what is shown is not the text).
+    void setSelectable(bool selectable);
+    bool isSelectable() const { return m_selectable; }
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -50,28 +64,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int naturalWidth() const;
+    // Lays the text out at `width`, each line in its fixed-height box.
+    std::unique_ptr<QTextLayout> layoutAt(int width) const;
+    int cursorAt(const QPoint &pos) const;
 
     QString m_text;
     OrvyTextLook m_look;
     Mode m_mode;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-};
-
-// Text that can be selected with the pointer and copied (with the usual
-// context menu). Keeps the look's font and colour; line height comes from the
-// rich-text engine.
-class OrvySelectableText : public QLabel
-{
-    Q_OBJECT
-public:
-    OrvySelectableText(const QString &text, const OrvyTextLook &look, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    OrvyTextLook m_look;
+    bool m_selectable = false;
+    int m_anchor = 0;
+    int m_cursor = 0;
 };

@@ -5,6 +5,7 @@
 #include "theme/text_styles.h"
 
 #include <QFontMetricsF>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -142,7 +143,7 @@ void OrvySegmentedButtons::paintEvent(QPaintEvent *)
     }
 
     // Keyboard focus: the selected segment gets an accent outline.
-    if (hasFocus() && count() > 0) {
+    if (hasFocus() && m_keyboardFocus && count() > 0) {
         painter.setPen(QPen(colours.accent, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(segmentRect(m_selected)).adjusted(2, 2, -2, -2), 6, 6);
@@ -187,6 +188,7 @@ void OrvySegmentedButtons::leaveEvent(QEvent *event)
 
 void OrvySegmentedButtons::keyPressEvent(QKeyEvent *event)
 {
+    m_keyboardFocus = true;
     switch (event->key()) {
     case Qt::Key_Left:
         choose(m_selected - 1);
@@ -203,4 +205,19 @@ void OrvySegmentedButtons::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void OrvySegmentedButtons::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void OrvySegmentedButtons::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    update();
+    QWidget::focusOutEvent(event);
 }

@@ -35,6 +35,8 @@ Q_SIGNALS:
     void selectionChanged(int index);
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -43,6 +45,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Focus rings show only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     int segmentAt(const QPoint &pos) const;
     int contentWidth(int index) const;
     void choose(int index);

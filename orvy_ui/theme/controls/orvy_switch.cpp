@@ -2,6 +2,7 @@
 
 #include "theme/component_themes.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -48,6 +49,7 @@ void OrvySwitch::nextCheckState()
 
 void OrvySwitch::keyPressEvent(QKeyEvent *event)
 {
+    m_keyboardFocus = true;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -108,7 +110,7 @@ void OrvySwitch::paintEvent(QPaintEvent *)
     const QRectF trackStroke = track.adjusted(1, 1, -1, -1);
 
     // Keyboard focus shows as a soft accent ring around the track.
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         QColor ring = colours.accent;
         ring.setAlphaF(0.35);
         painter.setPen(QPen(ring, 2));
@@ -136,4 +138,19 @@ void OrvySwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(mix(theme.thumbOff, theme.thumbOn, p));
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
+}
+
+void OrvySwitch::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void OrvySwitch::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    update();
+    QAbstractButton::focusOutEvent(event);
 }

@@ -19,6 +19,8 @@ public:
     qreal thumbPosition() const { return m_position; }
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
@@ -28,6 +30,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // Focus rings show only for focus that came from the keyboard.
+    bool m_keyboardFocus = false;
     void animateTo(bool on);
 
     qreal m_position = 0;

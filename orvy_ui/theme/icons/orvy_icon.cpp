@@ -74,20 +74,28 @@ private:
 
 } // namespace
 
-bool OrvyIcon::ensureFontLoaded()
+namespace {
+// The family name the bundled font registers under; empty if it failed.
+const QString &loadedFamily()
 {
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(kFontResource);
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         return families.isEmpty() ? QString() : families.first();
     }();
-    return !family.isEmpty();
+    return family;
+}
+} // namespace
+
+bool OrvyIcon::ensureFontLoaded()
+{
+    return !loadedFamily().isEmpty();
 }
 
 QString OrvyIcon::fontFamily()
 {
-    ensureFontLoaded();
-    return QStringLiteral("Material Icons");
+    const QString &family = loadedFamily();
+    return family.isEmpty() ? QStringLiteral("Material Icons") : family;
 }
 
 QFont OrvyIcon::font(qreal pixelSize)
@@ -135,7 +143,8 @@ QStringList OrvyIcon::pageSymbols()
         QStringLiteral("update"),          QStringLiteral("warning_amber"),  QStringLiteral("person_outline"),
         QStringLiteral("visibility"),      QStringLiteral("visibility_off"), QStringLiteral("image"),
         QStringLiteral("school"),          QStringLiteral("public"),         QStringLiteral("arrow_back"),
-        QStringLiteral("arrow_forward"),   QStringLiteral("home"),
+        QStringLiteral("arrow_forward"),   QStringLiteral("home"),           QStringLiteral("expand_more"),
+        QStringLiteral("expand_less"),
     };
 }
 

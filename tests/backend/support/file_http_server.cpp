@@ -124,8 +124,10 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
             *sent += chunk.size();
         }
         if (*sent >= limit && guard->bytesToWrite() == 0) {
+            // A graceful close, so the client keeps every byte sent before the cut
+            // (a reset could make it drop what it has not read yet).
             if (closeAtLimit)
-                guard->abort();
+                guard->disconnectFromHost();
             else if (*sent == size - from)
                 guard->disconnectFromHost();
             // Otherwise: stalled on purpose, the connection stays open.

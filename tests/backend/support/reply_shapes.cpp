@@ -1,5 +1,8 @@
 #include "support/reply_shapes.h"
 
+#include "api/api_exception.h"
+#include "api/records.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -92,12 +95,40 @@ bool hasKind(const QJsonValue &v, Kind kind)
     return false;
 }
 
+// Decodes with the launcher's own record; a format failure there is exactly
+// what the user would see as an error.
+QString launcherDecodeProblem(const QJsonObject &o, Record record)
+{
+    try {
+        switch (record) {
+        case Record::Health: HealthInfo::fromJson(o); break;
+        case Record::Settings: SettingsInfo::fromJson(o); break;
+        case Record::Source: SourceInfo::fromJson(o); break;
+        case Record::UpdateCheck: UpdateCheckInfo::fromJson(o); break;
+        case Record::Model: ModelInfo::fromJson(o); break;
+        case Record::SourceIndex: SourceIndexInfo::fromJson(o); break;
+        case Record::RemoteModel: RemoteModelInfo::fromJson(o); break;
+        case Record::Job: JobInfo::fromJson(o); break;
+        case Record::ActionResult: ActionResult::fromJson(o); break;
+        case Record::About: AboutInfo::fromJson(o); break;
+        case Record::Contributor: ContributorInfo::fromJson(o); break;
+        case Record::LauncherRedownload: LauncherRedownloadInfo::fromJson(o); break;
+        case Record::Language: LanguageInfo::fromJson(o); break;
+        }
+    } catch (const OrvyError &error) {
+        return QStringLiteral("the launcher cannot decode it: ") + error.message();
+    }
+    return {};
+}
+
 } // namespace
 
 QString problem(const QJsonValue &value, Record record)
 {
     if (!value.isObject())
         return QStringLiteral("not an object");
+    if (const QString p = launcherDecodeProblem(value.toObject(), record); !p.isEmpty())
+        return p;
     const QJsonObject o = value.toObject();
     for (const Member &m : membersOf(record)) {
         const QString name = QString::fromLatin1(m.name);

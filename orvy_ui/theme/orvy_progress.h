@@ -1,0 +1,7 @@
+#pragma once
+
+class QProgressBar;
+
+// Linear progress bars are 4 high by default; pages that want the thin
+// (2) or the thick (6) bar ask for it here, so the style sheet keeps the look.
+void orvySetProgressHeight(QProgressBar *bar, int height);
