@@ -2,6 +2,7 @@
 #include "frameless_window.h"
 #include "method_channel.h"
 #include "plugin_registry.h"
+#include "webengine_view.h"
 #include "window_channel_handler.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ QString appLibraryPath()
 
 int main(int argc, char *argv[])
 {
+    WebEngineView::prepareEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
     QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
@@ -55,6 +57,7 @@ int main(int argc, char *argv[])
 
     OrvyFramelessWindow window;
 
+    OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 

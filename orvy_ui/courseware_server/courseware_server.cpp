@@ -181,7 +181,8 @@ bool CoursewareServer::_answer(MHD_Connection *connection, const QString &relati
     return queued;
 }
 
-CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalizedPath, int *fd) const
+CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalizedPath, int *fd,
+                                                      qint64 *length) const
 {
     const QByteArray path = m_servedRoot + '/' + QFile::encodeName(normalizedPath);
     // O_NOFOLLOW: a link as the last piece is not a file of the site.
@@ -210,6 +211,7 @@ CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalized
         return Opened::NotFound;
     }
     *fd = opened;
+    *length = status.st_size;
     return Opened::File;
 }
 
@@ -225,7 +227,8 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
     const QString normalized = CoursewarePaths::normalize(relative);
 
     int fd = -1;
-    switch (_openInside(normalized, &fd)) {
+    qint64 length = 0;
+    switch (_openInside(normalized, &fd, &length)) {
     case Opened::NotFound:
         return _answer(connection, relative, MHD_HTTP_NOT_FOUND, textResponse("404 " + relative.toUtf8()));
     case Opened::Failed:
@@ -234,12 +237,6 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
         break;
     }
 
-    struct stat status{};
-    if (::fstat(fd, &status) != 0) {
-        ::close(fd);
-        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
-    }
-    const qint64 length = status.st_size;
     const char *range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
     const CoursewareRange answer =
         CoursewareRange::fromHeader(range ? QByteArray(range) : QByteArray(), length);

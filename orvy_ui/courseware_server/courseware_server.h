@@ -62,7 +62,8 @@ private:
     friend struct Callbacks;
 
     bool _handleRequest(MHD_Connection *connection, const QByteArray &rawPath);
-    Opened _openInside(const QString &normalizedPath, int *fd) const;
+    // Opens a regular file of the copy; its descriptor and length on success.
+    Opened _openInside(const QString &normalizedPath, int *fd, qint64 *length) const;
     bool _answer(MHD_Connection *connection, const QString &relativePath, unsigned status,
                  struct MHD_Response *response);
     void _requestBegan();

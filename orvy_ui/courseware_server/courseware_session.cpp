@@ -82,7 +82,10 @@ CoursewareSession::Started CoursewareSession::_startOnWorker(const QString &reso
 
 QCoro::Task<> CoursewareSession::_start(QPointer<CoursewareSession> self, QString resourceRoot)
 {
-    Started started = co_await runOnWorker([resourceRoot] { return _startOnWorker(resourceRoot); });
+    // The future is made in a statement of its own: g++ 12 destroys the
+    // captures of a lambda temporary inside a co_await expression twice.
+    QFuture<Started> future = runOnWorker([resourceRoot] { return _startOnWorker(resourceRoot); });
+    Started started = co_await future;
     if (!self) {
         // The page closed while the copy was being made: nobody will ever
         // show this server, so it goes the way a closing page's would.

@@ -48,7 +48,8 @@ Q_SIGNALS:
     void loadStarted(const QUrl &url);
     void loadProgress(int percent);
     void loadFinished(const QUrl &url);
-    // A failed load, with the engine's description of the failure.
+    // A failed load of the main page: the kind of failure as the engine names
+    // it, one space, and the engine's description of it.
     void loadFailed(const QString &error);
 };
 

@@ -1,6 +1,7 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
 #include "nav_items.h"
+#include "pages/courseware/courseware_page.h"
 #include "placeholder_page.h"
 #include "shell_page.h"
 
@@ -9,7 +10,7 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     Q_UNUSED(controller);
     switch (index) {
     case 1: // courseware: needs no controller
-        return new ShellPlaceholderPage(1, QString::fromLatin1(kShellNavItems[1].labelKey), parent);
+        return new CoursewarePage(parent);
     case 2: // downloads
     case 3: // settings
     case 4: // about

@@ -5,6 +5,7 @@
 #include "i18n.h"
 #include "method_channel.h"
 #include "palette.h"
+#include "pages/courseware/courseware_page.h"
 #include "plugin_registry.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
         QTRY_VERIFY(started.app->controller()->backendError().has_value());
         QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 1);
+        QVERIFY(qobject_cast<CoursewarePage *>(started.shell()->currentPage()));
     }
 
     void storedLightThemeRebuildsTheShellAndStartsAgain()

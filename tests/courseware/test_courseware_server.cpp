@@ -301,6 +301,29 @@ private Q_SLOTS:
         QVERIFY(!server->isListening());
     }
 
+    void clientLeavingMidStreamHarmsNothing()
+    {
+        QTemporaryDir dir;
+        QFile big(dir.filePath("big.bin"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(64 << 20));
+        big.close();
+        CoursewareServer server(dir.path());
+        server.listen();
+        {
+            RawHttp leaving(server.port());
+            leaving.socket().write("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QVERIFY(leaving.readHead());
+            QCOMPARE(leaving.drainBody(1 << 20), qint64(1 << 20));
+            leaving.socket().abort(); // gone with most of the body unsent
+        }
+        RawHttp next(server.port());
+        const auto reply = next.request("GET", "/big.bin", {"Range: bytes=0-3"});
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 206);
+        QCOMPARE(reply->body, QByteArray(4, '\0'));
+    }
+
     void largeFileStreamsWithFlatMemory()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "i18n.h"
 #include "palette.h"
+#include "pages/courseware/courseware_page.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         // The courseware works without the backend; the others wait for it.
         shell.press(1);
         QCOMPARE(shell.page->content(), ShellPage::Content::Page);
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(shell.page->currentPage())->index(), 1);
+        QVERIFY(qobject_cast<CoursewarePage *>(shell.page->currentPage()));
         shell.press(2);
         QCOMPARE(shell.page->content(), ShellPage::Content::BackendDown);
 

@@ -1,0 +1,45 @@
+#include "courseware_toolbar.h"
+
+#include "palette.h"
+#include "theme/components/orvy_text.h"
+#include "theme/icons/orvy_icon.h"
+#include "theme/orvy_buttons.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+CoursewareToolbar::CoursewareToolbar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("coursewareToolbar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 8, 12, 9); // the bottom pixel is the line
+    layout->setSpacing(10);
+
+    auto *icon = new OrvyIconLabel(QStringLiteral("terrain"), 20, &OrvyColors::accent, this);
+    icon->setObjectName(QStringLiteral("coursewareIcon"));
+    layout->addWidget(icon);
+
+    const OrvyTextLook titleLook{15, QFont::Bold, 0, 1.4, &OrvyColors::ink};
+    auto *title = new OrvyText(QString::fromUtf8(kTitle), titleLook, OrvyText::Mode::Elide, this);
+    title->setObjectName(QStringLiteral("coursewareTitle"));
+    layout->addWidget(title, 1);
+
+    QPushButton *refresh = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
+    refresh->setObjectName(QStringLiteral("coursewareRefresh"));
+    QPushButton *fullScreen =
+        orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
+    fullScreen->setObjectName(QStringLiteral("coursewareFullScreen"));
+    layout->addWidget(refresh);
+    layout->addWidget(fullScreen);
+    connect(refresh, &QPushButton::clicked, this, &CoursewareToolbar::refreshClicked);
+    connect(fullScreen, &QPushButton::clicked, this, &CoursewareToolbar::fullScreenClicked);
+}
+
+void CoursewareToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), OrvyColors::surface());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), OrvyColors::line());
+}
