@@ -1,5 +1,5 @@
 # Theme, shared components, controls and icons of the interface.
-file(GLOB ORVY_THEME_SOURCES CONFIGURE_DEPENDS
+orvy_glob_sources(ORVY_THEME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*.h
   ${CMAKE_CURRENT_LIST_DIR}/*/*.cpp ${CMAKE_CURRENT_LIST_DIR}/*/*.h)
 list(APPEND APP_SOURCES ${ORVY_THEME_SOURCES})
