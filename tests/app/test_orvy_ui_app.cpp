@@ -13,11 +13,11 @@
 #include "shell/sidebar.h"
 #include "shell_controller.h"
 #include "support/backend_process.h"
+#include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QtTest>
 
 using OrvyTest::ScopedEnv;
@@ -25,15 +25,6 @@ using OrvyTest::ScriptedHttpServer;
 using OrvyTest::ScriptedReply;
 
 namespace {
-
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // The interface started the way the host starts it: one window, the channel,
 // the plug-in registry and the page asked for on the command line.
@@ -75,7 +66,7 @@ private Q_SLOTS:
 
     void coursewareFirstWorksWithoutABackend()
     {
-        ScopedEnv baseUrl("ORVY_UI_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(deadPort()).toUtf8());
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8());
         Started started(1);
         QCOMPARE(started.app->controller()->pageIndex(), 1);
         QVERIFY(started.shell());

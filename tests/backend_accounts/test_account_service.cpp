@@ -1,5 +1,6 @@
 // The account service through its routes, on a real SQLite file, with a clock
 // the test moves.
+#include "account_route_paths.h"
 #include "account_service.h"
 #include "account_test_support.h"
 #include "api/records.h"
@@ -17,14 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kCaptcha = QStringLiteral("/api/user/captcha");
-const QString kRegister = QStringLiteral("/api/user/register");
-const QString kLogin = QStringLiteral("/api/user/login");
-const QString kMe = QStringLiteral("/api/user/me");
-const QString kSignIn = QStringLiteral("/api/user/signin");
-const QString kTheme = QStringLiteral("/api/user/theme");
-const QString kLogout = QStringLiteral("/api/user/logout");
 
 QString messageOf(const ApiReply &reply)
 {

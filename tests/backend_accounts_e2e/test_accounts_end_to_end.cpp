@@ -1,30 +1,60 @@
 // The accounts as the launcher meets them: the real backend program, over
 // HTTP, with its clock moved through the offset file.
-#include "running_backend.h"
-
+#include "../backend_accounts/account_route_paths.h"
 #include "../backend_accounts/captcha_answer.h"
+#include "support/backend_process.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
-namespace {
+#include <qcoro/qcorotask.h>
 
-const QString kCaptcha = QStringLiteral("/api/user/captcha");
-const QString kRegister = QStringLiteral("/api/user/register");
-const QString kLogin = QStringLiteral("/api/user/login");
-const QString kMe = QStringLiteral("/api/user/me");
-const QString kSignIn = QStringLiteral("/api/user/signin");
-const QString kTheme = QStringLiteral("/api/user/theme");
-const QString kLogout = QStringLiteral("/api/user/logout");
+#include <memory>
+
+namespace {
 
 QJsonObject credentials(const QString &username, const QString &password)
 {
     return { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } };
 }
 
-QByteArray sessionTokenOf(const HttpAnswer &answer)
+QByteArray sessionTokenOf(const HttpResult &answer)
 {
-    return answer.body.value(QStringLiteral("session_token")).toString().toLatin1();
+    return answer.json[QStringLiteral("session_token")].toString().toLatin1();
+}
+
+QString messageOf(const HttpResult &answer)
+{
+    return answer.json[QStringLiteral("message")].toString();
+}
+
+QJsonObject userOf(const HttpResult &answer)
+{
+    return answer.json[QStringLiteral("user")].toObject();
+}
+
+// What an account route is sent besides its path: a JSON object on POST, and
+// the signed-in user's token when there is one.
+struct AccountRequest
+{
+    QByteArray body;
+    OrvyTest::HeaderList headers;
+};
+
+AccountRequest accountRequest(const QByteArray &method, const QJsonObject &body,
+                              const QByteArray &userToken)
+{
+    AccountRequest request;
+    if (method == "POST") {
+        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.headers.append({ QByteArray("Content-Type"), QByteArray("application/json") });
+    }
+    if (!userToken.isEmpty())
+        request.headers.append({ QByteArray("X-User-Token"), userToken });
+    return request;
 }
 
 } // namespace
@@ -34,20 +64,60 @@ class TestAccountsEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<RunningBackend> backend_;
+    std::unique_ptr<BackendProcess> backend_;
+    // How far the backend's accounts clock is moved, in seconds; it reads the
+    // number from a file in its home, so a restart keeps the moved clock.
+    qint64 clockOffsetSeconds_ = 0;
     // Every password and token handed out, to look for afterwards on disk.
     QList<QByteArray> secrets_;
 
+    QString clockOffsetFile() const { return backend_->home() + QStringLiteral("/clock-offset"); }
+
+    void setClockOffsetSeconds(qint64 seconds)
+    {
+        clockOffsetSeconds_ = seconds;
+        QFile file(clockOffsetFile());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(seconds));
+    }
+    void advanceClockSeconds(qint64 seconds)
+    {
+        setClockOffsetSeconds(clockOffsetSeconds_ + seconds);
+    }
+    void advanceClockDays(int days) { advanceClockSeconds(qint64(days) * 86400); }
+
+    bool startBackend()
+    {
+        setClockOffsetSeconds(clockOffsetSeconds_);
+        QProcessEnvironment clock;
+        clock.insert(QStringLiteral("ORVY_BACKEND_CLOCK_OFFSET_FILE"), clockOffsetFile());
+        return backend_->start(clock);
+    }
+
+    // Starts a request; several may be in flight at once.
+    QCoro::Task<HttpResult> request(const QByteArray &method, const QString &path,
+                                    const QJsonObject &body = {}, const QByteArray &userToken = {})
+    {
+        const AccountRequest sent = accountRequest(method, body, userToken);
+        return backend_->request(method, path, sent.body, sent.headers);
+    }
+
+    HttpResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
+                    const QByteArray &userToken = {})
+    {
+        const AccountRequest sent = accountRequest(method, body, userToken);
+        return backend_->send(method, path, sent.body, sent.headers);
+    }
+
     QJsonObject registrationBody(const QString &username, const QString &password)
     {
-        const HttpAnswer captcha = backend_->call("GET", kCaptcha);
+        const HttpResult captcha = call("GET", kCaptcha);
         return QJsonObject {
             { QStringLiteral("username"), username },
             { QStringLiteral("password"), password },
-            { QStringLiteral("captchaId"), captcha.body.value(QStringLiteral("id")).toString() },
+            { QStringLiteral("captchaId"), captcha.json[QStringLiteral("id")].toString() },
             { QStringLiteral("captcha"),
-              QString::number(
-                  solveCaptcha(captcha.body.value(QStringLiteral("question")).toString())) },
+              QString::number(solveCaptcha(captcha.json[QStringLiteral("question")].toString())) },
         };
     }
 
@@ -59,15 +129,15 @@ private:
             secrets_.append(secret);
     }
 
-    HttpAnswer registerUser(const QString &username, const QString &password)
+    HttpResult registerUser(const QString &username, const QString &password)
     {
         remember(password.toUtf8());
-        return backend_->call("POST", kRegister, registrationBody(username, password));
+        return call("POST", kRegister, registrationBody(username, password));
     }
 
-    HttpAnswer login(const QString &username, const QString &password)
+    HttpResult login(const QString &username, const QString &password)
     {
-        const HttpAnswer answer = backend_->call("POST", kLogin, credentials(username, password));
+        const HttpResult answer = call("POST", kLogin, credentials(username, password));
         if (answer.status == 200)
             remember(sessionTokenOf(answer));
         return answer;
@@ -79,21 +149,21 @@ private:
         return sessionTokenOf(login(username, password));
     }
 
-    QJsonObject me(const QByteArray &token) { return backend_->call("GET", kMe, {}, token).body; }
+    QJsonObject me(const QByteArray &token) { return call("GET", kMe, {}, token).json.toObject(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        backend_ = std::make_unique<RunningBackend>();
-        QVERIFY2(backend_->start(), "the backend did not announce its endpoint");
+        backend_ = std::make_unique<BackendProcess>();
+        QVERIFY2(startBackend(), "the backend did not announce its endpoint");
     }
 
     void cleanupTestCase()
     {
         // Nothing secret may be printed, or left in the clear anywhere in the
         // backend's home.
-        const QString home = backend_->homePath();
-        backend_->stop();
+        const QString home = backend_->home();
+        backend_->terminate();
         QVERIFY(backend_->output().contains("listening"));
         for (const QByteArray &secret : std::as_const(secrets_))
             QVERIFY2(!backend_->output().contains(secret), "a secret was printed");
@@ -116,12 +186,12 @@ private Q_SLOTS:
 
     void fullPath()
     {
-        const HttpAnswer captcha = backend_->call("GET", kCaptcha);
+        const HttpResult captcha = call("GET", kCaptcha);
         QCOMPARE(captcha.status, 200);
-        QVERIFY(!captcha.body.value(QStringLiteral("id")).toString().isEmpty());
+        QVERIFY(!captcha.json[QStringLiteral("id")].toString().isEmpty());
 
         QCOMPARE(registerUser(QStringLiteral("Lin"), QStringLiteral("moon-phase")).status, 200);
-        const HttpAnswer loggedIn = login(QStringLiteral("Lin"), QStringLiteral("moon-phase"));
+        const HttpResult loggedIn = login(QStringLiteral("Lin"), QStringLiteral("moon-phase"));
         QCOMPARE(loggedIn.status, 200);
         const QByteArray token = sessionTokenOf(loggedIn);
         QVERIFY(!token.isEmpty());
@@ -136,84 +206,80 @@ private Q_SLOTS:
         // Five days in a row: 10 + 11 + 12 + 13 + 14.
         for (int day = 0; day < 5; ++day) {
             if (day > 0)
-                backend_->advanceClockDays(1);
-            const HttpAnswer signedIn = backend_->call("POST", kSignIn, {}, token);
+                advanceClockDays(1);
+            const HttpResult signedIn = call("POST", kSignIn, {}, token);
             QCOMPARE(signedIn.status, 200);
-            QCOMPARE(signedIn.body.value(QStringLiteral("reward")).toInt(), 10 + day);
+            QCOMPARE(signedIn.json[QStringLiteral("reward")].toInt(), 10 + day);
         }
         user = me(token);
         QCOMPARE(user.value(QStringLiteral("points")).toInt(), 60);
         QCOMPARE(user.value(QStringLiteral("consecutive_days")).toInt(), 5);
         QCOMPARE(user.value(QStringLiteral("today_signed")).toBool(), true);
 
-        const HttpAnswer red = backend_->call(
+        const HttpResult red = call(
             "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("#E74C3C") } }, token);
         QCOMPARE(red.status, 200);
-        QCOMPARE(red.body.value(QStringLiteral("refunded")).toInt(), 0);
-        QCOMPARE(red.user().value(QStringLiteral("points")).toInt(), 10);
-        QCOMPARE(red.user().value(QStringLiteral("theme_color")).toString(),
+        QCOMPARE(red.json[QStringLiteral("refunded")].toInt(), 0);
+        QCOMPARE(userOf(red).value(QStringLiteral("points")).toInt(), 10);
+        QCOMPARE(userOf(red).value(QStringLiteral("theme_color")).toString(),
                  QStringLiteral("E74C3C"));
-        QCOMPARE(red.user().value(QStringLiteral("refund_seconds")).toInt(), 3600);
+        QCOMPARE(userOf(red).value(QStringLiteral("refund_seconds")).toInt(), 3600);
 
         // Ten minutes later, within the refund window.
-        backend_->advanceClockSeconds(600);
-        const HttpAnswer green = backend_->call(
+        advanceClockSeconds(600);
+        const HttpResult green = call(
             "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("27ae60") } }, token);
         QCOMPARE(green.status, 200);
-        QCOMPARE(green.body.value(QStringLiteral("refunded")).toInt(), 40);
-        QCOMPARE(green.user().value(QStringLiteral("points")).toInt(), 0);
+        QCOMPARE(green.json[QStringLiteral("refunded")].toInt(), 40);
+        QCOMPARE(userOf(green).value(QStringLiteral("points")).toInt(), 0);
 
         // Too few points even with the refund: refused, nothing charged.
-        const HttpAnswer custom = backend_->call(
+        const HttpResult custom = call(
             "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("7C6CFF") } }, token);
         QCOMPARE(custom.status, 400);
-        QVERIFY(!custom.message().isEmpty());
+        QVERIFY(!messageOf(custom).isEmpty());
         user = me(token);
         QCOMPARE(user.value(QStringLiteral("points")).toInt(), 0);
         QCOMPARE(user.value(QStringLiteral("theme_color")).toString(), QStringLiteral("27AE60"));
 
         // Past the hour: the free blue refunds nothing.
-        backend_->advanceClockSeconds(3600);
-        const HttpAnswer blue = backend_->call(
+        advanceClockSeconds(3600);
+        const HttpResult blue = call(
             "POST", kTheme, { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token);
         QCOMPARE(blue.status, 200);
-        QCOMPARE(blue.body.value(QStringLiteral("refunded")).toInt(), 0);
-        QCOMPARE(blue.user().value(QStringLiteral("refund_seconds")).toInt(), 0);
+        QCOMPARE(blue.json[QStringLiteral("refunded")].toInt(), 0);
+        QCOMPARE(userOf(blue).value(QStringLiteral("refund_seconds")).toInt(), 0);
 
-        QCOMPARE(backend_->call("POST", kLogout, {}, token).status, 200);
-        QCOMPARE(backend_->call("GET", kMe, {}, token).status, 401);
+        QCOMPARE(call("POST", kLogout, {}, token).status, 200);
+        QCOMPARE(call("GET", kMe, {}, token).status, 401);
     }
 
     void secondSignInSameDay()
     {
         const QByteArray token = newUser(QStringLiteral("Wei"), QStringLiteral("tide-table-42"));
-        QCOMPARE(backend_->call("POST", kSignIn, {}, token).status, 200);
-        const HttpAnswer again = backend_->call("POST", kSignIn, {}, token);
+        QCOMPARE(call("POST", kSignIn, {}, token).status, 200);
+        const HttpResult again = call("POST", kSignIn, {}, token);
         QCOMPARE(again.status, 200);
-        QCOMPARE(again.message(), QStringLiteral("今日已签到"));
+        QCOMPARE(messageOf(again), QStringLiteral("今日已签到"));
         QCOMPARE(me(token).value(QStringLiteral("points")).toInt(), 10);
     }
 
     void dayBoundaryAndMissedDay()
     {
         const QByteArray token = newUser(QStringLiteral("Mei"), QStringLiteral("tide-table-42"));
-        QCOMPARE(
-            backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(),
-            10);
-        backend_->advanceClockDays(1);
+        QCOMPARE(call("POST", kSignIn, {}, token).json[QStringLiteral("reward")].toInt(), 10);
+        advanceClockDays(1);
         QCOMPARE(me(token).value(QStringLiteral("today_signed")).toBool(), false);
-        QCOMPARE(
-            backend_->call("POST", kSignIn, {}, token).body.value(QStringLiteral("reward")).toInt(),
-            11);
+        QCOMPARE(call("POST", kSignIn, {}, token).json[QStringLiteral("reward")].toInt(), 11);
         QCOMPARE(me(token).value(QStringLiteral("consecutive_days")).toInt(), 2);
         // A whole day missed: the streak and the cycle start again.
-        backend_->advanceClockDays(2);
+        advanceClockDays(2);
         QCOMPARE(me(token).value(QStringLiteral("consecutive_days")).toInt(), 0);
-        const HttpAnswer restarted = backend_->call("POST", kSignIn, {}, token);
-        QCOMPARE(restarted.body.value(QStringLiteral("reward")).toInt(), 10);
-        QCOMPARE(restarted.user().value(QStringLiteral("consecutive_days")).toInt(), 1);
-        QCOMPARE(restarted.user().value(QStringLiteral("cycle_day")).toInt(), 1);
-        QCOMPARE(restarted.user().value(QStringLiteral("points")).toInt(), 31);
+        const HttpResult restarted = call("POST", kSignIn, {}, token);
+        QCOMPARE(restarted.json[QStringLiteral("reward")].toInt(), 10);
+        QCOMPARE(userOf(restarted).value(QStringLiteral("consecutive_days")).toInt(), 1);
+        QCOMPARE(userOf(restarted).value(QStringLiteral("cycle_day")).toInt(), 1);
+        QCOMPARE(userOf(restarted).value(QStringLiteral("points")).toInt(), 31);
     }
 
     void captchaWrongOrReused()
@@ -221,11 +287,11 @@ private Q_SLOTS:
         QJsonObject body = registrationBody(QStringLiteral("Hao"), QStringLiteral("tide-table-42"));
         const QString right = body.value(QStringLiteral("captcha")).toString();
         body[QStringLiteral("captcha")] = QString::number(right.toInt() + 1);
-        QCOMPARE(backend_->call("POST", kRegister, body).status, 400);
+        QCOMPARE(call("POST", kRegister, body).status, 400);
         body[QStringLiteral("captcha")] = right;
-        const HttpAnswer reused = backend_->call("POST", kRegister, body);
+        const HttpResult reused = call("POST", kRegister, body);
         QCOMPARE(reused.status, 400);
-        QVERIFY(!reused.message().isEmpty());
+        QVERIFY(!messageOf(reused).isEmpty());
         QCOMPARE(registerUser(QStringLiteral("Hao"), QStringLiteral("tide-table-42")).status, 200);
     }
 
@@ -248,24 +314,24 @@ private Q_SLOTS:
         QFETCH(int, status);
         if (!existing.isEmpty())
             QCOMPARE(registerUser(existing, QStringLiteral("tide-table-42")).status, 200);
-        const HttpAnswer answer = registerUser(username, QStringLiteral("tide-table-42"));
+        const HttpResult answer = registerUser(username, QStringLiteral("tide-table-42"));
         QCOMPARE(answer.status, status);
-        QVERIFY(!answer.message().isEmpty());
+        QVERIFY(!messageOf(answer).isEmpty());
     }
 
     void wrongPasswordsAreSlowedThenLocked()
     {
         newUser(QStringLiteral("Guarded"), QStringLiteral("right"));
         const QString unknownMessage
-            = login(QStringLiteral("nobody-here"), QStringLiteral("x")).message();
+            = messageOf(login(QStringLiteral("nobody-here"), QStringLiteral("x")));
         for (int attempt = 1; attempt <= 5; ++attempt) {
-            const HttpAnswer wrong
+            const HttpResult wrong
                 = login(QStringLiteral("Guarded"), QStringLiteral("wrong%1").arg(attempt));
             QCOMPARE(wrong.status, 401);
-            QCOMPARE(wrong.message(), unknownMessage);
+            QCOMPARE(messageOf(wrong), unknownMessage);
         }
         QCOMPARE(login(QStringLiteral("Guarded"), QStringLiteral("right")).status, 429);
-        backend_->advanceClockSeconds(5 * 60);
+        advanceClockSeconds(5 * 60);
         QCOMPARE(login(QStringLiteral("Guarded"), QStringLiteral("right")).status, 200);
     }
 
@@ -277,20 +343,19 @@ private Q_SLOTS:
         const QString password = QStringLiteral("x' OR '1'='1'; DROP TABLE users;--");
         QJsonObject body = registrationBody(name, password);
         remember(password.toUtf8());
-        QCOMPARE(backend_->call("POST", kRegister, body).status, 200);
+        QCOMPARE(call("POST", kRegister, body).status, 200);
         body[QStringLiteral("captchaId")] = QStringLiteral("' OR 1=1 --");
-        QCOMPARE(backend_->call("POST", kRegister, body).status, 400);
+        QCOMPARE(call("POST", kRegister, body).status, 400);
         QCOMPARE(login(QStringLiteral("' OR '1'='1"), QStringLiteral("' OR '1'='1")).status, 401);
         const QByteArray token = sessionTokenOf(login(name, password));
         QVERIFY(!token.isEmpty());
-        QCOMPARE(backend_
-                     ->call("POST", kTheme,
-                            { { QStringLiteral("color"),
-                                QStringLiteral("'); UPDATE users SET points=9999;--") } },
-                            token)
+        QCOMPARE(call("POST", kTheme,
+                      { { QStringLiteral("color"),
+                          QStringLiteral("'); UPDATE users SET points=9999;--") } },
+                      token)
                      .status,
                  400);
-        QCOMPARE(backend_->call("GET", kMe, {}, QByteArray("' OR ''='")).status, 401);
+        QCOMPARE(call("GET", kMe, {}, QByteArray("' OR ''='")).status, 401);
         const QJsonObject user = me(token);
         QCOMPARE(user.value(QStringLiteral("username")).toString(), name);
         QCOMPARE(user.value(QStringLiteral("points")).toInt(), 0);
@@ -304,31 +369,29 @@ private Q_SLOTS:
     {
         const QByteArray token
             = newUser(QStringLiteral("Durable"), QStringLiteral("tide-table-42"));
-        QCOMPARE(backend_->call("POST", kSignIn, {}, token).status, 200);
-        QCOMPARE(backend_
-                     ->call("POST", kTheme,
-                            { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token)
-                     .status,
-                 200);
+        QCOMPARE(call("POST", kSignIn, {}, token).status, 200);
+        QCOMPARE(
+            call("POST", kTheme, { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token)
+                .status,
+            200);
         backend_->killHard();
-        QVERIFY2(backend_->start(), "the backend did not come back");
-        const HttpAnswer after = backend_->call("GET", kMe, {}, token);
+        QVERIFY2(startBackend(), "the backend did not come back");
+        const HttpResult after = call("GET", kMe, {}, token);
         QCOMPARE(after.status, 200);
-        QCOMPARE(after.body.value(QStringLiteral("points")).toInt(), 10);
-        QCOMPARE(after.body.value(QStringLiteral("today_signed")).toBool(), true);
-        QCOMPARE(after.body.value(QStringLiteral("theme_color")).toString(),
-                 QStringLiteral("4A90D9"));
+        QCOMPARE(after.json[QStringLiteral("points")].toInt(), 10);
+        QCOMPARE(after.json[QStringLiteral("today_signed")].toBool(), true);
+        QCOMPARE(after.json[QStringLiteral("theme_color")].toString(), QStringLiteral("4A90D9"));
     }
 
     void twoLoginsOfOneUserAtOnce()
     {
         registerUser(QStringLiteral("Twin"), QStringLiteral("tide-table-42"));
-        QCoro::Task<HttpAnswer> first = backend_->send(
+        QCoro::Task<HttpResult> first = request(
             "POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
-        QCoro::Task<HttpAnswer> second = backend_->send(
+        QCoro::Task<HttpResult> second = request(
             "POST", kLogin, credentials(QStringLiteral("Twin"), QStringLiteral("tide-table-42")));
-        const HttpAnswer a = QCoro::waitFor(first);
-        const HttpAnswer b = QCoro::waitFor(second);
+        const HttpResult a = QCoro::waitFor(first);
+        const HttpResult b = QCoro::waitFor(second);
         QCOMPARE(a.status, 200);
         QCOMPARE(b.status, 200);
         remember(sessionTokenOf(a));
@@ -338,9 +401,9 @@ private Q_SLOTS:
                  QStringLiteral("Twin"));
         QCOMPARE(me(sessionTokenOf(b)).value(QStringLiteral("username")).toString(),
                  QStringLiteral("Twin"));
-        QCOMPARE(backend_->call("POST", kLogout, {}, sessionTokenOf(a)).status, 200);
-        QCOMPARE(backend_->call("GET", kMe, {}, sessionTokenOf(a)).status, 401);
-        QCOMPARE(backend_->call("GET", kMe, {}, sessionTokenOf(b)).status, 200);
+        QCOMPARE(call("POST", kLogout, {}, sessionTokenOf(a)).status, 200);
+        QCOMPARE(call("GET", kMe, {}, sessionTokenOf(a)).status, 401);
+        QCOMPARE(call("GET", kMe, {}, sessionTokenOf(b)).status, 200);
     }
 };
 

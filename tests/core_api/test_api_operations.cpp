@@ -3,11 +3,11 @@
 #include "discovery_fixture.h"
 
 #include "api/api_client.h"
+#include "support/closed_port.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
 
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <functional>
@@ -61,13 +61,6 @@ QCoro::Task<void> startOperation(OrvyApi &api, const QString &name)
         {"logout", [](OrvyApi &a) { return a.logout(); }},
     };
     return operations.value(name)(api);
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 } // namespace
@@ -386,7 +379,7 @@ private Q_SLOTS:
             reset.ending = ScriptedReply::Ending::ResetConnection;
             m_server->on("POST", "/api/user/logout", reset);
         }
-        OrvyApi down(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+        OrvyApi down(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
         OrvyApi &api = backend == u"down" ? down : *m_api;
 
         const auto result = OrvyTest::runTask(api.logout());

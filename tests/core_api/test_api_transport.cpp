@@ -2,25 +2,17 @@
 #include "discovery_fixture.h"
 
 #include "api/api_client.h"
+#include "support/closed_port.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
 
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 using OrvyTest::ScriptedReply;
 
 namespace {
-
-// A port nothing listens on: taken from the system, then let go.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QList<QByteArray> headerNames(const OrvyTest::ScriptedRequest &request)
 {
@@ -243,7 +235,7 @@ private Q_SLOTS:
         QTest::newRow("connection reset") << QString() << reset << 0;
         QTest::newRow("stalls mid-body past the limit") << QString() << stall << 300;
         QTest::newRow("answers after the limit") << QString() << -1 << 300;
-        QTest::newRow("nothing listening") << QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) << complete
+        QTest::newRow("nothing listening") << QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()) << complete
                                            << 0;
         QTest::newRow("scheme the client cannot use") << QStringLiteral("ftp://127.0.0.1:1") << complete << 0;
         QTest::newRow("relative address") << QStringLiteral("not a url at all") << complete << 0;

@@ -2,6 +2,7 @@
 #include "pages/courseware/courseware_progress_line.h"
 #include "fake_web_view.h"
 #include "plugin_registry.h"
+#include "support/scoped_env.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 
@@ -12,6 +13,8 @@
 #include <QTcpSocket>
 #include <QAbstractButton>
 #include <QtTest>
+
+#include <optional>
 
 // The courseware page with a fake web view: start, progress, failures, the
 // toolbar, and the stop that deletes the copy.
@@ -209,15 +212,9 @@ private Q_SLOTS:
         QFETCH(QString, tmpdir);
         QFETCH(bool, withPlugin);
         QFETCH(QString, says);
-        const QByteArray saved = qgetenv("TMPDIR");
+        std::optional<OrvyTest::ScopedEnv> tmpdirEnv;
         if (!tmpdir.isEmpty())
-            qputenv("TMPDIR", tmpdir.toUtf8());
-        const auto restore = qScopeGuard([&] {
-            if (saved.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", saved);
-        });
+            tmpdirEnv.emplace("TMPDIR", tmpdir.toUtf8());
         if (!withPlugin)
             OrvyPluginRegistry::instance().registerWebViewFactory({});
 

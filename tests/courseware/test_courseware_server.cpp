@@ -2,6 +2,7 @@
 #include "courseware_paths.h"
 #include "courseware_server.h"
 #include "raw_http.h"
+#include "support/scoped_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -443,14 +444,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, tmpdir);
         QFETCH(QString, says);
-        const QByteArray saved = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmpdir.toUtf8());
-        const auto restore = qScopeGuard([&] {
-            if (saved.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", saved);
-        });
+        const OrvyTest::ScopedEnv tmpdirEnv("TMPDIR", tmpdir.toUtf8());
         try {
             CoursewareAssets::extractAssets(":/fixture-site");
             QFAIL("the copy was made");

@@ -4,6 +4,7 @@
 #include "i18n.h"
 #include "palette.h"
 #include "shell_controller.h"
+#include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,16 +38,6 @@ QJsonObject healthJson()
 ScriptedReply failing(int status, const QString &message)
 {
     return ScriptedReply::json(QJsonObject{{"message", message}}, status);
-}
-
-// A loopback port nobody listens on: taken from the system, then let go.
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 void writeEndpointFile(const QString &root, const QString &url, const QString &token)
@@ -183,7 +173,7 @@ private Q_SLOTS:
 
     void retriesBackOffThenStop()
     {
-        Rig rig(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()));
+        Rig rig(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
         QVERIFY(OrvyTest::runTask(rig.controller.bootstrap()).succeeded());
         QVERIFY(rig.controller.backendError()->startsWith(QStringLiteral("无法连接后端（")));
 
@@ -210,7 +200,7 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        writeEndpointFile(home.path(), QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), "old-token");
+        writeEndpointFile(home.path(), QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), "old-token");
         ScopedEnv homeEnv("ORVY_UI_HOME", home.path().toUtf8());
         ScopedEnv noBaseUrl("ORVY_UI_BASE_URL", std::nullopt);
         ScopedEnv noPort("ORVY_UI_PORT", std::nullopt);
@@ -265,7 +255,7 @@ private Q_SLOTS:
 
     void goToNotifiesOnlyOnAChange()
     {
-        Rig rig(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), 3);
+        Rig rig(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), 3);
         QCOMPARE(rig.controller.pageIndex(), 3);
         rig.controller.goTo(3);
         QCOMPARE(rig.notifications.count(), 0);

@@ -11,6 +11,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "shell_controller.h"
+#include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -21,7 +22,6 @@
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -34,15 +34,6 @@ namespace {
 QJsonObject settingsJson()
 {
     return QJsonObject{{"language", "zh-CN"}, {"theme", "dark"}, {"version", "2.4.1"}, {"platform", "linux-x64"}};
-}
-
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // A scripted backend that can be switched on and off between start-ups.
@@ -144,7 +135,7 @@ private Q_SLOTS:
 
     void tokenStateOnTheBackendDownScreen()
     {
-        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), QByteArray("abc"));
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), QByteArray("abc"));
         QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
         QVERIFY(shell.page->backendDown()->addressText().endsWith(" · 令牌已就绪"));
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
@@ -276,7 +267,7 @@ private Q_SLOTS:
 
     void iconOnlyButtonsHaveNames()
     {
-        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()));
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
         for (auto *button : shell.page->findChildren<QAbstractButton *>()) {
             if (button->text().isEmpty())
                 QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->metaObject()->className()));

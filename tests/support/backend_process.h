@@ -1,0 +1,92 @@
+#pragma once
+
+#include "support/scripted_http_server.h" // HeaderList
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+class QJsonObject;
+
+// One reply of the backend as the test sees it. The fixture stays outside the
+// OrvyTest namespace because the download bench uses it too.
+struct HttpResult
+{
+    int status = 0;
+    QByteArray body;
+    QJsonValue json; // the decoded body, undefined when it is not JSON
+    QByteArray contentType;
+    QString transportError;
+};
+
+// The real orvy-backend started on a temporary home, with the model host and the
+// opener replaced by a script that records its arguments. The home outlives
+// every stop, so the same object can start the program again on what the last
+// run left behind.
+class BackendProcess
+{
+public:
+    BackendProcess();
+    ~BackendProcess();
+
+    BackendProcess(const BackendProcess &) = delete;
+    BackendProcess &operator=(const BackendProcess &) = delete;
+
+    // Starts the program, with `extra` laid over the environment it always gets;
+    // returns false when it did not come up and announce where it listens.
+    bool start(const QProcessEnvironment &extra = {});
+    // SIGTERM and wait, as a user closing it would; returns the exit code, or -1
+    // when the program did not end by itself.
+    int terminate();
+    // Ends the program at once, as a power cut would: nothing of it runs to clean
+    // up, and the announcement it leaves behind is taken away so that the next
+    // start waits for a fresh one.
+    void killHard();
+
+    QString home() const { return home_.path(); }
+    QString dataRoot() const { return home_.path() + QStringLiteral("/.ORVY"); }
+    QString recordFile() const { return home_.path() + QStringLiteral("/calls.txt"); }
+    QStringList recordedCalls() const;
+    QString baseUrl() const { return baseUrl_; }
+    QByteArray token() const { return token_; }
+    // Everything the program printed, on either channel, up to its last stop.
+    QByteArray output() const { return output_; }
+
+    // Writes .ORVY/settings.json before the start (sources, update repository).
+    void writeSettings(const QJsonObject &settings) const;
+
+    // Starts a request; several may be in flight at once. Every other call below
+    // goes through this one.
+    QCoro::Task<HttpResult> request(QByteArray method, QString path, QByteArray body = {},
+                                    OrvyTest::HeaderList headers = {}, bool withToken = true);
+    // The same, waited for.
+    HttpResult send(const QByteArray &method, const QString &path, const QByteArray &body,
+                    const OrvyTest::HeaderList &headers, bool withToken = true);
+    HttpResult get(const QString &path);
+    HttpResult post(const QString &path, const QJsonValue &body = QJsonValue::Undefined);
+    HttpResult postRaw(const QString &path, const QByteArray &body);
+    HttpResult del(const QString &path);
+    // Writes the request bytes as they are onto a socket (for Host headers and
+    // paths that a URL class would tidy up).
+    HttpResult sendRaw(const QByteArray &request);
+
+private:
+    QString endpointFile() const { return dataRoot() + QStringLiteral("/ui-backend.json"); }
+    bool readEndpoint();
+    void collectOutput();
+
+    QTemporaryDir home_;
+    QProcess process_;
+    QNetworkAccessManager network_;
+    QString baseUrl_;
+    QByteArray token_;
+    quint16 port_ = 0;
+    QByteArray output_;
+};

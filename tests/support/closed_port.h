@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace OrvyTest {
+
+// A loopback port nothing listens on: taken from the system, then let go, so a
+// client pointed at it meets a refused connection rather than a stranger.
+quint16 closedPort();
+
+} // namespace OrvyTest
