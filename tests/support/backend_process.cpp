@@ -74,9 +74,10 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
         return false;
     // Ready once it has announced where it listens; the file is read until it
     // is whole, as the program may still be writing it.
-    QTest::qWaitFor([this] { return readEndpoint() || process_.state() == QProcess::NotRunning; },
-                    30000);
-    return !baseUrl_.isEmpty() && !token_.isEmpty();
+    // The wait ends early when the program quits; the endpoint decides success.
+    const bool settled = QTest::qWaitFor(
+        [this] { return readEndpoint() || process_.state() == QProcess::NotRunning; }, 30000);
+    return settled && !baseUrl_.isEmpty() && !token_.isEmpty();
 }
 
 bool BackendProcess::readEndpoint()
