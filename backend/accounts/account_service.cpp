@@ -87,19 +87,21 @@ ApiReply AccountService::signInRequiredReply(const QString &language) const
         401, say(language, QStringLiteral("请先登录"), QStringLiteral("Please log in first")));
 }
 
-AccountService::Lookup AccountService::userForToken(const QByteArray &userToken, StoredUser *user)
+std::optional<ApiReply> AccountService::refuseUnlessSignedIn(const QByteArray &userToken,
+                                                             const QString &language,
+                                                             StoredUser *user)
 {
     if (userToken.isEmpty())
-        return Lookup::Missing;
+        return signInRequiredReply(language);
     bool failed = false;
     const auto found
         = store_.userBySession(AccountCrypto::tokenDigest(userToken), clock_.now(), &failed);
     if (failed)
-        return Lookup::Failed;
+        return failedReply(language);
     if (!found)
-        return Lookup::Missing;
+        return signInRequiredReply(language);
     *user = *found;
-    return Lookup::Found;
+    return std::nullopt;
 }
 
 QJsonObject AccountService::userJson(const StoredUser &user) const
@@ -252,28 +254,16 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
 ApiReply AccountService::me(const QByteArray &userToken, const QString &language)
 {
     StoredUser user;
-    switch (userForToken(userToken, &user)) {
-    case Lookup::Found:
-        return ApiReply::ok(userJson(user));
-    case Lookup::Missing:
-        return signInRequiredReply(language);
-    case Lookup::Failed:
-        break;
-    }
-    return failedReply(language);
+    if (auto refusal = refuseUnlessSignedIn(userToken, language, &user))
+        return *refusal;
+    return ApiReply::ok(userJson(user));
 }
 
 ApiReply AccountService::signIn(const QByteArray &userToken, const QString &language)
 {
     StoredUser user;
-    switch (userForToken(userToken, &user)) {
-    case Lookup::Found:
-        break;
-    case Lookup::Missing:
-        return signInRequiredReply(language);
-    case Lookup::Failed:
-        return failedReply(language);
-    }
+    if (auto refusal = refuseUnlessSignedIn(userToken, language, &user))
+        return *refusal;
 
     const QDate today = clock_.now().date();
     if (SignInSchedule::alreadySignedOn(user.lastSignIn, today)) {
@@ -307,14 +297,8 @@ ApiReply AccountService::changeTheme(const QByteArray &userToken, const QString 
                                      const QString &language)
 {
     StoredUser user;
-    switch (userForToken(userToken, &user)) {
-    case Lookup::Found:
-        break;
-    case Lookup::Missing:
-        return signInRequiredReply(language);
-    case Lookup::Failed:
-        return failedReply(language);
-    }
+    if (auto refusal = refuseUnlessSignedIn(userToken, language, &user))
+        return *refusal;
 
     const std::optional<QString> normalised = ThemePrice::normalise(color);
     if (!normalised)

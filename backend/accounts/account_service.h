@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "account_clock.h"
 #include "account_crypto.h"
 #include "account_store.h"
@@ -62,9 +64,10 @@ public:
     static QString nameKey(const QString &username);
 
 private:
-    enum class Lookup { Found, Missing, Failed };
-
-    Lookup userForToken(const QByteArray &userToken, StoredUser *user);
+    // Fills `user` for a valid session token, or gives the reply that refuses
+    // the request (not signed in, or the store failed).
+    std::optional<ApiReply> refuseUnlessSignedIn(const QByteArray &userToken,
+                                                 const QString &language, StoredUser *user);
     QJsonObject userJson(const StoredUser &user) const;
     ApiReply failedReply(const QString &language) const;
     ApiReply signInRequiredReply(const QString &language) const;

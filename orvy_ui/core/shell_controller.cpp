@@ -198,25 +198,21 @@ void ShellController::_adoptSettings(const SettingsInfo &settings)
 
 QCoro::Task<> ShellController::reloadSettings()
 {
-    QPointer<ShellController> self(this);
-    try {
-        const SettingsInfo settings = co_await m_api->settings();
-        if (!self)
-            co_return;
-        _adoptSettings(settings);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_backendError = failureText(std::current_exception());
-    }
-    Q_EMIT changed();
+    return _awaitSettings(m_api->settings());
 }
 
 QCoro::Task<> ShellController::saveSettings(SettingsPatch patch)
 {
+    return _awaitSettings(m_api->saveSettings(patch));
+}
+
+// Reading and saving end alike: the reply replaces the settings, a failure
+// only sets the error, and listeners hear of it either way.
+QCoro::Task<> ShellController::_awaitSettings(QCoro::Task<SettingsInfo> request)
+{
     QPointer<ShellController> self(this);
     try {
-        const SettingsInfo settings = co_await m_api->saveSettings(patch);
+        const SettingsInfo settings = co_await request;
         if (!self)
             co_return;
         _adoptSettings(settings);

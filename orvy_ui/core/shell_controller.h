@@ -66,6 +66,7 @@ private:
     void _scheduleRetry();
     void _onRetryTimer();
     void _adoptSettings(const SettingsInfo &settings);
+    QCoro::Task<> _awaitSettings(QCoro::Task<SettingsInfo> request);
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
