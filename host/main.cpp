@@ -1,5 +1,6 @@
 #include "app_entry.h"
 #include "frameless_window.h"
+#include "host_api/startup_trace.h"
 #include "method_channel.h"
 #include "plugin_registry.h"
 #include "webengine_view.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     if (const int rc = start(&context); rc != 0)
         return rc;
 
+    orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
     window.show();
     return app.exec();
 }

@@ -1,8 +1,10 @@
 #include "orvy_ui_app.h"
 
 #include "app/app_root.h"
+#include "app/startup_tour.h"
 #include "app/system_appearance.h"
 #include "app_entry.h"
+#include "host_api/startup_trace.h"
 #include "i18n.h"
 #include "shell/shell_page.h"
 #include "shell_controller.h"
@@ -26,4 +28,6 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
     context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();
+    if (const int rounds = orvy::StartupTrace::tourRounds(); rounds > 0)
+        new orvy::StartupTour(m_controller, context.window, rounds, this);
 }

@@ -1,5 +1,6 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
+#include "host_api/startup_trace.h"
 #include "nav_items.h"
 #include "pages/courseware/courseware_page.h"
 #include "placeholder_page.h"
@@ -16,7 +17,12 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     case 4: // about
     case 5: // account
         return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey), parent);
-    default: // 0 and anything unknown: the model library
-        return new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+    default: { // 0 and anything unknown: the model library
+        auto *page = new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+        // The placeholder has nothing to wait for: its first frame is the home
+        // page drawn. The model library marks this itself once its cards are drawn.
+        orvy::StartupTrace::markAtFirstPaint(page, orvy::StartupTrace::kHome);
+        return page;
+    }
     }
 }

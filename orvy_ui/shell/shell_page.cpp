@@ -1,6 +1,7 @@
 #include "shell_page.h"
 
 #include "backend_down.h"
+#include "host_api/startup_trace.h"
 #include "i18n.h"
 #include "nav_items.h"
 #include "palette.h"
@@ -147,6 +148,8 @@ void ShellPage::_showContent()
 void ShellPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
+    if (orvy::StartupTrace::enabled() && m_controller->settings())
+        orvy::StartupTrace::mark(orvy::StartupTrace::kShell);
 }
 
 void ShellPage::changeEvent(QEvent *event)
