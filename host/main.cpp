@@ -3,7 +3,7 @@
 #include "host_api/startup_trace.h"
 #include "method_channel.h"
 #include "plugin_registry.h"
-#include "webengine_view.h"
+#include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ QString appLibraryPath()
 
 int main(int argc, char *argv[])
 {
-    WebEngineView::prepareEnvironment();
+    orvy::WebEnginePluginLoader::prepareEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
     QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
 
     OrvyFramelessWindow window;
 
-    OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
+    OrvyPluginRegistry::instance().registerWebViewFactory(orvy::WebEnginePluginLoader::lazyFactory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 

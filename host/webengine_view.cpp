@@ -16,8 +16,6 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-#include <unistd.h>
-
 namespace {
 
 QString originOf(const QUrl &url)
@@ -132,13 +130,6 @@ protected:
 private:
     WebEngineView *m_owner;
 };
-
-void WebEngineView::prepareEnvironment()
-{
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 OrvyWebViewFactory WebEngineView::factory()
 {
