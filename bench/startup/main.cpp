@@ -28,7 +28,10 @@ const QString kFirstPaint = QStringLiteral("first-paint");
 const QString kShell = QStringLiteral("shell");
 const QString kHome = QStringLiteral("home");
 const QString kPagesVisited = QStringLiteral("pages-visited");
-constexpr int kLongTourRounds = 11;
+// Kept pages hold bounded caches (glyphs, pixmaps, the engine's) that fill
+// during the first rounds; a leak keeps growing after them.
+constexpr int kWarmTourRounds = 11;
+constexpr int kLongTourRounds = 21;
 
 struct Subject
 {
@@ -195,6 +198,10 @@ int run(int argc, char *argv[])
     Subject tour { QStringLiteral("ORVY_UI, every page built"),
                    { launcher, {}, tourEnv, kPagesVisited },
                    {} };
+    tourEnv.insert(QStringLiteral("ORVY_STARTUP_TOUR"), QString::number(kWarmTourRounds));
+    Subject warmTour { QStringLiteral("ORVY_UI, every page visited x%1").arg(kWarmTourRounds),
+                       { launcher, {}, tourEnv, kPagesVisited },
+                       {} };
     tourEnv.insert(QStringLiteral("ORVY_STARTUP_TOUR"), QString::number(kLongTourRounds));
     Subject longTour { QStringLiteral("ORVY_UI, every page visited x%1").arg(kLongTourRounds),
                        { launcher, {}, tourEnv, kPagesVisited },
@@ -217,7 +224,7 @@ int run(int argc, char *argv[])
         if (round < runs)
             turn << &bareWindow << &floor << &orvy;
         if (round < tourRuns)
-            turn << &tour << &longTour;
+            turn << &tour << &warmTour << &longTour;
         for (Subject *subject : turn) {
             TracedRunResult result = runTraced(subject->plan);
             if (!result.error.isEmpty()) {
@@ -266,13 +273,15 @@ int run(int argc, char *argv[])
         printRow(QString(),
                  { QString(), QString(), QString(), QStringLiteral("peak RSS"),
                    QStringLiteral("settled RSS"), QStringLiteral("idle wakeups") });
-        for (const Subject *s : { &tour, &longTour })
+        for (const Subject *s : { &tour, &warmTour, &longTour })
             printRow(s->label,
                      { QString(), QString(), QString(), cell(peak(*s), "MB"),
                        cell(settled(*s), "MB"), count(wakeUps(*s)) });
-        const double growth = settled(longTour) - settled(tour);
-        std::printf("growth from %d more rounds of every page: %+.1f MB settled\n",
-                    kLongTourRounds - 1, growth);
+        std::printf(
+            "settled RSS growth: %+.1f MB from %d more rounds of every page (caches filling), "
+            "%+.1f MB from %d rounds after those\n",
+            settled(warmTour) - settled(tour), kWarmTourRounds - 1,
+            settled(longTour) - settled(warmTour), kLongTourRounds - kWarmTourRounds);
     }
     std::printf("(medians; times from the start of the process; wakeups: context switches of the "
                 "main thread "

@@ -40,6 +40,7 @@ public Q_SLOTS:
     void rebuild();
 
 private:
+    bool isOnScreen() const;
     void replaceShell();
     void crossFadeFrom(const QPixmap &before);
 

@@ -40,16 +40,16 @@ class TestAppRoot : public QObject
     struct Fixture
     {
         QWidget host;
-        OrvySystemAppearance appearance{false, false};
+        OrvySystemAppearance appearance { false, false };
         QList<ProbeShell *> shells;
         QList<bool> themesApplied;
-        OrvyAppRoot root{&host, &appearance,
-                         [this](QWidget *parent) {
-                             auto *shell = new ProbeShell(parent);
-                             shells << shell;
-                             return shell;
-                         },
-                         [this](bool dark) { themesApplied << dark; }};
+        OrvyAppRoot root { &host, &appearance,
+                           [this](QWidget *parent) {
+                               auto *shell = new ProbeShell(parent);
+                               shells << shell;
+                               return shell;
+                           },
+                           [this](bool dark) { themesApplied << dark; } };
     };
 
 private Q_SLOTS:
@@ -81,10 +81,11 @@ private Q_SLOTS:
         Fixture f;
         f.host.resize(400, 300);
         f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
         f.root.start();
         QCOMPARE(f.shells.size(), 1);
         QVERIFY(f.shells[0]->builtDark);
-        QCOMPARE(f.themesApplied, QList<bool>{true});
+        QCOMPARE(f.themesApplied, QList<bool> { true });
 
         QPointer<ProbeShell> first = f.shells[0];
         if (change == "light")
@@ -96,7 +97,8 @@ private Q_SLOTS:
         else if (change == "language")
             f.root.onLanguageChanged();
         else if (change == "desktop")
-            f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(1u));
+            f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                          QDBusVariant(1u));
 
         QCOMPARE(f.shells.size(), shellsBuilt);
         QCOMPARE(OrvyColors::isDark(), darkAfter);
@@ -118,21 +120,39 @@ private Q_SLOTS:
         }
     }
 
+    void aFlipBeforeTheFirstFrameDoesNotFade()
+    {
+        // As at start-up: the settings arrive before the window is on the screen.
+        Fixture f;
+        f.host.resize(400, 300);
+        f.root.start();
+        f.host.show();
+        QVERIFY(!f.host.windowHandle()->isExposed());
+        OrvyPalette::setMode(OrvyThemeMode::Light);
+        QCOMPARE(f.shells.size(), 2);
+        QCOMPARE(f.root.shell(), f.shells.last());
+        QVERIFY(!f.shells.last()->builtDark);
+        QCOMPARE(f.host.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+    }
+
     void systemModeFollowsTheDesktop()
     {
         Fixture f;
         OrvyPalette::setMode(OrvyThemeMode::System);
         f.root.start();
         QVERIFY(!OrvyColors::isDark());
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(1u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                      QDBusVariant(1u));
         QCOMPARE(f.shells.size(), 2);
         QVERIFY(OrvyColors::isDark());
         // Other settings of the portal change nothing.
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "accent-color", QDBusVariant(2u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "accent-color",
+                                      QDBusVariant(2u));
         f.appearance.onSettingChanged("org.gnome.desktop", "color-scheme", QDBusVariant(2u));
         QCOMPARE(f.shells.size(), 2);
         // "No preference" falls back to what the platform palette said (light here).
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(0u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                      QDBusVariant(0u));
         QCOMPARE(f.shells.size(), 3);
         QVERIFY(!OrvyColors::isDark());
     }
