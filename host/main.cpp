@@ -15,7 +15,7 @@
 
 namespace {
 
-const QStringList kPages = {"home", "courseware", "download", "settings", "about", "user"};
+const QStringList kPages = { "home", "courseware", "download", "settings", "about", "user" };
 
 QString appLibraryPath()
 {
@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
+    parser.setApplicationDescription(
+        QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption pageOption(QStringLiteral("page"),
@@ -58,7 +59,8 @@ int main(int argc, char *argv[])
 
     OrvyFramelessWindow window;
 
-    OrvyPluginRegistry::instance().registerWebViewFactory(orvy::WebEnginePluginLoader::lazyFactory());
+    OrvyPluginRegistry::instance().registerWebViewFactory(
+        orvy::WebEnginePluginLoader::lazyFactory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 

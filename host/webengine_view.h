@@ -30,7 +30,8 @@ public:
     void applySettings(const OrvyWebViewSettings &settings) override;
     void load(const QUrl &url) override;
     QUrl url() const override;
-    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback = {}) override;
+    void runJavaScript(const QString &script,
+                       std::function<void(const QVariant &)> callback = {}) override;
 
     QWebEngineView *engineView() const { return m_view; }
     bool isFullScreen() const { return m_fullScreen; }
@@ -50,7 +51,8 @@ private:
 
     void _setFullScreen(bool on);
     void _grantUserActivation();
-    void _runOnceActive(const QString &script, std::function<void(const QVariant &)> callback, int checksLeft);
+    void _runOnceActive(const QString &script, std::function<void(const QVariant &)> callback,
+                        int checksLeft);
 
     QPointer<QWidget> m_container;
     QVBoxLayout *m_layout = nullptr;

@@ -20,11 +20,15 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     OrvyWindow::setChannel(context.windowChannel);
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
-    auto *appearance = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
+    auto *appearance
+        = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
     m_root = new OrvyAppRoot(
         context.window, appearance,
         [this](QWidget *parent) { return new ShellPage(m_controller, parent); },
-        [](bool dark) { applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light); }, this);
+        [](bool dark) {
+            applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
+        },
+        this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
     context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();

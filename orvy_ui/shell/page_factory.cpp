@@ -16,9 +16,11 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     case 3: // settings
     case 4: // about
     case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey), parent);
+        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
+                                        parent);
     default: { // 0 and anything unknown: the model library
-        auto *page = new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+        auto *page
+            = new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
         // The placeholder has nothing to wait for: its first frame is the home
         // page drawn. The model library marks this itself once its cards are drawn.
         orvy::StartupTrace::markAtFirstPaint(page, orvy::StartupTrace::kHome);

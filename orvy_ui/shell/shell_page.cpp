@@ -137,7 +137,7 @@ void ShellPage::_showContent()
     QWidget *page = cachedPage(key);
     if (!page) {
         page = _buildPage(m_controller, index, m_pages);
-        m_pageCache.append({key, page});
+        m_pageCache.append({ key, page });
         m_pages->addWidget(page);
     }
     // The others stay alive, hidden: no drawing, no input.

@@ -67,10 +67,13 @@ class TestCoursewareWebEngine : public QObject
         connect(&view, &WebEngineView::consoleMessage, this,
                 [w](int level, const QString &message, int line, const QString &source) {
                     if (level == 2) // error
-                        w->scriptErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                        w->scriptErrors
+                            << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
                 });
-        connect(&view, &WebEngineView::requestBlocked, this, [w](const QUrl &url) { w->blocked << url; });
-        connect(&view, &OrvyWebView::loadFailed, this, [w](const QString &error) { w->loadFailures << error; });
+        connect(&view, &WebEngineView::requestBlocked, this,
+                [w](const QUrl &url) { w->blocked << url; });
+        connect(&view, &OrvyWebView::loadFailed, this,
+                [w](const QString &error) { w->loadFailures << error; });
         connect(&view, &OrvyWebView::loadFinished, this, [w] { ++w->finished; });
         view.applySettings(CoursewarePage::webViewSettings(origin()));
         view.widget()->resize(1280, 800);
@@ -86,7 +89,7 @@ private Q_SLOTS:
         m_server = std::make_unique<CoursewareServer>(m_copy);
         m_server->setRequestObserver([this](const QString &path, int status) {
             std::lock_guard lock(m_mutex);
-            m_served.append({path, status});
+            m_served.append({ path, status });
         });
         m_server->listen();
     }
@@ -108,13 +111,15 @@ private Q_SLOTS:
 
         // Visit every lesson, so each one draws its maps and the quiz fetches
         // its questions; then wait for the quiz to show them.
-        const QVariant tabs = evaluate(view, "Array.from(document.querySelectorAll('[role=tab]')).map(t => t.id)");
+        const QVariant tabs
+            = evaluate(view, "Array.from(document.querySelectorAll('[role=tab]')).map(t => t.id)");
         QVERIFY(tabs.toStringList().size() >= 7);
         for (const QString &tab : tabs.toStringList())
             evaluate(view, QStringLiteral("document.getElementById('%1').click(); true").arg(tab));
         QVERIFY(waitForTruth(view, "document.querySelectorAll('#quiz-list button').length > 0"));
         // The landform maps really were drawn by the scripts.
-        QVERIFY(evaluate(view, "document.querySelectorAll('svg path, canvas').length > 0").toBool());
+        QVERIFY(
+            evaluate(view, "document.querySelectorAll('svg path, canvas').length > 0").toBool());
 
         const auto log = served();
         QVERIFY(!log.isEmpty());
@@ -125,7 +130,8 @@ private Q_SLOTS:
         }
         QCOMPARE(failed, QStringList());
         const auto servedPath = [&](const QString &path) {
-            return std::any_of(log.begin(), log.end(), [&](const auto &entry) { return entry.first == path; });
+            return std::any_of(log.begin(), log.end(),
+                               [&](const auto &entry) { return entry.first == path; });
         };
         QVERIFY(servedPath("index.html"));
         QVERIFY(servedPath("data/quiz.json"));
@@ -135,7 +141,8 @@ private Q_SLOTS:
         // And a script error would have been seen.
         evaluate(view, "setTimeout(() => { throw new Error('probe failure'); }); true");
         QTRY_VERIFY_WITH_TIMEOUT(!watched->scriptErrors.isEmpty(), 20000);
-        QVERIFY2(watched->scriptErrors.first().contains("probe failure"), qPrintable(watched->scriptErrors.first()));
+        QVERIFY2(watched->scriptErrors.first().contains("probe failure"),
+                 qPrintable(watched->scriptErrors.first()));
     }
 
     void otherAddressesAreBlocked()
@@ -148,7 +155,7 @@ private Q_SLOTS:
         file.write("png");
         file.close();
         CoursewareServer other(elsewhere.path());
-        std::atomic<int> otherRequests{0};
+        std::atomic<int> otherRequests { 0 };
         other.setRequestObserver([&](const QString &, int) { ++otherRequests; });
         other.listen();
         const QString otherUrl = QStringLiteral("http://127.0.0.1:%1/x.png").arg(other.port());
@@ -158,18 +165,24 @@ private Q_SLOTS:
         view.load(QUrl(origin() + "/index.html"));
         QTRY_VERIFY_WITH_TIMEOUT(watched->finished > 0, 30000);
 
-        evaluate(view, QStringLiteral("var i = new Image(); i.src = '%1'; fetch('%1').catch(() => {}); true").arg(otherUrl));
+        evaluate(
+            view,
+            QStringLiteral("var i = new Image(); i.src = '%1'; fetch('%1').catch(() => {}); true")
+                .arg(otherUrl));
         QTRY_VERIFY_WITH_TIMEOUT(watched->blocked.contains(QUrl(otherUrl)), 20000);
         // No new windows either: the engine gets none, so what the script
         // holds is a window that is closed at once.
         const int windows = QApplication::topLevelWidgets().size();
-        evaluate(view, QStringLiteral("window.__opened = window.open('%1'); true").arg(origin() + "/index.html"));
+        evaluate(view,
+                 QStringLiteral("window.__opened = window.open('%1'); true")
+                     .arg(origin() + "/index.html"));
         QVERIFY(waitForTruth(view, "window.__opened === null || window.__opened.closed"));
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
         // A link out is refused without taking the course off the screen.
         evaluate(view, QStringLiteral("location.href = '%1'; true").arg(otherUrl));
         QTRY_VERIFY_WITH_TIMEOUT(watched->blocked.count(QUrl(otherUrl)) >= 2, 20000);
-        QVERIFY(waitForTruth(view, "document.readyState === 'complete' && !!document.getElementById('tab-quiz')"));
+        QVERIFY(waitForTruth(
+            view, "document.readyState === 'complete' && !!document.getElementById('tab-quiz')"));
         QCOMPARE(view.url().adjusted(QUrl::RemoveFragment), QUrl(origin() + "/index.html"));
         QCOMPARE(otherRequests.load(), 0);
         QCOMPARE(watched->loadFailures, QStringList());
