@@ -1,8 +1,8 @@
-#include "app_entry.h"
 #include "frameless_window.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "host_api/startup_trace.h"
-#include "method_channel.h"
-#include "plugin_registry.h"
 #include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
 
@@ -12,6 +12,8 @@
 #include <QLibrary>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -23,6 +25,10 @@ QString appLibraryPath()
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

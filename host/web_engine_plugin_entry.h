@@ -1,6 +1,9 @@
 #pragma once
 
 class QWidget;
+
+namespace orvy {
+
 class OrvyWebView;
 
 // The one symbol of the web-view plug-in library: a new view on top of the
@@ -9,3 +12,5 @@ class OrvyWebView;
 // then.
 #define ORVY_WEB_ENGINE_ENTRY_SYMBOL "orvyCreateWebEngineView"
 using OrvyCreateWebEngineViewFn = OrvyWebView *(*)(QWidget *parent);
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include "web_engine_plugin_entry.h"
 #include "webengine_view.h"
 
+using namespace orvy;
+
 extern "C" Q_DECL_EXPORT OrvyWebView *orvyCreateWebEngineView(QWidget *parent)
 {
     return new WebEngineView(parent);

@@ -16,6 +16,8 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+namespace orvy {
+
 namespace {
 
 QString originOf(const QUrl &url)
@@ -180,7 +182,7 @@ WebEngineView::WebEngineView(QWidget *parent)
                     return;
                 }
                 request.accept();
-                _setFullScreen(request.toggleOn());
+                setFullScreen(request.toggleOn());
             });
     connect(m_page, &QWebEnginePage::loadStarted, this,
             [this] { Q_EMIT loadStarted(m_page->url()); });
@@ -275,13 +277,13 @@ QUrl WebEngineView::url() const
 void WebEngineView::runJavaScript(const QString &script,
                                   std::function<void(const QVariant &)> callback)
 {
-    _grantUserActivation();
-    _runOnceActive(
+    grantUserActivation();
+    runOnceActive(
         script, callback ? std::move(callback) : [](const QVariant &) {}, 200);
 }
 
-void WebEngineView::_runOnceActive(const QString &script,
-                                   std::function<void(const QVariant &)> callback, int checksLeft)
+void WebEngineView::runOnceActive(const QString &script,
+                                  std::function<void(const QVariant &)> callback, int checksLeft)
 {
     // The key press and the script travel to the page by different routes;
     // the script waits until the page has seen the press (a few milliseconds),
@@ -299,12 +301,12 @@ void WebEngineView::_runOnceActive(const QString &script,
                               }
                               QTimer::singleShot(5, self, [self, script, callback, checksLeft] {
                                   if (self)
-                                      self->_runOnceActive(script, callback, checksLeft - 1);
+                                      self->runOnceActive(script, callback, checksLeft - 1);
                               });
                           });
 }
 
-void WebEngineView::_grantUserActivation()
+void WebEngineView::grantUserActivation()
 {
     // The host runs a script only in answer to the user (the full-screen
     // button), but the engine does not count a script as the user's act, and
@@ -317,7 +319,7 @@ void WebEngineView::_grantUserActivation()
     QCoreApplication::sendEvent(target, &release);
 }
 
-void WebEngineView::_setFullScreen(bool on)
+void WebEngineView::setFullScreen(bool on)
 {
     if (on == m_fullScreen)
         return;
@@ -333,3 +335,5 @@ void WebEngineView::_setFullScreen(bool on)
     m_view->setFocus();
     Q_EMIT fullScreenChanged(on);
 }
+
+} // namespace orvy

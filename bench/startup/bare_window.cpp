@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace orvy {
+
 namespace {
 
 class FirstPaintStamp : public QObject
@@ -35,6 +37,10 @@ protected:
 };
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

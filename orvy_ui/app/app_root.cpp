@@ -1,6 +1,6 @@
-#include "app_root.h"
+#include "app/app_root.h"
 
-#include "system_appearance.h"
+#include "app/system_appearance.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,6 +9,8 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include <QWindow>
+
+namespace orvy {
 
 OrvyAppRoot::OrvyAppRoot(QWidget *host, OrvySystemAppearance *appearance, ShellFactory makeShell,
                          ThemeApplier applyTheme, QObject *parent)
@@ -135,3 +137,5 @@ void OrvyAppRoot::crossFadeFrom(const QPixmap &before)
     connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
     fade->start();
 }
+
+} // namespace orvy

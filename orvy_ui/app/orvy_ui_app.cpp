@@ -1,17 +1,19 @@
-#include "orvy_ui_app.h"
+#include "app/orvy_ui_app.h"
 
 #include "app/app_root.h"
 #include "app/startup_tour.h"
 #include "app/system_appearance.h"
-#include "app_entry.h"
+#include "core/i18n.h"
+#include "core/shell_controller.h"
+#include "host_api/app_entry.h"
 #include "host_api/startup_trace.h"
-#include "i18n.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
 #include <QApplication>
+
+namespace orvy {
 
 OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
@@ -35,3 +37,5 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     if (const int rounds = orvy::StartupTrace::tourRounds(); rounds > 0)
         new orvy::StartupTour(m_controller, context.window, rounds, this);
 }
+
+} // namespace orvy

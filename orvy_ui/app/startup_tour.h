@@ -4,9 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class ShellController;
 
 namespace orvy {
+
+class ShellController;
 
 // For the start-up benchmark only (ORVY_STARTUP_TOUR): once the home page is
 // drawn, shows every page in turn, `rounds` times, each drawn before the next,

@@ -1,4 +1,4 @@
-#include "startup_trace.h"
+#include "host_api/startup_trace.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,12 +1,14 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
 #include "host_api/startup_trace.h"
-#include "nav_items.h"
 #include "pages/courseware/courseware_page.h"
-#include "placeholder_page.h"
-#include "shell_page.h"
+#include "shell/nav_items.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_page.h"
 
-QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *parent)
+namespace orvy {
+
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
 {
     Q_UNUSED(controller);
     switch (index) {
@@ -28,3 +30,5 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     }
     }
 }
+
+} // namespace orvy

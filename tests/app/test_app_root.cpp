@@ -1,10 +1,12 @@
 #include "app/app_root.h"
 #include "app/system_appearance.h"
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QDBusVariant>
 #include <QLabel>
 #include <QtTest>
+
+using namespace orvy;
 
 namespace {
 

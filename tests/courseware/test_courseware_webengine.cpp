@@ -1,7 +1,7 @@
-#include "courseware_assets.h"
-#include "courseware_server.h"
+#include "courseware_server/courseware_assets.h"
+#include "courseware_server/courseware_server.h"
+#include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
-#include "plugin_registry.h"
 #include "web_engine_plugin_loader.h"
 #include "webengine_view.h"
 
@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <mutex>
+
+using namespace orvy;
 
 // The carried course in the real browser engine, headless: every request it
 // makes is answered without error, its scripts raise nothing, it reaches no
