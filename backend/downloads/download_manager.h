@@ -45,7 +45,6 @@ private:
     QCoro::Task<> download(std::shared_ptr<DownloadJob> job, int run);
     void install(const DownloadJob &job, const QString &stagedFolder);
     QString stagingOf(const DownloadJob &job) const;
-    static QString verify(const QString &file, const ManifestFile &expected);
 
     BackendHome home_;
     SourceCatalog &catalog_;
