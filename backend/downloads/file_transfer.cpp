@@ -76,8 +76,9 @@ FileTransfer::FileTransfer(QNetworkAccessManager &network)
     m_workers.setMaxThreadCount(2);
 }
 
-QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                  ManifestFile expected, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
+                                  QString destination, ManifestFile expected, qint64 bytesBefore,
+                                  int run)
 {
     QDir().mkpath(QFileInfo(destination).absolutePath());
     // A leftover larger than the file can only be wrong; start that file over.
@@ -92,22 +93,28 @@ QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
     }
 }
 
-void FileTransfer::verify(const StagedFile &staged, const QString &destination, const ManifestFile &expected)
+void FileTransfer::verify(const StagedFile &staged, const QString &destination,
+                          const ManifestFile &expected)
 {
     if (staged.size() != expected.size) {
         QFile::remove(destination);
-        throw TransferError(QStringLiteral("%1: size %2, expected %3").arg(expected.path).arg(staged.size()).arg(expected.size),
+        throw TransferError(QStringLiteral("%1: size %2, expected %3")
+                                .arg(expected.path)
+                                .arg(staged.size())
+                                .arg(expected.size),
                             TransferFailure::Verification);
     }
     if (staged.hexDigest() != expected.sha256) {
         // A corrupt file is dropped so a retry fetches it whole.
         QFile::remove(destination);
-        throw TransferError(QStringLiteral("%1: sha256 does not match").arg(expected.path), TransferFailure::Verification);
+        throw TransferError(QStringLiteral("%1: sha256 does not match").arg(expected.path),
+                            TransferFailure::Verification);
     }
 }
 
-QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                       ManifestFile expected, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source,
+                                       QString destination, ManifestFile expected,
+                                       qint64 bytesBefore, int run)
 {
     const QString sourcePath = source.toLocalFile();
     QFile in(sourcePath);
@@ -149,8 +156,9 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
     verify(staged, destination, expected);
 }
 
-QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                      ManifestFile expected, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source,
+                                      QString destination, ManifestFile expected,
+                                      qint64 bytesBefore, int run)
 {
     StagedFile staged(destination, m_workers);
     if (const QString problem = staged.open(); !problem.isEmpty())
@@ -168,14 +176,16 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         co_return;
     }
     QNetworkRequest request(source);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
     QNetworkReply *reply = m_network.get(request);
     // A bounded buffer holds the server back when the disk is slower than the net.
     reply->setReadBufferSize(4 * kNetworkPiece);
     job->activeReply = reply;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool decided = false;
     SpeedMeter meter(*job);
@@ -204,7 +214,9 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
                 job->bytesDone = bytesBefore;
             } else if (status >= 400) {
                 reply->abort();
-                throw TransferError(QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status), TransferFailure::Transfer);
+                throw TransferError(
+                    QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status),
+                    TransferFailure::Transfer);
             }
         }
         if (decided && reply->bytesAvailable() > 0) {
@@ -232,7 +244,9 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         const bool more = co_await qCoro(reply).waitForReadyRead(kStallLimit);
         if (!more && !reply->isFinished() && !job->stale(run)) {
             reply->abort();
-            throw TransferError(QStringLiteral("%1: the server stopped sending").arg(source.toString()), TransferFailure::Transfer);
+            throw TransferError(
+                QStringLiteral("%1: the server stopped sending").arg(source.toString()),
+                TransferFailure::Transfer);
         }
     }
     job->activeReply = nullptr;
@@ -246,7 +260,10 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         throw transferError(destination, problem);
     if (staged.size() < expected.size) {
         // The server said it was done, early: keep what came, a retry continues.
-        throw TransferError(QStringLiteral("%1: the server sent %2 of %3 bytes").arg(source.toString()).arg(staged.size()).arg(expected.size),
+        throw TransferError(QStringLiteral("%1: the server sent %2 of %3 bytes")
+                                .arg(source.toString())
+                                .arg(staged.size())
+                                .arg(expected.size),
                             TransferFailure::Transfer);
     }
     verify(staged, destination, expected);

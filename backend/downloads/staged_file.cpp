@@ -44,14 +44,17 @@ QString copyThroughBuffer(int in, qint64 inOffset, int out, qint64 outOffset, qi
 {
     QByteArray buffer(qMin(length, kBufferBytes), Qt::Uninitialized);
     while (length > 0) {
-        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<qint64>(length, buffer.size())), off_t(inOffset));
+        const ssize_t n = ::pread(in, buffer.data(), size_t(qMin<qint64>(length, buffer.size())),
+                                  off_t(inOffset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return systemError();
         if (n == 0)
             return QStringLiteral("the source ended early");
-        if (QString problem = writeAll(out, QByteArray::fromRawData(buffer.constData(), n), outOffset); !problem.isEmpty())
+        if (QString problem
+            = writeAll(out, QByteArray::fromRawData(buffer.constData(), n), outOffset);
+            !problem.isEmpty())
             return problem;
         inOffset += n;
         outOffset += n;
@@ -69,7 +72,8 @@ QString copyRange(int in, qint64 inOffset, int out, qint64 outOffset, qint64 len
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                || errno == EBADF)
                 return copyThroughBuffer(in, inOffset, out, outOffset, length);
             return systemError();
         }
@@ -88,7 +92,8 @@ QString hashRange(int fd, qint64 offset, qint64 length, Sha256 *hash)
         return {};
     QByteArray buffer(qMin(length, kBufferBytes), Qt::Uninitialized);
     while (length > 0) {
-        const ssize_t n = ::pread(fd, buffer.data(), size_t(qMin<qint64>(length, buffer.size())), off_t(offset));
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(qMin<qint64>(length, buffer.size())),
+                                  off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -168,9 +173,11 @@ void StagedFile::copyFrom(int sourceFd, qint64 sourceOffset, qint64 length)
 {
     const qint64 offset = m_size;
     m_size += length;
-    m_writing = QtConcurrent::run(&m_pool, copyRange, sourceFd, sourceOffset, m_file.handle(), offset, length);
+    m_writing = QtConcurrent::run(&m_pool, copyRange, sourceFd, sourceOffset, m_file.handle(),
+                                  offset, length);
     // The previous step's copy is complete, so its bytes can be read back now.
-    m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), m_hashedSize, offset - m_hashedSize, &m_hash);
+    m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), m_hashedSize,
+                                  offset - m_hashedSize, &m_hash);
     m_hashedSize = offset;
 }
 
@@ -195,7 +202,8 @@ QCoro::Task<QString> StagedFile::finish()
 {
     QString problem = co_await settle();
     if (problem.isEmpty() && m_hashedSize < m_size) {
-        m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), m_hashedSize, m_size - m_hashedSize, &m_hash);
+        m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), m_hashedSize,
+                                      m_size - m_hashedSize, &m_hash);
         m_hashedSize = m_size;
         problem = co_await settle();
     }

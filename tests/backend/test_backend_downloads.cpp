@@ -106,6 +106,13 @@ private Q_SLOTS:
         corrupt.corruptFile = QStringLiteral("index.html");
         source_->addModel(QStringLiteral("bad"), {{QStringLiteral("index.html"), "<html>bad</html>"}}, corrupt);
         source_->addModel(QStringLiteral("gamma"), {{QStringLiteral("index.html"), "<html>gamma 1</html>"}});
+        // The file on the source is larger than its manifest says.
+        source_->addModel(QStringLiteral("oversized"), {{QStringLiteral("index.html"), "<html>oversized</html>"},
+                                                        {QStringLiteral("data.bin"), randomBytes(1024 * 1024, 9)}});
+        QFile grown(sourceDir_.path() + QStringLiteral("/model/oversized/data.bin"));
+        QVERIFY(grown.open(QIODevice::Append));
+        QCOMPARE(grown.write(randomBytes(2 * 1024 * 1024, 10)), 2 * 1024 * 1024);
+        grown.close();
         server_ = std::make_unique<FileHttpServer>(sourceDir_.path());
         QVERIFY(server_->start());
 
@@ -215,6 +222,30 @@ private Q_SLOTS:
         QCOMPARE(backend_->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
     }
 
+    void aFileLargerThanPromisedIsRefusedEarly_data()
+    {
+        QTest::addColumn<QString>("sourceId");
+        QTest::newRow("over http") << "web";
+        QTest::newRow("from a folder") << "samples";
+    }
+    void aFileLargerThanPromisedIsRefusedEarly()
+    {
+        QFETCH(QString, sourceId);
+        // The server holds back the end of the file: only a client that refuses the
+        // file as soon as it passes its promised size gets to an answer.
+        server_->stallAfter(QStringLiteral("/model/oversized/data.bin"), 1024 * 1024 + 256 * 1024);
+        const QString jobId = startDownload(sourceId, QStringLiteral("oversized"));
+        const QJsonObject job = waitFor(jobId, [](const QJsonObject &j) {
+            return !j.value(QStringLiteral("isActive")).toBool(true);
+        });
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
+        QVERIFY2(job.value(QStringLiteral("error")).toString().contains(QStringLiteral("larger than the manifest says")),
+                 qPrintable(job.value(QStringLiteral("error")).toString()));
+        QVERIFY(!installedIds().contains(QStringLiteral("oversized")));
+        QCOMPARE(backend_->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 10000);
+    }
+
     void anUpdateCheckReplacesAnOlderVersion()
     {
         const QString jobId = startDownload(QStringLiteral("samples"), QStringLiteral("gamma"));
@@ -247,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json[QStringLiteral("fromCache")].toBool(), false);
         const QJsonArray online = r.json[QStringLiteral("models")].toArray();
-        QCOMPARE(online.size(), 4);
+        QCOMPARE(online.size(), 5);
 
         server_->stop();
         r = backend_->get(path);
