@@ -51,6 +51,9 @@ public:
     void killHard();
 
     QString home() const { return home_.path(); }
+    // The running program's process id (0 when it is not running), for the
+    // benchmarks that watch its memory.
+    qint64 processId() const { return process_.processId(); }
     QString dataRoot() const { return home_.path() + QStringLiteral("/.ORVY"); }
     QString recordFile() const { return home_.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
