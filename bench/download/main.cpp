@@ -3,6 +3,8 @@
 // each, for an HTTP source (a local server) and a file:// source:
 //   http:   curl to disk, and curl | tee | sha256sum (saves and checks, as we do)
 //   folder: cp, and tee | sha256sum (the same for a copy)
+// CPU seconds (user and system, the least of the rounds) are reported beside the
+// speeds: on a busy machine they say more than the clock does.
 // It also reports the backend's peak memory, which must not grow with the size
 // of what it downloads.
 //
@@ -24,7 +26,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -94,18 +99,31 @@ double timeBackend(BackendProcess &backend, const QString &sourceId)
                        QJsonObject { { QStringLiteral("sourceId"), sourceId },
                                      { QStringLiteral("modelId"), QStringLiteral("bench") } });
     const QString id = started.json[QStringLiteral("id")].toString();
+    // Polls from a running event loop rather than sleeping between polls, so the
+    // local server (in this process) keeps sending all the time, as it does for curl.
     QString state;
-    // Bounded: gives up after five minutes.
-    const bool finished = QTest::qWaitFor(
-        [&] {
-            for (const QJsonValue &v :
-                 backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
-                if (v[QStringLiteral("id")].toString() == id)
-                    state = v[QStringLiteral("state")].toString();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setSingleShot(true);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        for (const QJsonValue &v :
+             backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+            if (v[QStringLiteral("id")].toString() == id) {
+                state = v[QStringLiteral("state")].toString();
+                if (state == u"Failed")
+                    fprintf(stderr, "%s\n", qPrintable(v[QStringLiteral("error")].toString()));
             }
-            return state == u"Completed" || state == u"Failed";
-        },
-        300000);
+        }
+        if (state == u"Completed" || state == u"Failed")
+            loop.quit();
+        else
+            poll.start(5);
+    });
+    // Bounded: gives up after five minutes.
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    poll.start(5);
+    loop.exec();
+    const bool finished = state == u"Completed" || state == u"Failed";
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     backend.post(QStringLiteral("/api/download/clear-finished"));
     backend.del(QStringLiteral("/api/models/bench"));
@@ -123,6 +141,28 @@ double peakMemoryMB(qint64 pid)
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
 }
 
+// CPU seconds (user and system) of this process's finished children so far.
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds (user and system) a running process has used so far, from /proc.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which may itself hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble())
+        / double(sysconf(_SC_CLK_TCK));
+}
+
 QByteArray markdownCell(const char *text)
 {
     return QByteArray(text).replace("|", "\\|");
@@ -133,8 +173,10 @@ struct Contender
     const char *source;
     const char *name;
     std::function<double()> time;
+    std::function<double()> cpuSeconds; // a counter that grows with the CPU it used
     bool ours = false; // the one compared with the others of its source
     double best = std::numeric_limits<double>::max();
+    double leastCpu = std::numeric_limits<double>::max();
 };
 
 } // namespace
@@ -193,24 +235,29 @@ int main(int argc, char *argv[])
     auto tool = [](QString command, QString in) {
         return [command, in] { return timeTool(command, in); };
     };
+    const qint64 backendPid = backend.processId();
+    auto toolsCpu = [] { return childrenCpuSeconds(); };
+    auto backendCpu = [backendPid] { return processCpuSeconds(backendPid); };
     std::vector<Contender> contenders {
-        { "http", "curl to disk", tool(QStringLiteral("curl -sf -o {out} {in}"), url) },
+        { "http", "curl to disk", tool(QStringLiteral("curl -sf -o {out} {in}"), url), toolsCpu },
         { "http", "curl | tee | sha256sum",
-          tool(QStringLiteral("curl -sf {in} | tee {out} | sha256sum"), url) },
+          tool(QStringLiteral("curl -sf {in} | tee {out} | sha256sum"), url), toolsCpu },
         { "http", "orvy-backend", [&] { return timeBackend(backend, QStringLiteral("web")); },
-          true },
-        { "file://", "cp", tool(QStringLiteral("cp {in} {out}"), path) },
-        { "file://", "tee | sha256sum",
-          tool(QStringLiteral("tee {out} < {in} | sha256sum"), path) },
+          backendCpu, true },
+        { "file://", "cp", tool(QStringLiteral("cp {in} {out}"), path), toolsCpu },
+        { "file://", "tee | sha256sum", tool(QStringLiteral("tee {out} < {in} | sha256sum"), path),
+          toolsCpu },
         { "file://", "orvy-backend", [&] { return timeBackend(backend, QStringLiteral("folder")); },
-          true },
+          backendCpu, true },
     };
 
     const double megabytes = double(kFiles) * double(fileBytes) / (1024.0 * 1024.0);
     for (int round = 1; round <= rounds; ++round) {
         printf("round %d:", round);
         for (Contender &c : contenders) {
+            const double cpuBefore = c.cpuSeconds();
             const double seconds = c.time();
+            c.leastCpu = qMin(c.leastCpu, c.cpuSeconds() - cpuBefore);
             if (seconds < 0) {
                 fprintf(stderr, "\n%s %s failed in round %d\n", c.source, c.name, round);
                 return 1;
@@ -224,8 +271,8 @@ int main(int argc, char *argv[])
 
     printf("\nbest of %d, %.0f MB in %d files (orvy-backend: download, sha256 check and install)\n",
            rounds, megabytes, kFiles);
-    printf("| source | reference | reference MB/s | orvy-backend MB/s | ratio "
-           "|\n|---|---|---:|---:|---:|\n");
+    printf("| source | reference | reference MB/s | orvy-backend MB/s | ratio | reference CPU s "
+           "| orvy-backend CPU s |\n|---|---|---:|---:|---:|---:|---:|\n");
     for (const Contender &c : contenders) {
         if (c.ours)
             continue;
@@ -233,8 +280,9 @@ int main(int argc, char *argv[])
             = *std::find_if(contenders.begin(), contenders.end(), [&](const Contender &o) {
                   return o.ours && QByteArray(o.source) == c.source;
               });
-        printf("| %s | %s | %.0f | %.0f | %.2f |\n", c.source, markdownCell(c.name).constData(),
-               megabytes / c.best, megabytes / ours.best, c.best / ours.best);
+        printf("| %s | %s | %.0f | %.0f | %.2f | %.2f | %.2f |\n", c.source,
+               markdownCell(c.name).constData(), megabytes / c.best, megabytes / ours.best,
+               c.best / ours.best, c.leastCpu, ours.leastCpu);
     }
     const double memoryAtEnd = peakMemoryMB(backend.processId());
     printf("orvy-backend peak memory: %.0f MB after start, %.0f MB after downloading %.0f MB %d "
