@@ -128,7 +128,8 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
     job->bytesDone = bytesBefore + staged.size();
     if (staged.size() > 0) {
         // Continue where an earlier attempt stopped; what it left is hashed first.
-        const QString problem = co_await staged.hashExisting();
+        QCoro::Task<QString> hashing = staged.hashExisting();
+        const QString problem = co_await hashing;
         if (job->stale(run))
             throw canceledError();
         if (!problem.isEmpty())
@@ -140,7 +141,8 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
     SpeedMeter meter(*job);
     while (staged.size() < available) {
         staged.copyFrom(in.handle(), staged.size(), qMin(kCopyPiece, available - staged.size()));
-        const QString problem = co_await staged.settle();
+        QCoro::Task<QString> settling = staged.settle();
+        const QString problem = co_await settling;
         if (job->stale(run))
             throw canceledError();
         if (!problem.isEmpty())
@@ -148,7 +150,8 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
         job->bytesDone = bytesBefore + staged.size();
         meter.update();
     }
-    const QString problem = co_await staged.finish();
+    QCoro::Task<QString> finishing = staged.finish();
+    const QString problem = co_await finishing;
     if (job->stale(run))
         throw canceledError();
     if (!problem.isEmpty())
@@ -167,7 +170,8 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
     job->bytesDone = bytesBefore + have;
     if (have == expected.size && expected.size > 0) {
         // Complete from an earlier run; the checksum decides if it is right.
-        const QString problem = co_await staged.finish();
+        QCoro::Task<QString> finishing = staged.finish();
+        const QString problem = co_await finishing;
         if (job->stale(run))
             throw canceledError();
         if (!problem.isEmpty())
@@ -199,7 +203,8 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 206 && have > 0) {
                 // The part kept from last time counts towards the hash too.
-                const QString problem = co_await staged.hashExisting();
+                QCoro::Task<QString> hashing = staged.hashExisting();
+                const QString problem = co_await hashing;
                 if (!problem.isEmpty()) {
                     reply->abort();
                     throw transferError(destination, problem);
@@ -222,7 +227,8 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         if (decided && reply->bytesAvailable() > 0) {
             // The previous piece is written first; meanwhile more has arrived, so
             // the next piece is larger when the disk or the hash is the slower.
-            const QString problem = co_await staged.settle();
+            QCoro::Task<QString> settling = staged.settle();
+            const QString problem = co_await settling;
             if (!problem.isEmpty()) {
                 reply->abort();
                 throw transferError(destination, problem);
@@ -251,7 +257,8 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
     }
     job->activeReply = nullptr;
     // Whatever arrived is written out, so a retry can continue from there.
-    const QString problem = co_await staged.finish();
+    QCoro::Task<QString> finishing = staged.finish();
+    const QString problem = co_await finishing;
     if (job->stale(run))
         throw canceledError();
     if (reply->error() != QNetworkReply::NoError)

@@ -154,7 +154,8 @@ QCoro::Task<QString> StagedFile::hashExisting()
     m_hash.reset();
     m_hashedSize = m_size;
     m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), qint64(0), m_size, &m_hash);
-    const QString problem = co_await settle();
+    QCoro::Task<QString> settling = settle();
+    const QString problem = co_await settling;
     co_return problem;
 }
 
@@ -200,12 +201,14 @@ QCoro::Task<QString> StagedFile::settle()
 
 QCoro::Task<QString> StagedFile::finish()
 {
-    QString problem = co_await settle();
+    QCoro::Task<QString> settling = settle();
+    QString problem = co_await settling;
     if (problem.isEmpty() && m_hashedSize < m_size) {
         m_hashing = QtConcurrent::run(&m_pool, hashRange, m_file.handle(), m_hashedSize,
                                       m_size - m_hashedSize, &m_hash);
         m_hashedSize = m_size;
-        problem = co_await settle();
+        QCoro::Task<QString> settlingAgain = settle();
+        problem = co_await settlingAgain;
     }
     co_return problem;
 }
