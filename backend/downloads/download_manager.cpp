@@ -137,8 +137,7 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         }
     } catch (const TransferError &error) {
         if (job->run == run) {
-            job->state
-                = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
+            job->state = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
             job->error = error.canceled() ? QString() : error.message();
             job->failure = error.kind();
         }
@@ -174,8 +173,7 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
     for (const ManifestFile &file : manifest.files) {
         job->currentFile = file.path;
         const QString destination = staged + u'/' + file.path;
-        const QUrl source
-            = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
+        const QUrl source = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
         QCoro::Task<> fetching = transfer_.fetch(job, source, destination, file, before, run);
         co_await fetching;
         if (job->stale(run))
@@ -187,8 +185,7 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);
     if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document))
-        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged),
-                            TransferFailure::Installation);
+        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged), TransferFailure::Installation);
     install(*job, staged);
 }
 
@@ -201,15 +198,11 @@ void DownloadManager::install(const DownloadJob &job, const QString &stagedFolde
     // older version is moved aside only now that the new one is complete, and put
     // back if the new one cannot take its place.
     if (hadOlder && !QDir().rename(target, old))
-        throw TransferError(
-            QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId),
-            TransferFailure::Installation);
+        throw TransferError(QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId), TransferFailure::Installation);
     if (!QDir().rename(stagedFolder, target)) {
         if (hadOlder)
             QDir().rename(old, target);
-        throw TransferError(
-            QStringLiteral("cannot move %1 into the model library").arg(job.modelId),
-            TransferFailure::Installation);
+        throw TransferError(QStringLiteral("cannot move %1 into the model library").arg(job.modelId), TransferFailure::Installation);
     }
     if (hadOlder)
         QDir(old).removeRecursively();
