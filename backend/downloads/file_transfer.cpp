@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+namespace orvy::backend {
+
 using namespace std::chrono_literals;
 using orvy::backend::StagedFile;
 
@@ -275,3 +277,5 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
     }
     verify(staged, destination, expected);
 }
+
+} // namespace orvy::backend

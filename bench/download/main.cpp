@@ -35,6 +35,8 @@
 #include <functional>
 #include <limits>
 
+namespace orvy {
+
 namespace {
 
 constexpr int kFiles = 4;
@@ -180,6 +182,10 @@ struct Contender
 };
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

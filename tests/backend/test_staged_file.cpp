@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QThreadPool>
 
+using namespace orvy;
+using namespace orvy::backend;
+
 using orvy::backend::Sha256;
 using orvy::backend::StagedFile;
 
