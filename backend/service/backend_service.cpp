@@ -52,8 +52,13 @@ bool BackendService::start(quint16 port, QString *error)
         return false;
     }
     endpoint_ = std::make_unique<EndpointFile>(home_.endpointFile(), port_, token_);
-    if (!endpoint_->write()) {
-        *error = QStringLiteral("cannot write %1").arg(home_.endpointFile());
+    QString reason;
+    if (!endpoint_->write(&reason)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(home_.endpointFile(), reason);
+        // Nobody could find us without the file: stop listening, leave no trace.
+        endpoint_.reset();
+        front_.reset();
+        port_ = 0;
         return false;
     }
     return true;

@@ -13,7 +13,12 @@ EndpointFile::EndpointFile(QString path, quint16 port, QByteArray token, QObject
     , token_(std::move(token))
 {
     refresh_.setInterval(60 * 60 * 1000);
-    connect(&refresh_, &QTimer::timeout, this, &EndpointFile::write);
+    connect(&refresh_, &QTimer::timeout, this, [this] {
+        // The old file stays in place when this fails; it only ages.
+        QString problem;
+        if (!write(&problem))
+            qWarning("cannot refresh %s: %s", qPrintable(path_), qPrintable(problem));
+    });
     refresh_.start();
 }
 
@@ -22,13 +27,14 @@ EndpointFile::~EndpointFile()
     remove();
 }
 
-bool EndpointFile::write()
+bool EndpointFile::write(QString *error)
 {
     const QJsonObject o{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1").arg(port_)},
                         {QStringLiteral("port"), int(port_)},
                         {QStringLiteral("token"), QString::fromLatin1(token_)},
                         {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
-    return JsonFile::writeAtomically(path_, QJsonDocument(o), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return JsonFile::writeAtomically(path_, QJsonDocument(o),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner, error);
 }
 
 void EndpointFile::remove()

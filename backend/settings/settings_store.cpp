@@ -136,29 +136,33 @@ void SettingsStore::load()
     settings_ = s;
 }
 
-bool SettingsStore::save(const QJsonObject &stored)
+bool SettingsStore::save(const QJsonObject &stored, QString *error)
 {
-    return JsonFile::writeAtomically(file_, QJsonDocument(stored));
+    return JsonFile::writeAtomically(file_, QJsonDocument(stored), {}, error);
 }
 
-bool SettingsStore::applyPatch(const QJsonObject &patch, const QString &language, QString *error)
+SettingsStore::PatchResult SettingsStore::applyPatch(const QJsonObject &patch,
+                                                     const QString &language, QString *error)
 {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         if (const QString problem = problemWith(it.key(), it.value(), language); !problem.isEmpty()) {
             *error = problem;
-            return false;
+            return PatchResult::Invalid;
         }
     }
     QJsonObject stored = stored_;
     for (auto it = patch.begin(); it != patch.end(); ++it)
         stored.insert(it.key(), it.value());
-    if (!save(stored)) {
-        *error = tr(language, QStringLiteral("无法保存设置文件：%1"), QStringLiteral("Cannot save the settings file: %1")).arg(file_);
-        return false;
+    QString reason;
+    if (!save(stored, &reason)) {
+        *error = tr(language, QStringLiteral("无法保存设置文件：%1（%2）"),
+                    QStringLiteral("Cannot save the settings file: %1 (%2)"))
+                     .arg(file_, reason);
+        return PatchResult::NotSaved;
     }
     stored_ = stored;
     load();
-    return true;
+    return PatchResult::Applied;
 }
 
 QList<SourceConfig> SettingsStore::enabledSources() const

@@ -18,6 +18,9 @@
 
 #include <chrono>
 
+#include <csignal>
+#include <sys/resource.h>
+
 BackendProcess::BackendProcess()
 {
     const QString script = home_.path() + QStringLiteral("/record.sh");
@@ -68,6 +71,15 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(extra);
     process_.setProcessEnvironment(env);
+    const qint64 limit = m_fileSizeLimit;
+    process_.setChildProcessModifier([limit] {
+        if (limit <= 0)
+            return;
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        const rlimit fileSize { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+    });
     const QString bin = qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend");
     process_.start(bin, {});
     if (!process_.waitForStarted(30000))

@@ -59,6 +59,11 @@ public:
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return output_; }
 
+    // From the next start on, the program may grow no file past `bytes` (0: no
+    // limit), and a write beyond it fails instead of killing the program: the
+    // way a full disk looks from inside.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+
     // Writes .ORVY/settings.json before the start (sources, update repository).
     void writeSettings(const QJsonObject &settings) const;
 
@@ -89,4 +94,5 @@ private:
     QByteArray token_;
     quint16 port_ = 0;
     QByteArray output_;
+    qint64 m_fileSizeLimit = 0;
 };
