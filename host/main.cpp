@@ -61,6 +61,9 @@ int main(int argc, char *argv[])
     context.windowChannel = &channel;
     context.plugins = &OrvyPluginRegistry::instance();
     context.initialPage = initialPage;
+    // Opened on its own, the launcher brings up the backend that sits beside it.
+    context.backendProgram
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));
     if (const int rc = start(&context); rc != 0)
         return rc;
 

@@ -3,6 +3,7 @@
 #include "app/app_root.h"
 #include "app/system_appearance.h"
 #include "app_entry.h"
+#include "core/backend_starter.h"
 #include "i18n.h"
 #include "shell/shell_page.h"
 #include "shell_controller.h"
@@ -15,6 +16,9 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
+    if (!context.backendProgram.isEmpty())
+        m_controller->setBackendStarter(
+            std::make_unique<orvy::BackendStarter>(context.backendProgram));
     OrvyWindow::setChannel(context.windowChannel);
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.

@@ -1,6 +1,7 @@
 #include "shell_controller.h"
 
 #include "api/api_exception.h"
+#include "core/backend_starter.h"
 #include "i18n.h"
 #include "palette.h"
 
@@ -73,10 +74,39 @@ void ShellController::goTo(int index)
     Q_EMIT changed();
 }
 
+void ShellController::setBackendStarter(std::unique_ptr<orvy::BackendStarter> starter)
+{
+    m_backendStarter = std::move(starter);
+}
+
+// Returns why the backend could not be started, when a start was tried and failed.
+QCoro::Task<std::optional<QString>> ShellController::startBackendIfNeeded()
+{
+    if (!m_backendStarter)
+        co_return std::nullopt;
+    QPointer<ShellController> self(this);
+    auto probe = m_backendStarter->isNeeded(m_api->baseUrl());
+    const bool needed = co_await probe;
+    if (!self || !needed)
+        co_return std::nullopt;
+    auto start = m_backendStarter->start();
+    const std::optional<QString> failure = co_await start;
+    if (!self)
+        co_return std::nullopt;
+    // Its address and token are in the endpoint file it has just written.
+    m_api->rediscover();
+    co_return failure;
+}
+
 QCoro::Task<> ShellController::bootstrap()
 {
     m_retryTimer->cancel();
     QPointer<ShellController> self(this);
+
+    auto starting = startBackendIfNeeded();
+    const std::optional<QString> startFailure = co_await starting;
+    if (!self)
+        co_return;
 
     // Both requests are in flight at once; the join waits for the two.
     auto outcome = std::make_shared<StartupOutcome>();
@@ -99,7 +129,10 @@ QCoro::Task<> ShellController::bootstrap()
         m_backendError.reset();
         m_retryAttempts = 0;
     } else {
-        m_backendError = outcome->failure;
+        // "Connection refused" says less than why the backend would not start.
+        m_backendError = startFailure
+            ? T(QStringLiteral("common.backendStartFailed"), { *startFailure })
+            : outcome->failure;
         _scheduleRetry();
     }
     Q_EMIT changed();
