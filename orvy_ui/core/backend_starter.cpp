@@ -161,9 +161,13 @@ void BackendStarter::keepErrorOutput()
 QString BackendStarter::endedText() const
 {
     const QString name = QFileInfo(m_program).fileName();
-    QString text = m_process.error() == QProcess::FailedToStart
-        ? QStringLiteral("%1 could not be started: %2").arg(name, m_process.errorString())
-        : QStringLiteral("%1 ended with exit code %2").arg(name).arg(m_process.exitCode());
+    QString text;
+    if (m_process.error() == QProcess::FailedToStart)
+        text = QStringLiteral("%1 could not be started: %2").arg(name, m_process.errorString());
+    else if (m_process.exitStatus() == QProcess::CrashExit)
+        text = QStringLiteral("%1 crashed").arg(name);
+    else
+        text = QStringLiteral("%1 ended with exit code %2").arg(name).arg(m_process.exitCode());
     const QString said = QString::fromLocal8Bit(m_errorTail).trimmed();
     if (!said.isEmpty())
         text += QStringLiteral(": ") + said.section(u'\n', -1); // its last word is the reason

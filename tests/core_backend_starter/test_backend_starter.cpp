@@ -141,6 +141,8 @@ private Q_SLOTS:
         QTest::newRow("missing program") << QString() << "missing";
         QTest::newRow("ends at once") << "echo 'orvy-backend: cannot create /x/.ORVY' >&2; exit 3"
                                       << "exit code 3: orvy-backend: cannot create /x/.ORVY";
+        QTest::newRow("crashes") << "kill -SEGV $$"
+                                 << "orvy-backend crashed";
         QTest::newRow("never announces itself") << "exec sleep 60"
                                                 << "did not announce itself";
     }
