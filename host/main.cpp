@@ -1,8 +1,8 @@
-#include "app_entry.h"
 #include "command_line.h"
 #include "frameless_window.h"
-#include "method_channel.h"
-#include "plugin_registry.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "webengine_view.h"
 #include "window_channel_handler.h"
 
@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+namespace orvy {
+
 namespace {
 
 QString appLibraryPath()
@@ -20,6 +22,10 @@ QString appLibraryPath()
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace orvy::backend {
+
 namespace JsonFile {
 
 std::optional<QJsonDocument> read(const QString &path, QString *error)
@@ -67,3 +69,5 @@ bool writeAtomically(const QString &path, const QJsonDocument &document,
 }
 
 } // namespace JsonFile
+
+} // namespace orvy::backend

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/api_client.h"
-#include "api/records.h"
-#include "retry_timer.h"
+#include "core/api/api_client.h"
+#include "core/api/records.h"
+#include "core/retry_timer.h"
 
 #include <QObject>
 #include <QString>
@@ -70,12 +70,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _applySettings(const SettingsInfo &settings);
-    QCoro::Task<> _applyUserTheme();
-    void _scheduleRetry();
-    void _onRetryTimer();
-    void _adoptSettings(const SettingsInfo &settings);
-    QCoro::Task<> _awaitSettings(QCoro::Task<SettingsInfo> request);
+    void applySettings(const SettingsInfo &settings);
+    QCoro::Task<> applyUserTheme();
+    void scheduleRetry();
+    void onRetryTimer();
+    void adoptSettings(const SettingsInfo &settings);
+    QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
 
     std::unique_ptr<OrvyApi> m_api;

@@ -1,10 +1,12 @@
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 
 #include <QFuture>
 #include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
+
+namespace orvy {
 
 OrvyMethodChannel::OrvyMethodChannel(QString name, QObject *parent)
     : QObject(parent)
@@ -67,3 +69,5 @@ void OrvyMethodChannel::complete(quint64 callId, OrvyMethodReply reply)
     promise.addResult(std::move(reply));
     promise.finish();
 }
+
+} // namespace orvy

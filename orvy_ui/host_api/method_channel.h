@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy {
+
 // The reply to one call on a method channel.
 struct OrvyMethodReply
 {
@@ -19,10 +21,13 @@ struct OrvyMethodReply
     QString errorCode; // set for Kind::Error
     QString errorMessage; // set for Kind::Error
 
-    static OrvyMethodReply success(QVariant v = {}) { return {Kind::Success, std::move(v), {}, {}}; }
+    static OrvyMethodReply success(QVariant v = {})
+    {
+        return { Kind::Success, std::move(v), {}, {} };
+    }
     static OrvyMethodReply error(QString code, QString message = {})
     {
-        return {Kind::Error, {}, std::move(code), std::move(message)};
+        return { Kind::Error, {}, std::move(code), std::move(message) };
     }
     static OrvyMethodReply notImplemented() { return {}; }
 };
@@ -64,3 +69,5 @@ private:
     quint64 m_nextCallId = 1;
     std::map<quint64, QPromise<OrvyMethodReply>> m_pending;
 };
+
+} // namespace orvy

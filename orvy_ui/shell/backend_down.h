@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
-class OrvyHint;
 class QPushButton;
+
+namespace orvy {
+
+class OrvyHint;
 class ShellController;
 
 // What the content area shows while the backend cannot be reached: the
@@ -31,3 +34,5 @@ private:
     OrvyHint *m_help; // what the user can do about it
     QPushButton *m_retry;
 };
+
+} // namespace orvy

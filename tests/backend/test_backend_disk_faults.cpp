@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace orvy;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)

@@ -15,6 +15,9 @@
 
 #include <memory>
 
+using namespace orvy;
+using namespace orvy::backend;
+
 namespace {
 
 // Where one wait ends up, so several can be started and checked later.

@@ -67,7 +67,7 @@ class TestBackendStarter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { OrvyApi::_resetProcessState(); }
+    void init() { OrvyApi::resetProcessState(); }
 
     void startsTheBackendAndEndsItWithItself()
     {

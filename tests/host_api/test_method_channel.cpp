@@ -1,4 +1,4 @@
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 #include "support/task_runner.h"
 
 #include <QtTest>
@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+using namespace orvy;
 
 using Kind = OrvyMethodReply::Kind;
 
