@@ -14,13 +14,27 @@ public:
     using Token = QColor (*)();
 
     // The primary text colour.
-    OrvyColorRef() : m_token(&OrvyColors::ink) {}
+    OrvyColorRef()
+        : m_token(&OrvyColors::ink)
+    {
+    }
 
-    OrvyColorRef(Token token) : m_token(token) {}
-    OrvyColorRef(const QColor &fixed) : m_fixed(fixed) {}
-    OrvyColorRef(Qt::GlobalColor fixed) : m_fixed(fixed) {}
+    OrvyColorRef(Token token)
+        : m_token(token)
+    {
+    }
+    OrvyColorRef(const QColor &fixed)
+        : m_fixed(fixed)
+    {
+    }
+    OrvyColorRef(Qt::GlobalColor fixed)
+        : m_fixed(fixed)
+    {
+    }
 
     QColor resolve() const { return m_token ? m_token() : m_fixed; }
+    // True when this reads `token` (the danger colour marks an error, say).
+    bool isToken(Token token) const { return m_token && m_token == token; }
 
 private:
     Token m_token = nullptr;

@@ -1,6 +1,7 @@
 #include "orvy_message.h"
 
 #include "orvy_text.h"
+#include "theme/accessibility/announce.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
 
@@ -15,7 +16,8 @@ namespace {
 class SymbolTile : public QWidget
 {
 public:
-    explicit SymbolTile(QWidget *parent = nullptr) : QWidget(parent)
+    explicit SymbolTile(QWidget *parent = nullptr)
+        : QWidget(parent)
     {
         setFixedSize(34, 34);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -35,8 +37,11 @@ protected:
 } // namespace
 
 OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
-    : OrvyCard(new QWidget, Options{QMargins(24, 20, 24, 20), std::nullopt, false}, parent)
+    : OrvyCard(new QWidget, Options { QMargins(24, 20, 24, 20), std::nullopt, false }, parent)
+    , m_error(content.color.isToken(&OrvyColors::danger))
 {
+    if (m_error)
+        orvy::announceWhenShown(this);
     auto *row = new QHBoxLayout(child());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -50,11 +55,11 @@ OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_title = new OrvyText(content.title, {14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink});
+    m_title = new OrvyText(content.title, { 14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink });
     column->addWidget(m_title);
     if (content.detail && !content.detail->isEmpty()) {
         column->addSpacing(6);
-        m_detail = new OrvyText(*content.detail, {12, QFont::Normal, 0, 1.6, &OrvyColors::faint});
+        m_detail = new OrvyText(*content.detail, { 12, QFont::Normal, 0, 1.6, &OrvyColors::faint });
         column->addWidget(m_detail);
     }
     if (content.action) {

@@ -23,7 +23,7 @@ public:
         QString title;
         std::optional<QString> detail;
         QString symbol;
-        OrvyColorRef color{&OrvyColors::faint};
+        OrvyColorRef color { &OrvyColors::faint };
         QAbstractButton *action = nullptr;
     };
 
@@ -33,10 +33,14 @@ public:
     OrvyText *detailText() const { return m_detail; }
     OrvyIconLabel *symbol() const { return m_symbol; }
     QAbstractButton *action() const { return m_action; }
+    // A card in the danger colour reports a failure: screen readers hear it
+    // as an alert the moment it appears.
+    bool isError() const { return m_error; }
 
 private:
     OrvyText *m_title = nullptr;
     OrvyText *m_detail = nullptr;
     OrvyIconLabel *m_symbol = nullptr;
     QAbstractButton *m_action = nullptr;
+    bool m_error = false;
 };

@@ -1,12 +1,13 @@
 #include "orvy_page_header.h"
 
 #include "orvy_text.h"
+#include "theme/accessibility/text_accessible.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing,
-                               QWidget *parent)
+OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString> &subtitle,
+                               QWidget *trailing, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -15,10 +16,11 @@ OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString
 
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    m_title = new OrvyText(title, {22, QFont::DemiBold, -0.1, 1.3, &OrvyColors::ink});
+    m_title = new OrvyText(title, { 22, QFont::DemiBold, -0.1, 1.3, &OrvyColors::ink });
+    orvy::setAccessibleHeading(m_title, 1);
     column->addWidget(m_title);
     if (subtitle && !subtitle->isEmpty()) {
-        m_subtitle = new OrvyText(*subtitle, {13, QFont::Normal, 0, 1.6, &OrvyColors::muted});
+        m_subtitle = new OrvyText(*subtitle, { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);

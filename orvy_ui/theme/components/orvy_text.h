@@ -39,7 +39,8 @@ class OrvyText : public QWidget
 public:
     enum class Mode { SingleLine, Elide, Wrap };
 
-    OrvyText(const QString &text, const OrvyTextLook &look, Mode mode = Mode::Wrap, QWidget *parent = nullptr);
+    OrvyText(const QString &text, const OrvyTextLook &look, Mode mode = Mode::Wrap,
+             QWidget *parent = nullptr);
     ~OrvyText() override;
 
     QString text() const { return m_text; }
@@ -56,6 +57,15 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy() const;
+    // The selection as offsets into the text (equal when nothing is selected);
+    // screen readers read and set it too.
+    int selectionStart() const { return qMin(m_anchor, m_cursor); }
+    int selectionEnd() const { return qMax(m_anchor, m_cursor); }
+    void setSelection(int start, int end);
+    // Where the character at `offset` is drawn, and the offset drawn at `pos`
+    // (both in this widget's coordinates).
+    QRect characterRect(int offset) const;
+    int offsetAt(const QPoint &pos) const { return cursorAt(pos); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

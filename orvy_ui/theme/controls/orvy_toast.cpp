@@ -1,5 +1,6 @@
 #include "orvy_toast.h"
 
+#include "theme/accessibility/announce.h"
 #include "theme/component_themes.h"
 #include "theme/text_styles.h"
 
@@ -15,13 +16,14 @@ constexpr int kMaxWidth = 560;
 } // namespace
 
 OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
-    : QWidget(host), m_host(host), m_text(text)
+    : QWidget(host)
+    , m_host(host)
+    , m_text(text)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setFont(orvyFont(OrvyNoticeTheme::kTextSize));
-    setAccessibleName(text);
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         hide();
@@ -43,6 +45,8 @@ OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationM
     toast->place();
     toast->show();
     toast->raise();
+    // A notice nobody can see must still be heard.
+    orvy::announce(toast);
     return toast;
 }
 
@@ -63,8 +67,9 @@ QSize OrvyToast::sizeHint() const
     const int available = m_host ? qMax(120, m_host->width() - 2 * kBottomGap) : kMaxWidth;
     const int maxText = qMin(kMaxWidth, available) - 2 * kPadX;
     const QFontMetrics metrics(font());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
-    return {bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY};
+    const QRect bounds
+        = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
+    return { bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY };
 }
 
 void OrvyToast::place()
@@ -72,8 +77,8 @@ void OrvyToast::place()
     if (!m_host)
         return;
     const QSize size = sizeHint();
-    setGeometry((m_host->width() - size.width()) / 2, m_host->height() - kBottomGap - size.height(), size.width(),
-                size.height());
+    setGeometry((m_host->width() - size.width()) / 2, m_host->height() - kBottomGap - size.height(),
+                size.width(), size.height());
 }
 
 bool OrvyToast::eventFilter(QObject *watched, QEvent *event)
@@ -95,5 +100,6 @@ void OrvyToast::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), OrvyNoticeTheme::kRadius, OrvyNoticeTheme::kRadius);
     painter.setPen(theme.text);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::TextWordWrap | Qt::AlignCenter, m_text);
+    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
+                     Qt::TextWordWrap | Qt::AlignCenter, m_text);
 }
