@@ -13,14 +13,12 @@ class OrvySwitch : public QAbstractButton
 public:
     explicit OrvySwitch(QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {52, 32}; }
+    QSize sizeHint() const override { return { 52, 32 }; }
     QSize minimumSizeHint() const override { return sizeHint(); }
     // 0 (off) to 1 (on); moves with the animation.
     qreal thumbPosition() const { return m_position; }
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
@@ -30,8 +28,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    // Focus rings show only for focus that came from the keyboard.
-    bool m_keyboardFocus = false;
     void animateTo(bool on);
 
     qreal m_position = 0;
