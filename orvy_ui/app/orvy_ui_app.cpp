@@ -6,6 +6,7 @@
 #include "i18n.h"
 #include "shell/shell_page.h"
 #include "shell_controller.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
@@ -16,13 +17,19 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
     OrvyWindow::setChannel(context.windowChannel);
+    // Screen readers and the keyboard reach everything from the first frame.
+    orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
-    auto *appearance = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
+    auto *appearance
+        = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
     m_root = new OrvyAppRoot(
         context.window, appearance,
         [this](QWidget *parent) { return new ShellPage(m_controller, parent); },
-        [](bool dark) { applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light); }, this);
+        [](bool dark) {
+            applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
+        },
+        this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
     context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();

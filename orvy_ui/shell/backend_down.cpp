@@ -3,6 +3,8 @@
 #include "i18n.h"
 #include "palette.h"
 #include "shell_controller.h"
+#include "theme/accessibility/accessible_factory.h"
+#include "theme/accessibility/announce.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/icons/orvy_icon.h"
@@ -16,6 +18,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
 {
+    // An error panel: read out as soon as it appears, named by its title.
+    orvy::setAccessibleRole(this, QAccessible::AlertMessage);
+    orvy::announceWhenShown(this);
     auto *content = new QVBoxLayout;
     content->setSpacing(0);
     auto *heading = new QHBoxLayout;
@@ -23,8 +28,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     heading->addWidget(new OrvyIconLabel(QStringLiteral("error"), 20, &OrvyColors::danger, this), 0,
                        Qt::AlignVCenter);
     heading->addSpacing(8);
-    m_title = new OrvyText(QString(), OrvyTextLook{16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink},
-                           OrvyText::Mode::Elide, this);
+    m_title
+        = new OrvyText(QString(), OrvyTextLook { 16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink },
+                       OrvyText::Mode::Elide, this);
     heading->addWidget(m_title, 1, Qt::AlignVCenter);
     content->addLayout(heading);
     content->addSpacing(12);
@@ -68,14 +74,16 @@ QString ShellBackendDown::errorText() const
 QString ShellBackendDown::addressText() const
 {
     // The token state is a fixed Chinese text in both languages.
-    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪") : QStringLiteral("缺少会话令牌");
+    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪")
+                                                     : QStringLiteral("缺少会话令牌");
     return T(QStringLiteral("set.backend")) + QStringLiteral(": ") + m_controller->api().baseUrl()
-           + QStringLiteral(" · ") + token;
+        + QStringLiteral(" · ") + token;
 }
 
 void ShellBackendDown::refresh()
 {
     m_title->setText(T(QStringLiteral("common.error")));
+    setAccessibleName(m_title->text());
     m_error->setText(errorText());
     m_address->setText(addressText());
     m_retry->setText(T(QStringLiteral("common.retry")));

@@ -7,6 +7,7 @@
 #include "shell_controller.h"
 #include "sidebar.h"
 #include "theme/controls/orvy_spinner.h"
+#include "theme/keyboard/reading_order.h"
 #include "update_bar.h"
 #include "window_chrome/title_bar.h"
 
@@ -136,7 +137,7 @@ void ShellPage::_showContent()
     QWidget *page = cachedPage(key);
     if (!page) {
         page = _buildPage(m_controller, index, m_pages);
-        m_pageCache.append({key, page});
+        m_pageCache.append({ key, page });
         m_pages->addWidget(page);
     }
     // The others stay alive, hidden: no drawing, no input.
@@ -147,6 +148,13 @@ void ShellPage::_showContent()
 void ShellPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
+}
+
+bool ShellPage::focusNextPrevChild(bool next)
+{
+    // Pages are built on their first visit, after the update bar; Tab still
+    // goes sidebar, page, update bar, as the screen reads.
+    return orvy::focusNextInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ShellPage::changeEvent(QEvent *event)

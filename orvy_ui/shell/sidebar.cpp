@@ -5,6 +5,7 @@
 #include "nav_items.h"
 #include "palette.h"
 #include "shell_controller.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
 
@@ -55,16 +56,20 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
 
     column->addWidget(new ShellBrand(this), 0, Qt::AlignLeft);
     column->addSpacing(32);
-    auto *menu = new OrvyText(QStringLiteral("MENU"),
-                              OrvyTextLook{11, QFont::DemiBold, 1.4, 1.2, QColor::fromRgba(kMenuCaption)},
-                              OrvyText::Mode::SingleLine, this);
+    auto *menu = new OrvyText(
+        QStringLiteral("MENU"),
+        OrvyTextLook { 11, QFont::DemiBold, 1.4, 1.2, QColor::fromRgba(kMenuCaption) },
+        OrvyText::Mode::SingleLine, this);
     column->addWidget(indented(menu, 10, this));
     column->addSpacing(8);
 
     for (int index = 0; index < int(kShellNavItems.size()); ++index) {
         const ShellNavItem &item = kShellNavItems[index];
-        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol), QString::fromLatin1(item.labelKey), this);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { m_controller->goTo(index); });
+        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol),
+                                          QString::fromLatin1(item.labelKey), this);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, index] { m_controller->goTo(index); });
+        button->setShortcutKeys(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)));
         m_buttons << button;
         column->addWidget(button);
         column->addSpacing(4);
@@ -73,12 +78,14 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
     column->addStretch(1);
     column->addWidget(new SidebarRule(this));
     column->addSpacing(12);
-    m_version = new OrvyText(QString(), OrvyTextLook{12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted},
-                             OrvyText::Mode::Elide, this);
+    m_version
+        = new OrvyText(QString(), OrvyTextLook { 12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted },
+                       OrvyText::Mode::Elide, this);
     column->addWidget(indented(m_version, 10, this));
     column->addSpacing(2);
-    m_platform = new OrvyText(QString(), OrvyTextLook{11.5, QFont::Normal, 0, 1.4, &OrvyColors::ghost},
-                              OrvyText::Mode::Elide, this);
+    m_platform
+        = new OrvyText(QString(), OrvyTextLook { 11.5, QFont::Normal, 0, 1.4, &OrvyColors::ghost },
+                       OrvyText::Mode::Elide, this);
     column->addWidget(indented(m_platform, 10, this));
 
     refresh();
@@ -114,25 +121,46 @@ void ShellSidebar::paintEvent(QPaintEvent *)
 
 void ShellSidebar::keyPressEvent(QKeyEvent *event)
 {
-    // Up and Down walk the entries, as in any list of choices.
+    // Up and Down walk the entries, as in any list of choices; Home and End
+    // go to the first and the last.
     const int current = m_buttons.indexOf(qobject_cast<ShellNavButton *>(focusWidget()));
-    if (current >= 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const int next = (current + step + m_buttons.size()) % m_buttons.size();
-        m_buttons[next]->setFocus(Qt::TabFocusReason);
+    if (current < 0) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    int next = -1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        next = (current + 1) % m_buttons.size();
+        break;
+    case Qt::Key_Up:
+        next = (current - 1 + m_buttons.size()) % m_buttons.size();
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = m_buttons.size() - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_buttons[next]->setFocus(Qt::TabFocusReason);
 }
 
 ShellBrand::ShellBrand(QWidget *parent)
     : QWidget(parent)
 {
+    // Painted, so it tells readers what it shows.
+    orvy::setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(QStringLiteral("Brisvel ORVY"));
+    setAccessibleDescription(QStringLiteral("SCIENCE · CLASSROOM"));
     const QFontMetrics name(orvyFont(14, QFont::DemiBold));
     const QFontMetrics caption(orvyFont(10, QFont::DemiBold, 0.9));
-    const int textWidth = qMax(name.horizontalAdvance(QStringLiteral("Brisvel ORVY")),
-                               caption.horizontalAdvance(QStringLiteral("SCIENCE · CLASSROOM")) + 20);
+    const int textWidth
+        = qMax(name.horizontalAdvance(QStringLiteral("Brisvel ORVY")),
+               caption.horizontalAdvance(QStringLiteral("SCIENCE · CLASSROOM")) + 20);
     setFixedSize(32 + 12 + textWidth, qMax(32, name.height() + 1 + caption.height()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "orvy_window.h"
 #include "palette.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/text_styles.h"
 #include "window_button.h"
 
@@ -15,6 +16,7 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     , m_title(title)
 {
     setFixedHeight(kHeight);
+    orvy::setAccessibleRole(this, QAccessible::TitleBar);
     setAccessibleName(title);
     auto *row = new QHBoxLayout(this);
     // 20 on the left is where the title is painted; 8 on the right.
@@ -24,13 +26,14 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
 
     // These tooltips are fixed Chinese texts in both languages.
     using Symbol = OrvyWindowButton::Symbol;
-    m_minimize = new OrvyWindowButton(Symbol::Minimize, QStringLiteral("最小化"),
-                                      [] { OrvyWindow::minimize(); }, false, this);
-    m_maximize = new OrvyWindowButton(Symbol::Maximize, QStringLiteral("最大化"),
-                                      [] { OrvyWindow::toggleMaximize(); }, false, this);
-    m_close = new OrvyWindowButton(Symbol::Close, QStringLiteral("关闭"),
-                                   [] { OrvyWindow::close(); }, true, this);
-    for (auto *button : {m_minimize, m_maximize, m_close})
+    m_minimize = new OrvyWindowButton(
+        Symbol::Minimize, QStringLiteral("最小化"), [] { OrvyWindow::minimize(); }, false, this);
+    m_maximize = new OrvyWindowButton(
+        Symbol::Maximize, QStringLiteral("最大化"), [] { OrvyWindow::toggleMaximize(); }, false,
+        this);
+    m_close = new OrvyWindowButton(
+        Symbol::Close, QStringLiteral("关闭"), [] { OrvyWindow::close(); }, true, this);
+    for (auto *button : { m_minimize, m_maximize, m_close })
         row->addWidget(button, 0, Qt::AlignVCenter);
 }
 

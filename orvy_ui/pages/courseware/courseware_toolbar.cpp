@@ -1,6 +1,7 @@
 #include "courseware_toolbar.h"
 
 #include "palette.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -13,6 +14,7 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("coursewareToolbar"));
+    orvy::setAccessibleRole(this, QAccessible::ToolBar);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 12, 9); // the bottom pixel is the line
     layout->setSpacing(10);
@@ -21,15 +23,16 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     icon->setObjectName(QStringLiteral("coursewareIcon"));
     layout->addWidget(icon);
 
-    const OrvyTextLook titleLook{15, QFont::Bold, 0, 1.4, &OrvyColors::ink};
+    const OrvyTextLook titleLook { 15, QFont::Bold, 0, 1.4, &OrvyColors::ink };
     auto *title = new OrvyText(QString::fromUtf8(kTitle), titleLook, OrvyText::Mode::Elide, this);
     title->setObjectName(QStringLiteral("coursewareTitle"));
     layout->addWidget(title, 1);
 
-    QPushButton *refresh = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
+    QPushButton *refresh
+        = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
     refresh->setObjectName(QStringLiteral("coursewareRefresh"));
-    QPushButton *fullScreen =
-        orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
+    QPushButton *fullScreen
+        = orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
     fullScreen->setObjectName(QStringLiteral("coursewareFullScreen"));
     layout->addWidget(refresh);
     layout->addWidget(fullScreen);
