@@ -1,16 +1,18 @@
-#include "orvy_ui_app.h"
+#include "app/orvy_ui_app.h"
 
 #include "app/app_root.h"
 #include "app/system_appearance.h"
-#include "app_entry.h"
-#include "i18n.h"
+#include "core/i18n.h"
+#include "core/shell_controller.h"
+#include "host_api/app_entry.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 #include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
 #include <QApplication>
+
+namespace orvy {
 
 OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
@@ -34,3 +36,5 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();
 }
+
+} // namespace orvy

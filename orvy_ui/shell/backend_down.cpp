@@ -1,8 +1,8 @@
-#include "backend_down.h"
+#include "shell/backend_down.h"
 
-#include "i18n.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/accessibility/announce.h"
 #include "theme/components/orvy_card.h"
@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     : QWidget(parent)
@@ -88,3 +90,5 @@ void ShellBackendDown::refresh()
     m_address->setText(addressText());
     m_retry->setText(T(QStringLiteral("common.retry")));
 }
+
+} // namespace orvy

@@ -1,7 +1,7 @@
-#include "nav_button.h"
+#include "shell/nav_button.h"
 
-#include "i18n.h"
-#include "palette.h"
+#include "core/i18n.h"
+#include "core/palette.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/accessibility/tab_button_accessible.h"
 #include "theme/icons/orvy_icon.h"
@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace orvy {
 
 namespace {
 constexpr int kPadX = 12;
@@ -142,3 +144,5 @@ void ShellNavButton::leaveEvent(QEvent *event)
     update();
     QAbstractButton::leaveEvent(event);
 }
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace orvy {
+
 // One sidebar entry: symbol and translated label on a rounded surface; the
 // whole entry is the pressable area. Reachable with Tab and pressed with
 // Space, Enter or Return, like any button.
@@ -38,3 +40,5 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
 };
+
+} // namespace orvy

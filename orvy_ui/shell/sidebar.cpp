@@ -1,10 +1,10 @@
-#include "sidebar.h"
+#include "shell/sidebar.h"
 
-#include "color_math.h"
-#include "nav_button.h"
-#include "nav_items.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/color_math.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "shell/nav_button.h"
+#include "shell/nav_items.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -193,3 +195,5 @@ void ShellBrand::paintEvent(QPaintEvent *)
     p.drawText(QPoint(44, y + nameMetrics.height() + 1 + captionMetrics.ascent()),
                QStringLiteral("SCIENCE · CLASSROOM"));
 }
+
+} // namespace orvy

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QColor>
+
+namespace orvy {
 
 // A colour handed to a component: either a token, read again every time the
 // component paints (so it follows a change of theme), or a fixed colour.
@@ -40,3 +42,5 @@ private:
     Token m_token = nullptr;
     QColor m_fixed;
 };
+
+} // namespace orvy

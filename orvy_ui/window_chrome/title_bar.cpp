@@ -1,15 +1,17 @@
-#include "title_bar.h"
+#include "window_chrome/title_bar.h"
 
-#include "orvy_window.h"
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/text_styles.h"
-#include "window_button.h"
+#include "window_chrome/orvy_window.h"
+#include "window_chrome/window_button.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace orvy {
 
 OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -88,3 +90,5 @@ void OrvyTitleBar::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
 }
+
+} // namespace orvy

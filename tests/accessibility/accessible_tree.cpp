@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+namespace orvy {
+
 namespace OrvyTest {
 
 namespace {
@@ -187,3 +189,5 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes)
 }
 
 } // namespace OrvyTest
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace orvy {
+
 // Walks an accessibility tree the way a screen reader does, and compares it
 // with what the widgets draw.
 namespace OrvyTest {
@@ -33,3 +35,5 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes);
 QString describe(QAccessibleInterface *node);
 
 } // namespace OrvyTest
+
+} // namespace orvy

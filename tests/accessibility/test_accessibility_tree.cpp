@@ -5,14 +5,14 @@
 // its dialog.
 #include "accessible_tree.h"
 
-#include "api/api_client.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
-#include "i18n.h"
-#include "palette.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
-#include "shell_controller.h"
 #include "support/backend_process.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
@@ -26,6 +26,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace orvy;
 
 using OrvyTest::ScopedEnv;
 
@@ -123,7 +125,7 @@ private Q_SLOTS:
 
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
     }
 

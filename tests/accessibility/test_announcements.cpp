@@ -2,12 +2,12 @@
 // accessible event, not only drawn; ordinary cards are not. The events are
 // watched where the interface hands them to Qt, as no platform bridge runs
 // headless.
-#include "api/api_client.h"
-#include "i18n.h"
-#include "palette.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "shell/backend_down.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "theme/accessibility/accessible_events_p.h"
@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace orvy;
 
 namespace {
 
@@ -67,7 +69,7 @@ private Q_SLOTS:
     void init()
     {
         heard().clear();
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
     }
 

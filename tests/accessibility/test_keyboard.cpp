@@ -1,14 +1,14 @@
 // The keyboard alone: Tab in reading order, Enter and Space press, Escape
 // closes the dialog, arrows and Ctrl+1 … Ctrl+6 in the sidebar, and a focus
 // ring in the accent colour on every control that the keyboard reaches.
-#include "api/api_client.h"
-#include "i18n.h"
-#include "palette.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
-#include "shell_controller.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
@@ -26,6 +26,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace orvy;
 
 using OrvyTest::ScopedEnv;
 
@@ -84,7 +86,7 @@ private Q_SLOTS:
 
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
     }
 

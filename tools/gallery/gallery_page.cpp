@@ -1,6 +1,6 @@
 #include "gallery_page.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/components.h"
 #include "theme/controls.h"
 #include "theme/orvy_progress.h"
@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -473,3 +475,5 @@ void GalleryPage::askToDelete()
                                        "this model? This cannot be undone."),
                         QStringLiteral("取消"), QStringLiteral("删除"));
 }
+
+} // namespace orvy

@@ -2,7 +2,7 @@
 //   orvy-gallery [--dark|--light] [--accent #RRGGBB] [--width N] [--dialog] [--screenshot file.png]
 #include "gallery_page.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 
@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+namespace orvy {
+
 namespace {
 
 int fail(const QString &message)
@@ -23,6 +25,10 @@ int fail(const QString &message)
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char **argv)
 {

@@ -1,12 +1,14 @@
-#include "courseware_progress_line.h"
+#include "pages/courseware/courseware_progress_line.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/accessibility/progress_accessible.h"
 
 #include <QPainter>
 
 #include <algorithm>
+
+namespace orvy {
 
 namespace {
 
@@ -50,3 +52,5 @@ void CoursewareProgressLine::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), OrvyColors::accentSoft());
     painter.fillRect(QRectF(0, 0, width() * m_value, height()), OrvyColors::accent());
 }
+
+} // namespace orvy

@@ -1,6 +1,6 @@
-#include "courseware_toolbar.h"
+#include "pages/courseware/courseware_toolbar.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+
+namespace orvy {
 
 CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     : QWidget(parent)
@@ -46,3 +48,5 @@ void CoursewareToolbar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), OrvyColors::surface());
     painter.fillRect(QRect(0, height() - 1, width(), 1), OrvyColors::line());
 }
+
+} // namespace orvy

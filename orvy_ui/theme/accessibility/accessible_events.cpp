@@ -1,6 +1,6 @@
-#include "accessible_events.h"
+#include "theme/accessibility/accessible_events.h"
 
-#include "accessible_events_p.h"
+#include "theme/accessibility/accessible_events_p.h"
 
 #include <QAccessible>
 

@@ -21,16 +21,16 @@
 // The accessibility tree test (tests/accessibility) then checks that every
 // text a sighted user reads is in the tree and every control has a role, a
 // name and its states.
-#include "accessible_factory.h"
+#include "theme/accessibility/accessible_factory.h"
 
 #include <QWidget>
 
-#include "dialog_accessible.h"
-#include "image_accessible.h"
-#include "message_accessible.h"
-#include "progress_accessible.h"
-#include "segmented_accessible.h"
-#include "text_accessible.h"
+#include "theme/accessibility/dialog_accessible.h"
+#include "theme/accessibility/image_accessible.h"
+#include "theme/accessibility/message_accessible.h"
+#include "theme/accessibility/progress_accessible.h"
+#include "theme/accessibility/segmented_accessible.h"
+#include "theme/accessibility/text_accessible.h"
 
 #include "theme/components/orvy_divider.h"
 #include "theme/components/orvy_message.h"

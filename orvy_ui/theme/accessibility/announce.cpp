@@ -1,6 +1,6 @@
-#include "announce.h"
+#include "theme/accessibility/announce.h"
 
-#include "accessible_events.h"
+#include "theme/accessibility/accessible_events.h"
 
 #include <QAccessible>
 #include <QEvent>

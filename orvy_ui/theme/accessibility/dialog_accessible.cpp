@@ -1,4 +1,4 @@
-#include "dialog_accessible.h"
+#include "theme/accessibility/dialog_accessible.h"
 
 #include "theme/controls/orvy_dialog.h"
 

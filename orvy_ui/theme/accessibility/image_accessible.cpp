@@ -1,4 +1,4 @@
-#include "image_accessible.h"
+#include "theme/accessibility/image_accessible.h"
 
 #include "theme/controls/orvy_network_image.h"
 

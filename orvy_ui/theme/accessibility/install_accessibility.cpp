@@ -1,6 +1,6 @@
-#include "install_accessibility.h"
+#include "theme/accessibility/install_accessibility.h"
 
-#include "accessible_factory.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/keyboard/button_keys.h"
 #include "theme/keyboard/focus_ring.h"
 

@@ -1,4 +1,4 @@
-#include "message_accessible.h"
+#include "theme/accessibility/message_accessible.h"
 
 #include "theme/components/orvy_message.h"
 #include "theme/components/orvy_text.h"

@@ -1,7 +1,7 @@
-#include "progress_accessible.h"
+#include "theme/accessibility/progress_accessible.h"
 
-#include "accessible_events.h"
 #include "core/i18n.h"
+#include "theme/accessibility/accessible_events.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "segmented_accessible.h"
+#include "theme/accessibility/segmented_accessible.h"
 
-#include "accessible_events.h"
+#include "theme/accessibility/accessible_events.h"
 #include "theme/controls/orvy_segmented_buttons.h"
 
 #include <QWidget>

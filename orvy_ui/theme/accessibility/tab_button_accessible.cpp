@@ -1,6 +1,6 @@
-#include "tab_button_accessible.h"
+#include "theme/accessibility/tab_button_accessible.h"
 
-#include "accessible_events.h"
+#include "theme/accessibility/accessible_events.h"
 
 #include <QAbstractButton>
 

@@ -1,4 +1,4 @@
-#include "text_accessible.h"
+#include "theme/accessibility/text_accessible.h"
 
 #include "theme/components/orvy_text.h"
 

@@ -1,7 +1,7 @@
-#include "orvy_message.h"
+#include "theme/components/orvy_message.h"
 
-#include "orvy_text.h"
 #include "theme/accessibility/announce.h"
+#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
 
@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -72,3 +74,5 @@ OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
     row->addLayout(column, 1);
     row->setAlignment(column, Qt::AlignTop);
 }
+
+} // namespace orvy

@@ -1,15 +1,18 @@
 #pragma once
 
-#include "orvy_card.h"
+#include "theme/components/orvy_card.h"
 #include "theme/orvy_color_ref.h"
 
 #include <QString>
 
 #include <optional>
 
+class QAbstractButton;
+
+namespace orvy {
+
 class OrvyIconLabel;
 class OrvyText;
-class QAbstractButton;
 
 // A message card: a 34×34 rounded tile with the symbol in `color`, then the
 // title, the detail 6 below it (only when non-empty) and an optional action
@@ -44,3 +47,5 @@ private:
     QAbstractButton *m_action = nullptr;
     bool m_error = false;
 };
+
+} // namespace orvy

@@ -1,10 +1,12 @@
-#include "orvy_page_header.h"
+#include "theme/components/orvy_page_header.h"
 
-#include "orvy_text.h"
 #include "theme/accessibility/text_accessible.h"
+#include "theme/components/orvy_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString> &subtitle,
                                QWidget *trailing, QWidget *parent)
@@ -34,3 +36,5 @@ OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString
         row->addLayout(trailingBox);
     }
 }
+
+} // namespace orvy

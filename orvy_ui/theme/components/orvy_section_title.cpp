@@ -1,12 +1,14 @@
-#include "orvy_section_title.h"
+#include "theme/components/orvy_section_title.h"
 
-#include "orvy_text.h"
 #include "theme/accessibility/text_accessible.h"
+#include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QString> &subtitle,
                                    QAbstractButton *action, QWidget *parent)
@@ -35,3 +37,5 @@ OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QSt
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
 }
+
+} // namespace orvy

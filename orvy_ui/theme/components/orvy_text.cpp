@@ -1,4 +1,4 @@
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
 
 #include "theme/accessibility/accessible_events.h"
 #include "theme/text_styles.h"
@@ -17,6 +17,8 @@
 #include <QTextLayout>
 
 #include <cmath>
+
+namespace orvy {
 
 QFont OrvyTextLook::font() const
 {
@@ -310,3 +312,5 @@ void OrvyText::focusOutEvent(QFocusEvent *event)
     }
     QWidget::focusOutEvent(event);
 }
+
+} // namespace orvy

@@ -10,6 +10,8 @@
 
 class QTextLayout;
 
+namespace orvy {
+
 // How a piece of text is set: size in logical pixels, weight, letter spacing
 // in pixels, line height as a multiple of the size, and its colour (read when
 // it paints).
@@ -95,3 +97,5 @@ private:
     int m_anchor = 0;
     int m_cursor = 0;
 };
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "orvy_dialog.h"
+#include "theme/controls/orvy_dialog.h"
 
 #include "theme/component_themes.h"
 #include "theme/components/orvy_text.h"
@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -208,3 +210,5 @@ bool OrvyDialog::focusNextPrevChild(bool next)
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
+
+} // namespace orvy

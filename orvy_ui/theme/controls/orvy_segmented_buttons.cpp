@@ -1,4 +1,4 @@
-#include "orvy_segmented_buttons.h"
+#include "theme/controls/orvy_segmented_buttons.h"
 
 #include "theme/accessibility/segmented_accessible.h"
 #include "theme/component_themes.h"
@@ -13,6 +13,8 @@
 #include <QPainterPath>
 
 #include <cmath>
+
+namespace orvy {
 
 namespace {
 constexpr int kSymbolSize = 18;
@@ -231,3 +233,5 @@ void OrvySegmentedButtons::focusOutEvent(QFocusEvent *event)
     update();
     QWidget::focusOutEvent(event);
 }
+
+} // namespace orvy

@@ -1,10 +1,12 @@
-#include "orvy_switch.h"
+#include "theme/controls/orvy_switch.h"
 
 #include "theme/component_themes.h"
 #include "theme/keyboard/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+
+namespace orvy {
 
 OrvySwitch::OrvySwitch(QWidget *parent)
     : QAbstractButton(parent)
@@ -136,3 +138,5 @@ void OrvySwitch::paintEvent(QPaintEvent *)
     painter.setBrush(mix(theme.thumbOff, theme.thumbOn, p));
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }
+
+} // namespace orvy

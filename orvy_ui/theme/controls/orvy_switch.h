@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
+namespace orvy {
+
 // An on/off switch in the material shape: a 52×32 capsule track whose thumb
 // grows and slides to the right when on. Checkable; Space, Enter and Return
 // toggle it from the keyboard, and the arrow keys set it off (left) or on
@@ -34,3 +36,5 @@ private:
     bool m_hovered = false;
     QVariantAnimation m_animation;
 };
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "orvy_toast.h"
+#include "theme/controls/orvy_toast.h"
 
 #include "theme/accessibility/announce.h"
 #include "theme/component_themes.h"
@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+
+namespace orvy {
 
 namespace {
 constexpr int kPadX = 16;
@@ -103,3 +105,5 @@ void OrvyToast::paintEvent(QPaintEvent *)
     painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
                      Qt::TextWordWrap | Qt::AlignCenter, m_text);
 }
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "button_keys.h"
+#include "theme/keyboard/button_keys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "focus_ring.h"
+#include "theme/keyboard/focus_ring.h"
 
 #include "core/palette.h"
 

@@ -1,4 +1,4 @@
-#include "reading_order.h"
+#include "theme/keyboard/reading_order.h"
 
 #include <QApplication>
 #include <QScrollArea>
