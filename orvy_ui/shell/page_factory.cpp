@@ -2,12 +2,12 @@
 // placeholder here with one line.
 #include "nav_items.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "placeholder_page.h"
 #include "shell_page.h"
 
 QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *parent)
 {
-    Q_UNUSED(controller);
     switch (index) {
     case 1: // courseware: needs no controller
         return new CoursewarePage(parent);
@@ -15,8 +15,9 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     case 3: // settings
     case 4: // about
     case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey), parent);
+        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
+                                        parent);
     default: // 0 and anything unknown: the model library
-        return new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+        return new orvy::HomeView(controller, parent);
     }
 }
