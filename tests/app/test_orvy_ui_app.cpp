@@ -6,9 +6,9 @@
 #include "method_channel.h"
 #include "palette.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "plugin_registry.h"
 #include "shell/nav_button.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell_controller.h"
@@ -120,7 +120,11 @@ private Q_SLOTS:
         QVERIFY(!started.app->controller()->backendError());
         const QString version = started.shell()->sidebar()->versionText();
         QVERIFY2(version.size() > 1 && version != "v—", qPrintable(version));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 0);
+        // The first page is the model library, and it has heard from the backend.
+        auto *library = qobject_cast<orvy::HomeView *>(started.shell()->currentPage());
+        QVERIFY(library);
+        QTRY_VERIFY(!library->state()->loading());
+        QVERIFY(!library->state()->error());
         backend.terminate();
     }
 };
