@@ -8,6 +8,9 @@
 #include "app_entry.h"
 #include "frameless_window.h"
 #include "method_channel.h"
+#include "pages/common/image_load_queue.h"
+#include "pages/home/home_view.h"
+#include "pages/home/model_grid.h"
 #include "palette.h"
 #include "plugin_registry.h"
 #include "shell/shell_page.h"
@@ -40,6 +43,17 @@ bool settled(OrvyUiApp &app)
     return shell && shell->content() != ShellPage::Content::Spinner;
 }
 
+// The model library has its list and the covers on screen, when it is shown.
+bool pageSettled(OrvyUiApp &app)
+{
+    auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
+    if (!home)
+        return true;
+    const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
+    return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,13 +61,15 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("dark or light"), QStringLiteral("theme"),
-                             QStringLiteral("dark"));
-    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
-    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("sidebar index shown"), QStringLiteral("index"),
-                            QStringLiteral("0"));
-    QCommandLineOption update(QStringLiteral("update"), QStringLiteral("run an update check first"));
-    parser.addOptions({theme, out, page, update});
+    QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("dark or light"),
+                             QStringLiteral("theme"), QStringLiteral("dark"));
+    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write"),
+                           QStringLiteral("file"));
+    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("sidebar index shown"),
+                            QStringLiteral("index"), QStringLiteral("0"));
+    QCommandLineOption update(QStringLiteral("update"),
+                              QStringLiteral("run an update check first"));
+    parser.addOptions({ theme, out, page, update });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -91,6 +107,7 @@ int main(int argc, char *argv[])
         app.controller()->checkUpdate();
         waitFor([&] { return !app.controller()->updateBusy(); }, std::chrono::seconds(60));
     }
+    waitFor([&] { return pageSettled(app); }, std::chrono::seconds(60));
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));
     while (!calm.hasExpired())
