@@ -352,6 +352,27 @@ private Q_SLOTS:
         QTRY_COMPARE(page.card(0)->modelId(), QString("b"));
     }
 
+    void closingThePageWhileItAsksDeletesNothing()
+    {
+        Page page(modelList({ "a" }));
+        QTRY_VERIFY(page.card(0));
+        page.backend.server.on("DELETE", "/api/models/a",
+                               ScriptedReply::json(QJsonObject { { "message", "ok" } }));
+        QWidget window;
+        window.resize(1000, 700);
+        page.view->setParent(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(page.card(0)->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog(&window));
+        QPointer<OrvyDialog> dialog = openDialog(&window);
+
+        page.view.reset(); // the page closes under its question
+        QTRY_VERIFY(!dialog);
+        QCoreApplication::processEvents();
+        QCOMPARE(page.backend.requestsTo("DELETE", "/api/models/a"), 0);
+    }
+
     void failedLoadOffersRetry()
     {
         Page page({});
