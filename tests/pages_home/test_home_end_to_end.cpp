@@ -51,7 +51,7 @@ bool installSample(BackendProcess &backend, const QString &modelId)
     if (job.isEmpty())
         return false;
     QString state;
-    QTest::qWaitFor(
+    const bool ended = QTest::qWaitFor(
         [&] {
             for (const QJsonValue &entry :
                  backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
@@ -61,7 +61,7 @@ bool installSample(BackendProcess &backend, const QString &modelId)
             return state == u"Completed" || state == u"Failed";
         },
         60000);
-    return state == u"Completed";
+    return ended && state == u"Completed";
 }
 
 } // namespace
