@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace orvy {
+
 namespace {
 
 constexpr int kRounds = 5;
@@ -100,7 +102,7 @@ int measure(QApplication &app, int count)
     qputenv("ORVY_UI_BASE_URL", relay.baseUrl().toUtf8());
     qputenv("ORVY_UI_TOKEN", backend.token());
     qunsetenv("ORVY_UI_PORT");
-    OrvyApi::_resetProcessState();
+    OrvyApi::resetProcessState();
 
     OrvyColors::setDark(true);
     applyOrvyTheme(app, OrvyBrightness::Dark);
@@ -163,6 +165,10 @@ double median(QList<double> values)
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

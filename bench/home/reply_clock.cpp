@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+namespace orvy {
+
 ReplyClock::ReplyClock(quint16 backendPort, QByteArray requestLinePrefix,
                        const QElapsedTimer *clock)
     : m_backendPort(backendPort)
@@ -49,3 +51,5 @@ void ReplyClock::accept()
         connect(backend, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
     }
 }
+
+} // namespace orvy

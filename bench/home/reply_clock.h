@@ -8,6 +8,8 @@
 
 class QTcpSocket;
 
+namespace orvy {
+
 // A loopback relay between the launcher and the backend that notes when the
 // last byte of the answer to one request (by its request line) went through.
 // The launcher's own client hides when a reply arrives; the relay sees it on
@@ -41,3 +43,5 @@ private:
     QTcpServer m_server;
     qint64 m_lastReplyByteNs = -1;
 };
+
+} // namespace orvy

@@ -1,12 +1,14 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
-#include "nav_items.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
-#include "placeholder_page.h"
-#include "shell_page.h"
+#include "shell/nav_items.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_page.h"
 
-QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *parent)
+namespace orvy {
+
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
 {
     switch (index) {
     case 1: // courseware: needs no controller
@@ -21,3 +23,5 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
         return new orvy::HomeView(controller, parent);
     }
 }
+
+} // namespace orvy

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace orvy {
+
 namespace HomeTest {
 
 // One installed model as the backend lists it.
@@ -80,7 +82,7 @@ struct Backend
         server.listen();
         baseUrlEnv
             = std::make_unique<OrvyTest::ScopedEnv>("ORVY_UI_BASE_URL", server.baseUrl().toUtf8());
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         controller = std::make_unique<ShellController>();
     }
 
@@ -103,3 +105,5 @@ struct Backend
 };
 
 } // namespace HomeTest
+
+} // namespace orvy

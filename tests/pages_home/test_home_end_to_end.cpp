@@ -89,7 +89,7 @@ private Q_SLOTS:
         ScopedEnv token("ORVY_UI_TOKEN", backend.token());
         ScopedEnv port("ORVY_UI_PORT", std::nullopt);
         ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         ShellController controller;
         QVERIFY(OrvyTest::runTask(controller.bootstrap()).succeeded());
         QVERIFY(controller.settings());

@@ -1,8 +1,9 @@
 #include "fake_retry_timer.h"
 
-#include "api/api_client.h"
-#include "i18n.h"
-#include "palette.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
 #include "shell/backend_down.h"
@@ -11,7 +12,6 @@
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
-#include "shell_controller.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace orvy;
+
 using namespace std::chrono_literals;
 using OrvyTest::ScopedEnv;
 using OrvyTest::ScriptedHttpServer;
@@ -34,7 +36,10 @@ namespace {
 
 QJsonObject settingsJson()
 {
-    return QJsonObject{{"language", "zh-CN"}, {"theme", "dark"}, {"version", "2.4.1"}, {"platform", "linux-x64"}};
+    return QJsonObject { { "language", "zh-CN" },
+                         { "theme", "dark" },
+                         { "version", "2.4.1" },
+                         { "platform", "linux-x64" } };
 }
 
 // A scripted backend that can be switched on and off between start-ups.
@@ -44,14 +49,16 @@ struct Backend
     {
         server.listen();
         setUp(true);
-        server.on("GET", "/api/user/me", ScriptedReply::json(QJsonObject{{"message", "no user"}}, 401));
+        server.on("GET", "/api/user/me",
+                  ScriptedReply::json(QJsonObject { { "message", "no user" } }, 401));
     }
     void setUp(bool up)
     {
         // Health always answers: a settings failure alone keeps the pages away.
-        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject{{"ok", true}}));
-        server.on("GET", "/api/settings", up ? ScriptedReply::json(settingsJson())
-                                             : ScriptedReply::json(QJsonObject{{"message", "backend asleep"}}, 503));
+        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject { { "ok", true } }));
+        server.on("GET", "/api/settings",
+                  up ? ScriptedReply::json(settingsJson())
+                     : ScriptedReply::json(QJsonObject { { "message", "backend asleep" } }, 503));
     }
     ScriptedHttpServer server;
 };
@@ -69,7 +76,10 @@ struct Shell
     }
     ~Shell() { delete page; }
 
-    void press(int index) { QTest::mouseClick(page->sidebar()->navButtons()[index], Qt::LeftButton); }
+    void press(int index)
+    {
+        QTest::mouseClick(page->sidebar()->navButtons()[index], Qt::LeftButton);
+    }
     QString currentKey() const
     {
         const auto keys = page->pageCacheKeys();
@@ -81,8 +91,8 @@ struct Shell
     }
 
     ScopedEnv tokenEnv;
-    ScopedEnv portEnv{"ORVY_UI_PORT", std::nullopt};
-    ScopedEnv homeEnv{"ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home")};
+    ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
+    ScopedEnv homeEnv { "ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home") };
     ScopedEnv baseUrlEnv;
     FakeRetryTimer::Record timer;
     ShellController controller;
@@ -98,7 +108,7 @@ class TestShellPage : public QObject
 private Q_SLOTS:
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyColors::setDark(true);
     }
@@ -116,7 +126,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
         ShellBackendDown *down = shell.page->backendDown();
         QCOMPARE(down->errorText(), QString("backend asleep"));
-        QCOMPARE(down->addressText(), T("set.backend") + ": " + backend.server.baseUrl() + " · 缺少会话令牌");
+        QCOMPARE(down->addressText(),
+                 T("set.backend") + ": " + backend.server.baseUrl() + " · 缺少会话令牌");
 
         // The courseware works without the backend; the others wait for it.
         shell.press(1);
@@ -136,7 +147,8 @@ private Q_SLOTS:
 
     void tokenStateOnTheBackendDownScreen()
     {
-        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), QByteArray("abc"));
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()),
+                    QByteArray("abc"));
         QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
         QVERIFY(shell.page->backendDown()->addressText().endsWith(" · 令牌已就绪"));
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
@@ -154,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(shell.page->currentPage(), home);
         shell.press(2);
         QCOMPARE(shell.page->currentPage(), download);
-        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "2:zh-CN"}));
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList { "0:zh-CN", "2:zh-CN" }));
         // Hidden pages stay alive but are not drawn.
         QVERIFY(!home->isVisible());
         QVERIFY(download->isVisible());
@@ -178,7 +190,7 @@ private Q_SLOTS:
         I18n::setLanguage(QStringLiteral("zh-CN"));
         QCoreApplication::sendEvent(shell.page, &change);
         QCOMPARE(shell.page->currentPage(), chineseSettings);
-        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "3:zh-CN", "3:en"}));
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList { "0:zh-CN", "3:zh-CN", "3:en" }));
         QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("设置"));
     }
 
@@ -197,9 +209,10 @@ private Q_SLOTS:
         QFETCH(int, shown);
         // The library loads as it opens; nothing answers, which is all it needs here.
         ScopedEnv baseUrl("ORVY_UI_BASE_URL",
-                          QByteArray("http://127.0.0.1:") + QByteArray::number(OrvyTest::closedPort()));
+                          QByteArray("http://127.0.0.1:")
+                              + QByteArray::number(OrvyTest::closedPort()));
         ShellController controller;
-        std::unique_ptr<QWidget> page(ShellPage::_buildPage(&controller, index, nullptr));
+        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, index, nullptr));
         if (shown < 0)
             QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
         else
@@ -209,7 +222,8 @@ private Q_SLOTS:
     void updateBarFollowsTheCheck()
     {
         Backend backend;
-        ScriptedReply slow = ScriptedReply::json(QJsonObject{{"message", ""}, {"launcherMessage", "新版已就绪"}});
+        ScriptedReply slow = ScriptedReply::json(
+            QJsonObject { { "message", "" }, { "launcherMessage", "新版已就绪" } });
         slow.delay = 200ms;
         backend.server.on("POST", "/api/update/check", slow);
         Shell shell(backend.server.baseUrl());
@@ -278,7 +292,8 @@ private Q_SLOTS:
         Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
         for (auto *button : shell.page->findChildren<QAbstractButton *>()) {
             if (button->text().isEmpty())
-                QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->metaObject()->className()));
+                QVERIFY2(!button->accessibleName().isEmpty(),
+                         qPrintable(button->metaObject()->className()));
         }
         QVERIFY(shell.page->titleBar()->closeButton()->accessibleName() == QString("关闭"));
     }

@@ -5,16 +5,16 @@
 // switches to the requested theme and grabs the window.
 #include "app/app_root.h"
 #include "app/orvy_ui_app.h"
-#include "app_entry.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "frameless_window.h"
-#include "method_channel.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "pages/common/image_load_queue.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
-#include "palette.h"
-#include "plugin_registry.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +22,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -55,6 +57,10 @@ bool pageSettled(OrvyUiApp &app)
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {
