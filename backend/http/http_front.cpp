@@ -5,19 +5,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace orvy::backend {
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
     }
 }
 
@@ -26,9 +36,9 @@ QByteArray methodName(QHttpServerRequest::Method method)
 HttpFront::HttpFront(const ApiRouter &router, const RequestGate &gate,
                      std::function<QString()> replyLanguage, QObject *parent)
     : QAbstractHttpServer(parent)
-    , router_(router)
-    , gate_(gate)
-    , replyLanguage_(std::move(replyLanguage))
+    , m_router(router)
+    , m_gate(gate)
+    , m_replyLanguage(std::move(replyLanguage))
 {
 }
 
@@ -46,7 +56,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     for (const auto &[name, value] : request.headers())
         api.headers.insert(name.toLower(), value);
     api.body = request.body();
-    api.language = replyLanguage_();
+    api.language = m_replyLanguage();
     const QString encodedPath = request.url().path(QUrl::FullyEncoded);
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     serve(std::move(api), encodedPath, std::move(responder), QPointer<QTcpSocket>(socket));
@@ -62,23 +72,29 @@ QCoro::Task<> HttpFront::serve(ApiRequest request, QString encodedPath, Responde
                                QPointer<QTcpSocket> socket)
 {
     if (!request.path.startsWith(QStringLiteral("/api/"))) {
-        writeJson(ApiReply::error(404, request.tr(QStringLiteral("没有这个接口"), QStringLiteral("No such endpoint"))),
+        writeJson(ApiReply::error(404,
+                                  request.tr(QStringLiteral("没有这个接口"),
+                                             QStringLiteral("No such endpoint"))),
                   *responder);
         co_return;
     }
-    if (auto refusal = gate_.check(request, router_.tokenInQueryAllowed(encodedPath))) {
+    if (auto refusal = m_gate.check(request, m_router.tokenInQueryAllowed(encodedPath))) {
         writeJson(*refusal, *responder);
         co_return;
     }
     ApiRouter::Match match;
-    switch (router_.match(request.method, encodedPath, match)) {
+    switch (m_router.match(request.method, encodedPath, match)) {
     case ApiRouter::Outcome::NoSuchPath:
-        writeJson(ApiReply::error(404, request.tr(QStringLiteral("没有这个接口"), QStringLiteral("No such endpoint"))),
+        writeJson(ApiReply::error(404,
+                                  request.tr(QStringLiteral("没有这个接口"),
+                                             QStringLiteral("No such endpoint"))),
                   *responder);
         co_return;
     case ApiRouter::Outcome::WrongMethod:
-        writeJson(ApiReply::error(405, request.tr(QStringLiteral("此接口不支持该请求方法"),
-                                                  QStringLiteral("This endpoint does not accept that method"))),
+        writeJson(ApiReply::error(
+                      405,
+                      request.tr(QStringLiteral("此接口不支持该请求方法"),
+                                 QStringLiteral("This endpoint does not accept that method"))),
                   *responder);
         co_return;
     case ApiRouter::Outcome::Found:
@@ -111,12 +127,15 @@ void HttpFront::writeJson(const ApiReply &reply, QHttpServerResponder &responder
     else
         document = QJsonDocument(reply.body.toObject());
     responder.write(document.toJson(QJsonDocument::Compact),
-                    {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
+                    { { "Content-Type", "application/json" }, { "Cache-Control", "no-store" } },
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
 }
 
 void HttpFront::writeRaw(const RawReply &reply, QHttpServerResponder &responder)
 {
-    responder.write(reply.body, {{"Content-Type", reply.contentType}, {"Cache-Control", "no-store"}},
+    responder.write(reply.body,
+                    { { "Content-Type", reply.contentType }, { "Cache-Control", "no-store" } },
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
 }
+
+} // namespace orvy::backend

@@ -12,6 +12,8 @@
 
 class QHttpServerResponder;
 
+namespace orvy::backend {
+
 // The one place that speaks to QtHttpServer: it turns each request into an
 // ApiRequest, lets the gate and the router decide, and writes the reply when the
 // route's coroutine has finished.
@@ -36,7 +38,9 @@ private:
     static void writeJson(const ApiReply &reply, QHttpServerResponder &responder);
     static void writeRaw(const RawReply &reply, QHttpServerResponder &responder);
 
-    const ApiRouter &router_;
-    const RequestGate &gate_;
-    std::function<QString()> replyLanguage_;
+    const ApiRouter &m_router;
+    const RequestGate &m_gate;
+    std::function<QString()> m_replyLanguage;
 };
+
+} // namespace orvy::backend

@@ -15,6 +15,8 @@
 
 class QJsonObject;
 
+namespace orvy {
+
 // One reply of the backend as the test sees it. The fixture stays outside the
 // OrvyTest namespace because the download bench uses it too.
 struct HttpResult
@@ -50,14 +52,14 @@ public:
     // start waits for a fresh one.
     void killHard();
 
-    QString home() const { return home_.path(); }
-    QString dataRoot() const { return home_.path() + QStringLiteral("/.ORVY"); }
-    QString recordFile() const { return home_.path() + QStringLiteral("/calls.txt"); }
+    QString home() const { return m_home.path(); }
+    QString dataRoot() const { return m_home.path() + QStringLiteral("/.ORVY"); }
+    QString recordFile() const { return m_home.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
-    QString baseUrl() const { return baseUrl_; }
-    QByteArray token() const { return token_; }
+    QString baseUrl() const { return m_baseUrl; }
+    QByteArray token() const { return m_token; }
     // Everything the program printed, on either channel, up to its last stop.
-    QByteArray output() const { return output_; }
+    QByteArray output() const { return m_output; }
 
     // Writes .ORVY/settings.json before the start (sources, update repository).
     void writeSettings(const QJsonObject &settings) const;
@@ -82,11 +84,13 @@ private:
     bool readEndpoint();
     void collectOutput();
 
-    QTemporaryDir home_;
-    QProcess process_;
-    QNetworkAccessManager network_;
-    QString baseUrl_;
-    QByteArray token_;
-    quint16 port_ = 0;
-    QByteArray output_;
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    QString m_baseUrl;
+    QByteArray m_token;
+    quint16 m_port = 0;
+    QByteArray m_output;
 };
+
+} // namespace orvy
