@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QTest>
 
+using namespace orvy;
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
