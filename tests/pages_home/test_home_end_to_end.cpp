@@ -75,8 +75,9 @@ private Q_SLOTS:
     {
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyColors::setDark(true);
-        const QString samples
-            = qEnvironmentVariable("ORVY_SOURCE_DIR") + QStringLiteral("/samples");
+        // The sample source as the build assembles it beside the programs: each
+        // model folder complete with the code the models share.
+        const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/samples");
         BackendProcess backend;
         backend.writeSettings(QJsonObject {
             { "sources",

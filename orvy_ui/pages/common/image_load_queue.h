@@ -6,9 +6,9 @@
 #include <QSet>
 #include <QUrl>
 
-class OrvyNetworkImage;
-
 namespace orvy {
+
+class OrvyNetworkImage;
 
 // Starts network pictures a few at a time, in the order they were asked for.
 // A long list asks for each picture as its item comes near the screen; items

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-class OrvyMessage;
-
 namespace orvy {
+
+class OrvyMessage;
 
 // Where a page shows its notice: an OrvyMessage with the notice as its title,
 // an information symbol in `warn`, nothing else. Shown whenever a notice is

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyMessage;
 class OrvySpinner;
-
-namespace orvy {
 
 // The body of a page that loads something: a small centred spinner while it
 // loads, the error card (the failure's text and a retry button) when the load

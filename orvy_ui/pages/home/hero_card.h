@@ -5,11 +5,12 @@
 
 #include <optional>
 
-class OrvyMetric;
 class QHBoxLayout;
 class QPushButton;
 
 namespace orvy {
+
+class OrvyMetric;
 
 // The library's introduction at the top of the home page: the caption, title
 // and subtitle, the launch / download / settings buttons, a hint, and at the

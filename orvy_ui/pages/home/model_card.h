@@ -6,11 +6,12 @@
 #include <QList>
 #include <QUrl>
 
-class OrvyPill;
-class OrvyText;
 class QPushButton;
 
 namespace orvy {
+
+class OrvyPill;
+class OrvyText;
 
 class ClampedText;
 class ImageLoadQueue;

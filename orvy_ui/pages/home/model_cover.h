@@ -6,11 +6,11 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyNetworkImage;
 class OrvyPill;
 class OrvyText;
-
-namespace orvy {
 
 class ImageLoadQueue;
 class PreviewFallback;

@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
-class OrvyPill;
 class QHBoxLayout;
 class QPushButton;
 
 namespace orvy {
+
+class OrvyPill;
 
 // "Installed models", the count pill and, at the right end, the refresh button.
 class SectionHeader : public QWidget
