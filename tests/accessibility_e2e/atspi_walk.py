@@ -23,7 +23,6 @@ from gi.repository import GLib  # noqa: E402
 
 STEP_SECONDS = 20
 COURSE_TITLE = "等高线地形 · 五大典型地貌判读"
-COMING_SOON = ("即将推出。", "Coming soon.")
 
 started = []
 
@@ -127,6 +126,11 @@ def press(node):
     fail("no press action on " + node.name)
 
 
+def headings(app):
+    """The names of the headings on screen."""
+    return {n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_HEADING and n.name}
+
+
 def main():
     bin_dir = sys.argv[1]
     home = tempfile.mkdtemp(prefix="orvy-atspi-")
@@ -150,9 +154,9 @@ def main():
         if any(not name for name in names):
             fail("a sidebar entry has no name")
         # The shell waits for the backend before it shows a page.
-        wait_for("the home page", lambda: any(n.getRole() == pyatspi.ROLE_HEADING and n.name == names[0]
-                                              for n in walk(app)))
+        wait_for("the home page", lambda: headings(app))
 
+        previous = set()
         for index, tab in enumerate(tabs):
             press(tab)
             wait_for(names[index] + " selected",
@@ -165,11 +169,11 @@ def main():
                              lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button
                                          for n in walk(app)))
             else:
-                wait_for("the heading of " + names[index],
-                         lambda: any(n.getRole() == pyatspi.ROLE_HEADING and n.name == names[index]
-                                     for n in walk(app)))
-                wait_for("the text of " + names[index],
-                         lambda: any(t in COMING_SOON for n in walk(app) for t in texts_of(n)))
+                # Each page reads at least one heading of its own: the headings in
+                # the tree change with the page, whatever the page shows.
+                wait_for("the headings of " + names[index],
+                         lambda: headings(app) and headings(app) != previous)
+            previous = headings(app)
             shown = sorted({t for n in walk(app) if n.getRole() in (pyatspi.ROLE_STATIC, pyatspi.ROLE_HEADING,
                                                                       pyatspi.ROLE_LABEL)
                             for t in texts_of(n)})

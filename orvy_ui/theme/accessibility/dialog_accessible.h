@@ -2,9 +2,9 @@
 
 #include <QAccessibleWidget>
 
-class OrvyDialog;
-
 namespace orvy {
+
+class OrvyDialog;
 
 // The in-window dialog: a modal dialog named by its title, its text as the
 // description, so a reader says what is asked when the focus moves into it.

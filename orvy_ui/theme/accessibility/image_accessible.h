@@ -2,9 +2,9 @@
 
 #include <QAccessibleWidget>
 
-class OrvyNetworkImage;
-
 namespace orvy {
+
+class OrvyNetworkImage;
 
 // A picture fetched from an address: a graphic named by its accessible name
 // (what it shows), busy while it is being fetched.

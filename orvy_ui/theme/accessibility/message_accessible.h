@@ -2,9 +2,9 @@
 
 #include <QAccessibleWidget>
 
-class OrvyMessage;
-
 namespace orvy {
+
+class OrvyMessage;
 
 // A message card, named by its title with the detail as its description. A
 // card in the danger colour is an error and reads as an alert; the others

@@ -4,9 +4,9 @@
 #include <QHash>
 #include <QPointer>
 
-class OrvySegmentedButtons;
-
 namespace orvy {
+
+class OrvySegmentedButtons;
 
 // A row of segmented choices reads as a group of radio buttons, one child per
 // segment, the selected one checked. The focus a reader follows is on the

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-class OrvyText;
-
 namespace orvy {
+
+class OrvyText;
 
 // Text a widget paints itself, read out as `role` (static text, a heading, a
 // notification) with the text as its name, unless the widget was given an

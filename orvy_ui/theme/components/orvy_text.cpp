@@ -191,7 +191,9 @@ bool OrvyText::hasHeightForWidth() const
 
 int OrvyText::heightForWidth(int width) const
 {
-    return lineCount(width) * m_look.linePx();
+    // Layouts ask with the width they have, not the width a paragraph with a
+    // maximum width will get; measured wider, it would be cut to fewer lines.
+    return lineCount(qMin(width, maximumWidth())) * m_look.linePx();
 }
 
 int OrvyText::cursorAt(const QPoint &pos) const
