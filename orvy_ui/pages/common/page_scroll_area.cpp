@@ -1,5 +1,7 @@
 #include "pages/common/page_scroll_area.h"
 
+#include "theme/accessibility/accessible_factory.h"
+
 #include <QVBoxLayout>
 
 namespace orvy {
@@ -10,6 +12,9 @@ PageScrollArea::PageScrollArea(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It takes the keyboard focus so Page Up/Down scroll the page; a reader
+    // then announces it as the page's pane, by the name its page gives it.
+    setAccessibleRole(this, QAccessible::Pane);
     // The page paints its own background; the column shows it through.
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(this);

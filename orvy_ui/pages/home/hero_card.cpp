@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_metric.h"
@@ -67,9 +68,11 @@ HeroCard::HeroCard(QWidget *parent)
                        OrvyText::Mode::SingleLine);
     text->addWidget(caption);
     text->addSpacing(8);
-    text->addWidget(new OrvyText(T(QStringLiteral("home.title")),
-                                 OrvyTextLook { 26, QFont::DemiBold, -0.3, 1.25, &OrvyColors::ink },
-                                 OrvyText::Mode::Elide));
+    auto *title = new OrvyText(T(QStringLiteral("home.title")),
+                               OrvyTextLook { 26, QFont::DemiBold, -0.3, 1.25, &OrvyColors::ink },
+                               OrvyText::Mode::Elide);
+    setAccessibleHeading(title, 1);
+    text->addWidget(title);
     text->addSpacing(8);
     auto *subtitle = new OrvyText(T(QStringLiteral("home.subtitle")),
                                   OrvyTextLook { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });

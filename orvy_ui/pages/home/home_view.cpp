@@ -1,5 +1,6 @@
 #include "pages/home/home_view.h"
 
+#include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/common/dialog_confirm_prompt.h"
 #include "pages/common/notice_slot.h"
@@ -64,6 +65,7 @@ HomeView::~HomeView() = default;
 
 void HomeView::redraw()
 {
+    m_scroll->setAccessibleName(T(QStringLiteral("nav.home")));
     m_hero->setFigures({ int(m_state->models().size()), m_state->enabledSourceCount(),
                          m_state->memoryBudgetMb() });
     m_hero->setLaunchEnabled(m_state->canLaunchFirst());

@@ -1,6 +1,7 @@
 #include "pages/home/section_header.h"
 
 #include "core/i18n.h"
+#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_pill.h"
 #include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
@@ -16,10 +17,11 @@ SectionHeader::SectionHeader(QWidget *parent)
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(10);
-    m_row->addWidget(new OrvyText(T(QStringLiteral("home.installed")),
-                                  OrvyTextLook { 15, QFont::DemiBold, 0, 1.4, &OrvyColors::ink },
-                                  OrvyText::Mode::SingleLine, this),
-                     0, Qt::AlignVCenter);
+    auto *title = new OrvyText(T(QStringLiteral("home.installed")),
+                               OrvyTextLook { 15, QFont::DemiBold, 0, 1.4, &OrvyColors::ink },
+                               OrvyText::Mode::SingleLine, this);
+    setAccessibleHeading(title, 2);
+    m_row->addWidget(title, 0, Qt::AlignVCenter);
     m_row->addStretch(1);
     m_refresh
         = orvyIconButton(QStringLiteral("refresh"), T(QStringLiteral("common.refresh")), this);
