@@ -44,8 +44,9 @@ bool BackendService::start(quint16 port, QString *error)
         *error = QStringLiteral("cannot create %1").arg(home_.dataRoot());
         return false;
     }
+    using orvy::backend::HttpFront;
     front_ = std::make_unique<HttpFront>(router_, gate_, [this] { return settings_.replyLanguage(); });
-    port_ = front_->listenOnLoopback(port);
+    port_ = front_->listenOnLoopback(port, HttpFront::Options::fromEnvironment());
     if (port_ == 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         front_.reset();

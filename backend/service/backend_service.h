@@ -61,7 +61,7 @@ private:
     ProcessLauncher launcher_;
     ApiRouter router_;
     RequestGate gate_;
-    std::unique_ptr<HttpFront> front_;
+    std::unique_ptr<orvy::backend::HttpFront> front_;
     std::unique_ptr<EndpointFile> endpoint_;
     quint16 port_ = 0;
 };

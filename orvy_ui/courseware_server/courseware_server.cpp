@@ -9,13 +9,14 @@
 
 #include <microhttpd.h>
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,35 @@ QByteArray realPathOf(int fd, const QByteArray &fallbackPath)
 #endif
     char resolved[PATH_MAX];
     return ::realpath(fallbackPath.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+// Descriptors kept back from the connection limit for the rest of the program.
+constexpr rlim_t kReservedDescriptors = 256;
+
+// Debian's default soft limit on open files is 1024. Past it accept() fails and
+// the server stops accepting until a connection times out, so a page (or
+// anything else on the machine) holding ~1,000 sockets would stall the course
+// for the length of the timeout. The soft limit may be raised up to the hard
+// one; it is raised only as far as the connection limit needs, and the limit
+// stays below it, so one connection too many is refused at once.
+unsigned connectionLimitFor(unsigned wanted)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::min(wanted, 1024u - unsigned(kReservedDescriptors));
+    const rlim_t needed = rlim_t(wanted) + kReservedDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        rlimit raised = limit;
+        raised.rlim_cur
+            = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const rlim_t room
+        = limit.rlim_cur > kReservedDescriptors + 16 ? limit.rlim_cur - kReservedDescriptors : 16;
+    return unsigned(std::min<rlim_t>(wanted, room));
 }
 
 } // namespace
@@ -120,14 +150,21 @@ void CoursewareServer::listen(const Options &options)
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
+    // The polling mode is named rather than left to the library: select, its
+    // last resort, cannot watch a descriptor past 1024.
+    const unsigned polling
+        = MHD_is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES ? MHD_USE_EPOLL : MHD_USE_POLL;
+    // clang-format off
     m_daemon = MHD_start_daemon(
-        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, &Callbacks::access, this,
+        MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_USE_ITC, 0, nullptr, nullptr, &Callbacks::access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.connectionTimeout.count()),
+        MHD_OPTION_CONNECTION_LIMIT, connectionLimitFor(options.connectionLimit),
         MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options.threads),
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
         MHD_OPTION_END);
+    // clang-format on
     if (!m_daemon)
         throw CoursewareError("cannot start the courseware server on 127.0.0.1");
     const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);

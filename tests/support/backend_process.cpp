@@ -68,6 +68,8 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(extra);
     process_.setProcessEnvironment(env);
+    if (childSetup_)
+        process_.setChildProcessModifier(childSetup_);
     const QString bin = qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend");
     process_.start(bin, {});
     if (!process_.waitForStarted(30000))

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class QJsonObject;
@@ -55,6 +57,12 @@ public:
     QString recordFile() const { return home_.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
     QString baseUrl() const { return baseUrl_; }
+    quint16 port() const { return port_; }
+    // The running program's process id, or 0.
+    qint64 processId() const { return process_.processId(); }
+    // Runs in the child between fork and exec at the next starts (for example
+    // to give it the open-file limit of a stock desktop session).
+    void setChildSetup(std::function<void()> setup) { childSetup_ = std::move(setup); }
     QByteArray token() const { return token_; }
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return output_; }
@@ -89,4 +97,5 @@ private:
     QByteArray token_;
     quint16 port_ = 0;
     QByteArray output_;
+    std::function<void()> childSetup_;
 };
