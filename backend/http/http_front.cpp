@@ -24,6 +24,8 @@ namespace {
 // backend opens: the database, files being downloaded, its own outgoing
 // connections, the pipes of the programs it starts.
 constexpr rlim_t kReservedDescriptors = 256;
+// Room between our connection limit and the server's own one.
+constexpr unsigned kLimitMargin = 16;
 
 // Debian's default soft limit on open files is 1024. Past it accept() fails, and
 // the server then stops accepting altogether until a connection closes, so a
@@ -47,10 +49,11 @@ rlim_t raiseOpenFileLimit(rlim_t wanted)
 
 unsigned connectionLimitFor(unsigned wanted)
 {
-    const rlim_t open = raiseOpenFileLimit(rlim_t(wanted) + kReservedDescriptors);
+    const rlim_t open = raiseOpenFileLimit(rlim_t(wanted) + kLimitMargin + kReservedDescriptors);
     if (open == RLIM_INFINITY)
         return wanted;
-    const rlim_t room = open > kReservedDescriptors + 16 ? open - kReservedDescriptors : 16;
+    const rlim_t reserved = kReservedDescriptors + kLimitMargin;
+    const rlim_t room = open > reserved + 16 ? open - reserved : 16;
     return unsigned(std::min<rlim_t>(wanted, room));
 }
 
@@ -153,6 +156,24 @@ struct HttpFront::Callbacks
         return front->finish(*slot) ? MHD_YES : MHD_NO;
     }
 
+    // The server's own limit stops it from accepting at all, which leaves new
+    // connections waiting in the queue until an old one times out. Counting
+    // here instead lets it accept and close one too many at once.
+    static MHD_Result admit(void *cls, const sockaddr *, socklen_t)
+    {
+        const auto *front = static_cast<const HttpFront *>(cls);
+        return front->m_openConnections < front->m_connectionLimit ? MHD_YES : MHD_NO;
+    }
+
+    static void counted(void *cls, MHD_Connection *, void **, MHD_ConnectionNotificationCode change)
+    {
+        auto *front = static_cast<HttpFront *>(cls);
+        if (change == MHD_CONNECTION_NOTIFY_STARTED)
+            ++front->m_openConnections;
+        else if (front->m_openConnections > 0)
+            --front->m_openConnections;
+    }
+
     static void completed(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode)
     {
         auto *slot = static_cast<Slot *>(*context);
@@ -218,10 +239,12 @@ quint16 HttpFront::listenOnLoopback(quint16 port, const Options &options)
     // One option and its value per line.
     // clang-format off
     m_daemon = MHD_start_daemon(
-        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, port, nullptr, nullptr, &Callbacks::access, this,
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, port, &Callbacks::admit, this, &Callbacks::access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.idleTimeout.count()),
-        MHD_OPTION_CONNECTION_LIMIT, m_connectionLimit,
+        // Above ours, so that the server never reaches it and stops accepting.
+        MHD_OPTION_CONNECTION_LIMIT, m_connectionLimit + kLimitMargin,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::counted, this,
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
         MHD_OPTION_END);

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_wakeUp;
     unsigned m_connectionLimit = 0;
+    unsigned m_openConnections = 0;
     bool m_stopping = false;
     // Requests parked while their route works; resumed when the reply is there.
     std::unordered_set<Exchange *> m_parked;

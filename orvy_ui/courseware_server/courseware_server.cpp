@@ -66,6 +66,9 @@ QByteArray realPathOf(int fd, const QByteArray &fallbackPath)
 
 // Descriptors kept back from the connection limit for the rest of the program.
 constexpr rlim_t kReservedDescriptors = 256;
+// Room between our connection limit and the server's own one, for the polling
+// threads that may each admit one connection at the same moment.
+constexpr unsigned kLimitMargin = 16;
 
 // Debian's default soft limit on open files is 1024. Past it accept() fails and
 // the server stops accepting until a connection times out, so a page (or
@@ -77,8 +80,9 @@ unsigned connectionLimitFor(unsigned wanted)
 {
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return std::min(wanted, 1024u - unsigned(kReservedDescriptors));
-    const rlim_t needed = rlim_t(wanted) + kReservedDescriptors;
+        return std::min(wanted, 1024u - unsigned(kReservedDescriptors + kLimitMargin));
+    const rlim_t reserved = kReservedDescriptors + kLimitMargin;
+    const rlim_t needed = rlim_t(wanted) + reserved;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
         rlimit raised = limit;
         raised.rlim_cur
@@ -88,8 +92,7 @@ unsigned connectionLimitFor(unsigned wanted)
     }
     if (limit.rlim_cur == RLIM_INFINITY)
         return wanted;
-    const rlim_t room
-        = limit.rlim_cur > kReservedDescriptors + 16 ? limit.rlim_cur - kReservedDescriptors : 16;
+    const rlim_t room = limit.rlim_cur > reserved + 16 ? limit.rlim_cur - reserved : 16;
     return unsigned(std::min<rlim_t>(wanted, room));
 }
 
@@ -113,6 +116,24 @@ struct CoursewareServer::Callbacks
             return MHD_YES;
         }
         return self->_handleRequest(connection, QByteArray(url)) ? MHD_YES : MHD_NO;
+    }
+
+    // At its own limit the server stops accepting, and new connections wait
+    // in the queue until an old one times out; counting here lets it accept
+    // and close one too many at once instead.
+    static MHD_Result admit(void *cls, const sockaddr *, socklen_t)
+    {
+        const auto *self = static_cast<const CoursewareServer *>(cls);
+        return self->m_openConnections.load() < self->m_connectionLimit ? MHD_YES : MHD_NO;
+    }
+
+    static void counted(void *cls, MHD_Connection *, void **, MHD_ConnectionNotificationCode change)
+    {
+        auto *self = static_cast<CoursewareServer *>(cls);
+        if (change == MHD_CONNECTION_NOTIFY_STARTED)
+            ++self->m_openConnections;
+        else
+            --self->m_openConnections;
     }
 
     static void completed(void *cls, MHD_Connection *, void **requestContext,
@@ -139,6 +160,7 @@ void CoursewareServer::listen(const Options &options)
     if (m_daemon)
         return;
     m_options = options;
+    m_connectionLimit = connectionLimitFor(options.connectionLimit);
     m_servedRoot = QFile::encodeName(m_rootDir.isEmpty() ? QStringLiteral(".") : m_rootDir);
     char resolved[PATH_MAX];
     if (!::realpath(m_servedRoot.constData(), resolved))
@@ -156,10 +178,12 @@ void CoursewareServer::listen(const Options &options)
         = MHD_is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES ? MHD_USE_EPOLL : MHD_USE_POLL;
     // clang-format off
     m_daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_USE_ITC, 0, nullptr, nullptr, &Callbacks::access, this,
+        MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_USE_ITC, 0, &Callbacks::admit, this, &Callbacks::access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.connectionTimeout.count()),
-        MHD_OPTION_CONNECTION_LIMIT, connectionLimitFor(options.connectionLimit),
+        // Above ours, so that the server never reaches it and stops accepting.
+        MHD_OPTION_CONNECTION_LIMIT, m_connectionLimit + kLimitMargin,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::counted, this,
         MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options.threads),
         MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
         MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,

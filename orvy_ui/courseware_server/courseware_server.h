@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -80,6 +81,11 @@ private:
     Options m_options;
     MHD_Daemon *m_daemon = nullptr;
     quint16 m_port = 0;
+
+    // Connections open now, against the limit in force; counted on the
+    // server's threads.
+    std::atomic<unsigned> m_openConnections{0};
+    unsigned m_connectionLimit = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_drained;

@@ -294,6 +294,37 @@ private Q_SLOTS:
         }
     }
 
+    void connectionPastTheLimitIsClosedAtOnce()
+    {
+        CoursewareServer server(m_site);
+        CoursewareServer::Options options;
+        options.connectionLimit = 4;
+        options.connectionTimeout = std::chrono::seconds(120);
+        server.listen(options);
+        std::vector<std::unique_ptr<RawHttp>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<RawHttp>(server.port()));
+            // Answered, so the server has surely taken this connection in.
+            QVERIFY(held.back()->request("GET", "/ten.bin"));
+        }
+        // The idle timeout is two minutes away: a close now comes from the limit.
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 10000);
+        for (const auto &http : held)
+            QVERIFY(http->isConnected());
+
+        // A place freed is a place to take.
+        held.front().reset();
+        const auto served = [&] {
+            RawHttp next(server.port(), 2000);
+            const auto reply = next.request("GET", "/ten.bin");
+            return reply && reply->status == 200;
+        };
+        // Each attempt takes a place while it lasts, so the first success ends the wait.
+        QVERIFY(QTest::qWaitFor(served, 10000));
+    }
+
     void stopRefusesNewConnections()
     {
         CoursewareServer server(m_site);
