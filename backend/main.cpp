@@ -12,9 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace orvy::backend {
+
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -44,6 +46,10 @@ void quitOnSignals(QCoreApplication &app)
 
 } // namespace
 
+} // namespace orvy::backend
+
+using namespace orvy::backend;
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -54,12 +60,14 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Brisvel ORVY local backend service"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port on 127.0.0.1 (default: one the system picks)."),
-                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("Port on 127.0.0.1 (default: one the system picks)."),
+        QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
-    const QCommandLineOption withParent(QStringLiteral("exit-with-parent"),
-                                        QStringLiteral("End when the program that started this one ends."));
+    const QCommandLineOption withParent(
+        QStringLiteral("exit-with-parent"),
+        QStringLiteral("End when the program that started this one ends."));
     parser.addOption(withParent);
     parser.process(app);
     // The run script starts us beside the launcher; should the script itself be
@@ -78,7 +86,8 @@ int main(int argc, char *argv[])
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
     AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);
-    BackendService service(home, QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
+    BackendService service(home,
+                           QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
     QString error;
     if (!accounts.open(&error)) {
         fprintf(stderr, "orvy-backend: accounts: %s\n", qPrintable(error));

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+namespace orvy {
+
 OrvyFramelessWindow::OrvyFramelessWindow(QWidget *parent)
     : QWidget(parent)
 {
@@ -42,8 +44,8 @@ void OrvyFramelessWindow::showResizeCursor(Qt::Edges edges)
     const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
     const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
     if (horizontal && vertical) {
-        const bool mainDiagonal = edges == (Qt::TopEdge | Qt::LeftEdge)
-                                  || edges == (Qt::BottomEdge | Qt::RightEdge);
+        const bool mainDiagonal
+            = edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
         shape = mainDiagonal ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
     } else if (horizontal) {
         shape = Qt::SizeHorCursor;
@@ -76,7 +78,8 @@ bool OrvyFramelessWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() == Qt::NoButton)
-            showResizeCursor(resizable ? edgesAt(mouse->position().toPoint(), size()) : Qt::Edges());
+            showResizeCursor(resizable ? edgesAt(mouse->position().toPoint(), size())
+                                       : Qt::Edges());
         break;
     }
     case QEvent::MouseButtonPress: {
@@ -96,3 +99,5 @@ bool OrvyFramelessWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace orvy

@@ -5,6 +5,8 @@
 
 class QWindow;
 
+namespace orvy {
+
 // The one window of the program: no system frame (the interface draws its own
 // title bar), but edges and corners that resize it, as users expect.
 class OrvyFramelessWindow : public QWidget
@@ -28,3 +30,5 @@ private:
 
     bool m_cursorOverridden = false;
 };
+
+} // namespace orvy

@@ -1,7 +1,7 @@
-#include "app_entry.h"
 #include "frameless_window.h"
-#include "method_channel.h"
-#include "plugin_registry.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "webengine_view.h"
 #include "window_channel_handler.h"
 
@@ -12,9 +12,11 @@
 
 #include <cstdio>
 
+namespace orvy {
+
 namespace {
 
-const QStringList kPages = {"home", "courseware", "download", "settings", "about", "user"};
+const QStringList kPages = { "home", "courseware", "download", "settings", "about", "user" };
 
 QString appLibraryPath()
 {
@@ -22,6 +24,10 @@ QString appLibraryPath()
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {
@@ -33,7 +39,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(true);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
+    parser.setApplicationDescription(
+        QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption pageOption(QStringLiteral("page"),

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMetaEnum>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,16 +14,19 @@
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
-#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <unistd.h>
+
+namespace orvy {
 
 namespace {
 
 QString originOf(const QUrl &url)
 {
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+    return url
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                  | QUrl::RemoveUserInfo)
         .toString(QUrl::FullyEncoded);
 }
 
@@ -67,7 +71,8 @@ protected:
         }
         if (event->type() == QEvent::ChildAdded) {
             // The engine draws through a child widget it adds later; watch it too.
-            if (auto *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+            if (auto *child = static_cast<QChildEvent *>(event)->child();
+                child && child->isWidgetType())
                 child->installEventFilter(this);
         }
         return QObject::eventFilter(watched, event);
@@ -89,8 +94,9 @@ public:
         if (m_owner->isAllowed(url))
             return;
         info.block(true);
-        QMetaObject::invokeMethod(m_owner, [owner = m_owner, url] { Q_EMIT owner->requestBlocked(url); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_owner, [owner = m_owner, url] { Q_EMIT owner->requestBlocked(url); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -121,11 +127,12 @@ protected:
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
     {
         if (level == ErrorMessageLevel)
-            qWarning("courseware script error: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
+            qWarning("courseware script error: %s (%s:%d)", qPrintable(message), qPrintable(source),
+                     line);
         Q_EMIT m_owner->consoleMessage(int(level), message, line, source);
     }
 
@@ -142,7 +149,9 @@ void WebEngineView::prepareEnvironment()
 
 OrvyWebViewFactory WebEngineView::factory()
 {
-    return [](QWidget *parent) -> std::unique_ptr<OrvyWebView> { return std::make_unique<WebEngineView>(parent); };
+    return [](QWidget *parent) -> std::unique_ptr<OrvyWebView> {
+        return std::make_unique<WebEngineView>(parent);
+    };
 }
 
 WebEngineView::WebEngineView(QWidget *parent)
@@ -175,43 +184,49 @@ WebEngineView::WebEngineView(QWidget *parent)
             m_page->triggerAction(QWebEnginePage::ExitFullScreen);
     });
 
-    connect(m_page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
-        if (!m_settings.allowsFullscreen && request.toggleOn()) {
-            request.reject();
-            return;
-        }
-        request.accept();
-        _setFullScreen(request.toggleOn());
-    });
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { Q_EMIT loadStarted(m_page->url()); });
+    connect(m_page, &QWebEnginePage::fullScreenRequested, this,
+            [this](QWebEngineFullScreenRequest request) {
+                if (!m_settings.allowsFullscreen && request.toggleOn()) {
+                    request.reject();
+                    return;
+                }
+                request.accept();
+                setFullScreen(request.toggleOn());
+            });
+    connect(m_page, &QWebEnginePage::loadStarted, this,
+            [this] { Q_EMIT loadStarted(m_page->url()); });
     connect(m_page, &QWebEnginePage::loadProgress, this, &OrvyWebView::loadProgress);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            break;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            Q_EMIT loadFinished(info.url());
-            break;
-        case QWebEngineLoadingInfo::LoadFailedStatus: {
-            // A refused or blocked address is not a failure of the course.
-            if (!isAllowed(info.url())) {
-                Q_EMIT loadFinished(m_page->url());
-                break;
-            }
-            const char *domain = QMetaEnum::fromType<QWebEngineLoadingInfo::ErrorDomain>().valueToKey(
-                info.errorDomain());
-            Q_EMIT loadFailed(QString::fromLatin1(domain ? domain : "Error") + u' ' + info.errorString());
-            break;
-        }
-        }
-    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                switch (info.status()) {
+                case QWebEngineLoadingInfo::LoadStartedStatus:
+                    break;
+                case QWebEngineLoadingInfo::LoadSucceededStatus:
+                case QWebEngineLoadingInfo::LoadStoppedStatus:
+                    Q_EMIT loadFinished(info.url());
+                    break;
+                case QWebEngineLoadingInfo::LoadFailedStatus: {
+                    // A refused or blocked address is not a failure of the course.
+                    if (!isAllowed(info.url())) {
+                        Q_EMIT loadFinished(m_page->url());
+                        break;
+                    }
+                    const char *domain
+                        = QMetaEnum::fromType<QWebEngineLoadingInfo::ErrorDomain>().valueToKey(
+                            info.errorDomain());
+                    Q_EMIT loadFailed(QString::fromLatin1(domain ? domain : "Error") + u' '
+                                      + info.errorString());
+                    break;
+                }
+                }
+            });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
-                Q_EMIT loadFailed(QStringLiteral("RenderProcessTerminated the page's process ended (code %1)")
-                                      .arg(exitCode));
+                Q_EMIT loadFailed(
+                    QStringLiteral("RenderProcessTerminated the page's process ended (code %1)")
+                        .arg(exitCode));
             });
 
     applySettings(m_settings);
@@ -241,7 +256,8 @@ void WebEngineView::applySettings(const OrvyWebViewSettings &settings)
     m_settings = settings;
     QWebEngineSettings *s = m_page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, settings.javaScriptEnabled);
-    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, settings.mediaPlaybackRequiresUserGesture);
+    s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                    settings.mediaPlaybackRequiresUserGesture);
     // Media always plays inline in a desktop engine; nothing to set for it.
     s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, settings.allowsFullscreen);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, settings.supportMultipleWindows);
@@ -267,36 +283,39 @@ QUrl WebEngineView::url() const
     return m_page->url();
 }
 
-void WebEngineView::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
+void WebEngineView::runJavaScript(const QString &script,
+                                  std::function<void(const QVariant &)> callback)
 {
-    _grantUserActivation();
-    _runOnceActive(script, callback ? std::move(callback) : [](const QVariant &) {}, 200);
+    grantUserActivation();
+    runOnceActive(
+        script, callback ? std::move(callback) : [](const QVariant &) {}, 200);
 }
 
-void WebEngineView::_runOnceActive(const QString &script, std::function<void(const QVariant &)> callback,
-                                   int checksLeft)
+void WebEngineView::runOnceActive(const QString &script,
+                                  std::function<void(const QVariant &)> callback, int checksLeft)
 {
     // The key press and the script travel to the page by different routes;
     // the script waits until the page has seen the press (a few milliseconds),
     // and runs anyway once the checks run out.
-    static const QString isActive =
-        QStringLiteral("navigator.userActivation ? navigator.userActivation.isActive : true");
-    m_page->runJavaScript(isActive, 0, [self = QPointer<WebEngineView>(this), script, callback,
-                                         checksLeft](const QVariant &active) {
-        if (!self)
-            return;
-        if (active.toBool() || checksLeft <= 0) {
-            self->m_page->runJavaScript(script, 0, callback);
-            return;
-        }
-        QTimer::singleShot(5, self, [self, script, callback, checksLeft] {
-            if (self)
-                self->_runOnceActive(script, callback, checksLeft - 1);
-        });
-    });
+    static const QString isActive
+        = QStringLiteral("navigator.userActivation ? navigator.userActivation.isActive : true");
+    m_page->runJavaScript(isActive, 0,
+                          [self = QPointer<WebEngineView>(this), script, callback,
+                           checksLeft](const QVariant &active) {
+                              if (!self)
+                                  return;
+                              if (active.toBool() || checksLeft <= 0) {
+                                  self->m_page->runJavaScript(script, 0, callback);
+                                  return;
+                              }
+                              QTimer::singleShot(5, self, [self, script, callback, checksLeft] {
+                                  if (self)
+                                      self->runOnceActive(script, callback, checksLeft - 1);
+                              });
+                          });
 }
 
-void WebEngineView::_grantUserActivation()
+void WebEngineView::grantUserActivation()
 {
     // The host runs a script only in answer to the user (the full-screen
     // button), but the engine does not count a script as the user's act, and
@@ -309,7 +328,7 @@ void WebEngineView::_grantUserActivation()
     QCoreApplication::sendEvent(target, &release);
 }
 
-void WebEngineView::_setFullScreen(bool on)
+void WebEngineView::setFullScreen(bool on)
 {
     if (on == m_fullScreen)
         return;
@@ -325,3 +344,5 @@ void WebEngineView::_setFullScreen(bool on)
     m_view->setFocus();
     Q_EMIT fullScreenChanged(on);
 }
+
+} // namespace orvy

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "web_view.h"
+#include "host_api/web_view.h"
 
 #include <QPointer>
 
 class QWebEngineView;
 class QWebEnginePage;
 class QVBoxLayout;
+
+namespace orvy {
 
 // The embedded web view plug-in: OrvyWebView on top of QtWebEngine. Only the
 // host program links the engine; the interface library sees the interface.
@@ -32,7 +34,8 @@ public:
     void applySettings(const OrvyWebViewSettings &settings) override;
     void load(const QUrl &url) override;
     QUrl url() const override;
-    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback = {}) override;
+    void runJavaScript(const QString &script,
+                       std::function<void(const QVariant &)> callback = {}) override;
 
     QWebEngineView *engineView() const { return m_view; }
     bool isFullScreen() const { return m_fullScreen; }
@@ -50,9 +53,10 @@ private:
     class OriginFilter;
     class ZoomBlocker;
 
-    void _setFullScreen(bool on);
-    void _grantUserActivation();
-    void _runOnceActive(const QString &script, std::function<void(const QVariant &)> callback, int checksLeft);
+    void setFullScreen(bool on);
+    void grantUserActivation();
+    void runOnceActive(const QString &script, std::function<void(const QVariant &)> callback,
+                       int checksLeft);
 
     QPointer<QWidget> m_container;
     QVBoxLayout *m_layout = nullptr;
@@ -63,3 +67,5 @@ private:
     OrvyWebViewSettings m_settings;
     bool m_fullScreen = false;
 };
+
+} // namespace orvy

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace orvy {
+
 namespace OrvyWindowChannel {
 
 OrvyMethodReply handle(QWidget *window, const QString &method)
@@ -54,3 +56,5 @@ void install(OrvyMethodChannel &channel, QWidget *window)
 }
 
 } // namespace OrvyWindowChannel
+
+} // namespace orvy

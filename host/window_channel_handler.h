@@ -1,10 +1,12 @@
 #pragma once
 
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 
 #include <QString>
 
 class QWidget;
+
+namespace orvy {
 
 // The host's side of channel "orvy/window": the interface's title bar asks the
 // host to act on the one window. Names are compared exactly; anything else,
@@ -20,3 +22,5 @@ OrvyMethodReply handle(QWidget *window, const QString &method);
 void install(OrvyMethodChannel &channel, QWidget *window);
 
 } // namespace OrvyWindowChannel
+
+} // namespace orvy

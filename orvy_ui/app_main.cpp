@@ -1,7 +1,9 @@
 #include "app/orvy_ui_app.h"
-#include "app_entry.h"
+#include "host_api/app_entry.h"
 
 #include <QApplication>
+
+using namespace orvy;
 
 // Entry of the interface library: the host has made the application and the
 // window; the root application builds everything into that window and lives

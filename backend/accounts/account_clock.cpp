@@ -1,7 +1,9 @@
-#include "account_clock.h"
+#include "accounts/account_clock.h"
 
 #include <QFile>
 #include <QtGlobal>
+
+namespace orvy::backend {
 
 QDateTime SystemAccountClock::now() const
 {
@@ -9,14 +11,14 @@ QDateTime SystemAccountClock::now() const
 }
 
 OffsetFileAccountClock::OffsetFileAccountClock(QString offsetFile)
-    : offsetFile_(std::move(offsetFile))
+    : m_offsetFile(std::move(offsetFile))
 {
 }
 
 QDateTime OffsetFileAccountClock::now() const
 {
     qint64 offsetSeconds = 0;
-    QFile file(offsetFile_);
+    QFile file(m_offsetFile);
     if (file.open(QIODevice::ReadOnly)) {
         bool ok = false;
         const qint64 parsed = file.readAll().trimmed().toLongLong(&ok);
@@ -33,3 +35,5 @@ std::unique_ptr<AccountClock> makeAccountClockFromEnvironment()
         return std::make_unique<SystemAccountClock>();
     return std::make_unique<OffsetFileAccountClock>(offsetFile);
 }
+
+} // namespace orvy::backend

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace orvy::backend {
+
 // Where the account rules read the time. Sign-in days, captcha and session
 // expiry and the theme refund window all depend on it, so tests replace it.
 class AccountClock
@@ -31,7 +33,7 @@ public:
     QDateTime now() const override;
 
 private:
-    QString offsetFile_;
+    QString m_offsetFile;
 };
 
 // The environment variable that names an offset file. Only an explicit,
@@ -39,3 +41,5 @@ private:
 inline constexpr char accountClockOffsetVariable[] = "ORVY_BACKEND_CLOCK_OFFSET_FILE";
 
 std::unique_ptr<AccountClock> makeAccountClockFromEnvironment();
+
+} // namespace orvy::backend

@@ -1,9 +1,11 @@
-#include "account_crypto.h"
+#include "accounts/account_crypto.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <sodium.h>
+
+namespace orvy::backend {
 
 namespace AccountCrypto {
 
@@ -86,3 +88,5 @@ std::uint32_t uniformBelow(std::uint32_t upperBound)
 }
 
 } // namespace AccountCrypto
+
+} // namespace orvy::backend

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy::backend {
+
 // Password hashing, session tokens and random numbers for the accounts, all
 // from libsodium. Passwords are kept only as argon2id strings; session tokens
 // only as their BLAKE2b digest, so a copied database opens no account.
@@ -48,3 +50,5 @@ QString newOpaqueId();
 std::uint32_t uniformBelow(std::uint32_t upperBound);
 
 } // namespace AccountCrypto
+
+} // namespace orvy::backend

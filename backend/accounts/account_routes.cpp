@@ -1,12 +1,14 @@
-#include "account_routes.h"
+#include "accounts/account_routes.h"
 
-#include "account_service.h"
+#include "accounts/account_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
 #include <optional>
+
+namespace orvy::backend {
 
 namespace {
 
@@ -128,3 +130,5 @@ void registerAccountRoutes(ApiRoutes &routes, AccountService &service)
     add(routes, "POST", QStringLiteral("/api/user/theme"), service, &handleTheme);
     add(routes, "POST", QStringLiteral("/api/user/logout"), service, &handleLogout);
 }
+
+} // namespace orvy::backend

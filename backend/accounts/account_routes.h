@@ -1,6 +1,8 @@
 #pragma once
 
-#include "../http/api_types.h"
+#include "http/api_types.h"
+
+namespace orvy::backend {
 
 class AccountService;
 
@@ -8,3 +10,5 @@ class AccountService;
 // GET /api/user/me, POST /api/user/signin, POST /api/user/theme and
 // POST /api/user/logout. The service must outlive the routes.
 void registerAccountRoutes(ApiRoutes &routes, AccountService &service);
+
+} // namespace orvy::backend

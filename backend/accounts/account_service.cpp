@@ -1,8 +1,10 @@
-#include "account_service.h"
+#include "accounts/account_service.h"
 
 #include <QJsonValue>
 
 #include <qcoro/qcorotimer.h>
+
+namespace orvy::backend {
 
 namespace {
 
@@ -33,11 +35,11 @@ bool hasWhiteSpace(const QString &text)
 } // namespace
 
 AccountService::AccountService(QString databasePath, const AccountClock &clock, Options options)
-    : clock_(clock)
-    , options_(options)
-    , store_(std::move(databasePath))
-    , captchas_(clock, options.captchaLifetime)
-    , throttle_(clock, options.throttle)
+    : m_clock(clock)
+    , m_options(options)
+    , m_store(std::move(databasePath))
+    , m_captchas(clock, options.captchaLifetime)
+    , m_throttle(clock, options.throttle)
 {
 }
 
@@ -52,10 +54,10 @@ bool AccountService::open(QString *error)
         *error = QStringLiteral("libsodium could not start");
         return false;
     }
-    if (!store_.open(error))
+    if (!m_store.open(error))
         return false;
-    decoyHash_ = AccountCrypto::hashPassword(AccountCrypto::newSessionToken(), options_.hashCost);
-    if (decoyHash_.isEmpty()) {
+    m_decoyHash = AccountCrypto::hashPassword(AccountCrypto::newSessionToken(), m_options.hashCost);
+    if (m_decoyHash.isEmpty()) {
         *error = QStringLiteral("password hashing is not available");
         return false;
     }
@@ -95,7 +97,7 @@ std::optional<ApiReply> AccountService::refuseUnlessSignedIn(const QByteArray &u
         return signInRequiredReply(language);
     bool failed = false;
     const auto found
-        = store_.userBySession(AccountCrypto::tokenDigest(userToken), clock_.now(), &failed);
+        = m_store.userBySession(AccountCrypto::tokenDigest(userToken), m_clock.now(), &failed);
     if (failed)
         return failedReply(language);
     if (!found)
@@ -106,7 +108,7 @@ std::optional<ApiReply> AccountService::refuseUnlessSignedIn(const QByteArray &u
 
 QJsonObject AccountService::userJson(const StoredUser &user) const
 {
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     const SignInSchedule::Standing standing
         = SignInSchedule::standing(user.streak, user.lastSignIn, now.date());
     const qint64 refundSeconds = user.themePaid > 0 && user.themePaidAt.isValid()
@@ -132,7 +134,7 @@ QJsonObject AccountService::userJson(const StoredUser &user) const
 
 ApiReply AccountService::captcha(const QString &)
 {
-    const CaptchaQuestion question = captchas_.issue();
+    const CaptchaQuestion question = m_captchas.issue();
     return ApiReply::ok(QJsonObject { { QStringLiteral("id"), question.id },
                                       { QStringLiteral("question"), question.question } });
 }
@@ -142,7 +144,7 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
     // Spent before anything else is looked at: every attempt costs a captcha,
     // so names cannot be probed without solving one each time.
     const CaptchaBook::Outcome captchaOutcome
-        = captchas_.spend(registration.captchaId, registration.captchaAnswer);
+        = m_captchas.spend(registration.captchaId, registration.captchaAnswer);
 
     const QString &username = registration.username;
     if (username.isEmpty())
@@ -178,17 +180,17 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
                           say(language, QStringLiteral("用户名已被使用"),
                               QStringLiteral("This user name is already taken")));
     bool failed = false;
-    if (store_.userByNameKey(key, &failed))
+    if (m_store.userByNameKey(key, &failed))
         co_return nameTaken;
     if (failed)
         co_return failedReply(language);
 
     const QByteArray hash = co_await AccountCrypto::hashPasswordInBackground(
-        registration.password.toUtf8(), options_.hashCost);
+        registration.password.toUtf8(), m_options.hashCost);
     if (hash.isEmpty())
         co_return failedReply(language);
     // Another registration of the same name may have finished while hashing.
-    switch (store_.insertUser(username, key, hash, clock_.now())) {
+    switch (m_store.insertUser(username, key, hash, m_clock.now())) {
     case AccountStore::Outcome::Done:
         break;
     case AccountStore::Outcome::Conflict:
@@ -211,7 +213,7 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
             say(language, QStringLiteral("请输入用户名和密码"),
                 QStringLiteral("Please enter the user name and the password")));
     const QString key = nameKey(username);
-    if (const qint64 seconds = throttle_.lockedForSeconds(key); seconds > 0) {
+    if (const qint64 seconds = m_throttle.lockedForSeconds(key); seconds > 0) {
         const qint64 minutes = (seconds + 59) / 60;
         co_return ApiReply::error(
             429,
@@ -220,27 +222,27 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
     }
 
     bool failed = false;
-    const std::optional<StoredUser> user = store_.userByNameKey(key, &failed);
+    const std::optional<StoredUser> user = m_store.userByNameKey(key, &failed);
     if (failed)
         co_return failedReply(language);
     const bool passwordMatches = co_await AccountCrypto::verifyPasswordInBackground(
-        user ? user->passwordHash : decoyHash_, password.toUtf8());
+        user ? user->passwordHash : m_decoyHash, password.toUtf8());
     if (!user || !passwordMatches) {
         // Held back on a timer, not a sleep: the server keeps answering others.
-        const std::chrono::milliseconds delay = throttle_.recordFailure(key);
+        const std::chrono::milliseconds delay = m_throttle.recordFailure(key);
         if (delay.count() > 0)
             co_await QCoro::sleepFor(delay);
         co_return ApiReply::error(401,
                                   say(language, QStringLiteral("用户名或密码错误"),
                                       QStringLiteral("Wrong user name or password")));
     }
-    throttle_.recordSuccess(key);
+    m_throttle.recordSuccess(key);
 
     const QByteArray token = AccountCrypto::newSessionToken();
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     const QDateTime expires = now.addSecs(
-        std::chrono::duration_cast<std::chrono::seconds>(options_.sessionLifetime).count());
-    if (store_.addSession(user->id, AccountCrypto::tokenDigest(token), now, expires)
+        std::chrono::duration_cast<std::chrono::seconds>(m_options.sessionLifetime).count());
+    if (m_store.addSession(user->id, AccountCrypto::tokenDigest(token), now, expires)
         != AccountStore::Outcome::Done)
         co_return failedReply(language);
     co_return ApiReply::ok(QJsonObject {
@@ -265,7 +267,7 @@ ApiReply AccountService::signIn(const QByteArray &userToken, const QString &lang
     if (auto refusal = refuseUnlessSignedIn(userToken, language, &user))
         return *refusal;
 
-    const QDate today = clock_.now().date();
+    const QDate today = m_clock.now().date();
     if (SignInSchedule::alreadySignedOn(user.lastSignIn, today)) {
         return ApiReply::ok(QJsonObject { { QStringLiteral("message"), alreadySignedMessage() },
                                           { QStringLiteral("reward"), 0 },
@@ -273,7 +275,7 @@ ApiReply AccountService::signIn(const QByteArray &userToken, const QString &lang
     }
     const int streak = SignInSchedule::streakAfterSignIn(user.streak, user.lastSignIn, today);
     const int reward = SignInSchedule::rewardForCycleDay(SignInSchedule::cycleDayOfStreak(streak));
-    switch (store_.recordSignIn(user, today, streak, reward)) {
+    switch (m_store.recordSignIn(user, today, streak, reward)) {
     case AccountStore::Outcome::Done:
         break;
     case AccountStore::Outcome::Conflict:
@@ -320,7 +322,7 @@ ApiReply AccountService::changeTheme(const QByteArray &userToken, const QString 
         });
     }
 
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     const bool refundDue = user.themePaid > 0 && user.themePaidAt.isValid()
         && ThemePrice::refundSecondsLeft(user.themePaidAt.msecsTo(now)) > 0;
     const int refund = refundDue ? ThemePrice::refundOf(user.themePaid) : 0;
@@ -338,7 +340,7 @@ ApiReply AccountService::changeTheme(const QByteArray &userToken, const QString 
 
     const qint64 newPoints = user.points + refund - price;
     const QDateTime paidAt = price > 0 ? now : QDateTime();
-    switch (store_.recordThemeChange(user, newPoints, newColor, price, paidAt)) {
+    switch (m_store.recordThemeChange(user, newPoints, newColor, price, paidAt)) {
     case AccountStore::Outcome::Done:
         break;
     case AccountStore::Outcome::Conflict:
@@ -363,10 +365,12 @@ ApiReply AccountService::logout(const QByteArray &userToken, const QString &lang
     // Ending a session that is already gone is no failure: the client forgets
     // its token either way.
     if (!userToken.isEmpty()
-        && store_.removeSession(AccountCrypto::tokenDigest(userToken))
+        && m_store.removeSession(AccountCrypto::tokenDigest(userToken))
             != AccountStore::Outcome::Done)
         return failedReply(language);
     return ApiReply::ok(QJsonObject {
         { QStringLiteral("message"),
           say(language, QStringLiteral("已退出登录"), QStringLiteral("Logged out")) } });
 }
+
+} // namespace orvy::backend

@@ -2,21 +2,23 @@
 
 #include <optional>
 
-#include "account_clock.h"
-#include "account_crypto.h"
-#include "account_store.h"
-#include "captcha_book.h"
-#include "login_throttle.h"
-#include "sign_in_schedule.h"
-#include "theme_price.h"
+#include "accounts/account_clock.h"
+#include "accounts/account_crypto.h"
+#include "accounts/account_store.h"
+#include "accounts/captcha_book.h"
+#include "accounts/login_throttle.h"
+#include "accounts/sign_in_schedule.h"
+#include "accounts/theme_price.h"
 
-#include "../http/api_types.h"
+#include "http/api_types.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 #include <chrono>
+
+namespace orvy::backend {
 
 // The accounts of this machine: registration with a captcha, login with
 // session tokens, the daily sign-in that earns points and the theme colours
@@ -72,12 +74,14 @@ private:
     ApiReply failedReply(const QString &language) const;
     ApiReply signInRequiredReply(const QString &language) const;
 
-    const AccountClock &clock_;
-    Options options_;
-    AccountStore store_;
-    CaptchaBook captchas_;
-    LoginThrottle throttle_;
+    const AccountClock &m_clock;
+    Options m_options;
+    AccountStore m_store;
+    CaptchaBook m_captchas;
+    LoginThrottle m_throttle;
     // Checked against when the name is unknown, so a login for a missing name
     // takes as long as one with a wrong password.
-    QByteArray decoyHash_;
+    QByteArray m_decoyHash;
 };
+
+} // namespace orvy::backend

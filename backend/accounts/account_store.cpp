@@ -1,4 +1,4 @@
-#include "account_store.h"
+#include "accounts/account_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+namespace orvy::backend {
 
 namespace {
 
@@ -33,30 +35,30 @@ class Transaction
 {
 public:
     explicit Transaction(QSqlDatabase db)
-        : db_(std::move(db))
-        , open_(db_.transaction())
+        : m_db(std::move(db))
+        , m_open(m_db.transaction())
     {
     }
     ~Transaction()
     {
-        if (open_)
-            db_.rollback();
+        if (m_open)
+            m_db.rollback();
     }
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return m_open; }
     bool commit()
     {
-        if (!open_)
+        if (!m_open)
             return false;
-        open_ = false;
-        if (db_.commit())
+        m_open = false;
+        if (m_db.commit())
             return true;
-        db_.rollback();
+        m_db.rollback();
         return false;
     }
 
 private:
-    QSqlDatabase db_;
-    bool open_;
+    QSqlDatabase m_db;
+    bool m_open;
 };
 
 const char userColumns[]
@@ -66,31 +68,31 @@ const char userColumns[]
 } // namespace
 
 AccountStore::AccountStore(QString databasePath)
-    : path_(std::move(databasePath))
-    , connectionName_(
+    : m_path(std::move(databasePath))
+    , m_connectionName(
           QStringLiteral("orvy-accounts-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
 {
 }
 
 AccountStore::~AccountStore()
 {
-    if (QSqlDatabase::contains(connectionName_)) {
-        QSqlDatabase::database(connectionName_, false).close();
-        QSqlDatabase::removeDatabase(connectionName_);
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
     }
 }
 
 QSqlDatabase AccountStore::database() const
 {
-    return QSqlDatabase::database(connectionName_, false);
+    return QSqlDatabase::database(m_connectionName, false);
 }
 
 bool AccountStore::open(QString *error)
 {
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    const bool existed = QFile::exists(path_);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path_);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const bool existed = QFile::exists(m_path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_path);
     if (!db.open()) {
         *error = db.lastError().text();
         return false;
@@ -98,7 +100,7 @@ bool AccountStore::open(QString *error)
     // Only password and token digests are inside, but the file is still
     // nobody else's business on a shared machine.
     if (!existed)
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const char *statements[] = {
         "PRAGMA foreign_keys = ON",
@@ -281,3 +283,5 @@ AccountStore::Outcome AccountStore::recordThemeChange(const StoredUser &before, 
         return Outcome::Conflict;
     return transaction.commit() ? Outcome::Done : Outcome::Failed;
 }
+
+} // namespace orvy::backend

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // One user as the database keeps it.
 struct StoredUser
 {
@@ -60,6 +62,8 @@ private:
     QSqlDatabase database() const;
     std::optional<StoredUser> fetchOne(class QSqlQuery &query, bool *failed);
 
-    QString path_;
-    QString connectionName_;
+    QString m_path;
+    QString m_connectionName;
 };
+
+} // namespace orvy::backend

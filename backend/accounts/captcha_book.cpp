@@ -1,6 +1,8 @@
-#include "captcha_book.h"
+#include "accounts/captcha_book.h"
 
-#include "account_crypto.h"
+#include "accounts/account_crypto.h"
+
+namespace orvy::backend {
 
 namespace {
 
@@ -39,33 +41,33 @@ Sum makeSum()
 } // namespace
 
 CaptchaBook::CaptchaBook(const AccountClock &clock, std::chrono::seconds lifetime, int capacity)
-    : clock_(clock)
-    , lifetime_(lifetime)
-    , capacity_(capacity)
+    : m_clock(clock)
+    , m_lifetime(lifetime)
+    , m_capacity(capacity)
 {
 }
 
 CaptchaQuestion CaptchaBook::issue()
 {
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     dropExpired(now);
     // Anyone on the machine may ask for captchas; the book must not grow without end.
-    while (entries_.size() >= capacity_)
+    while (m_entries.size() >= m_capacity)
         dropSoonestToExpire();
     const Sum sum = makeSum();
     const QString id = AccountCrypto::newOpaqueId();
-    entries_.insert(id, Entry { sum.answer, now.addSecs(lifetime_.count()) });
+    m_entries.insert(id, Entry { sum.answer, now.addSecs(m_lifetime.count()) });
     return { id, sum.text };
 }
 
 CaptchaBook::Outcome CaptchaBook::spend(const QString &id, const QString &answer)
 {
-    const auto found = entries_.constFind(id);
-    if (found == entries_.cend())
+    const auto found = m_entries.constFind(id);
+    if (found == m_entries.cend())
         return Outcome::Unknown;
     const Entry entry = found.value();
-    entries_.erase(found);
-    if (clock_.now() >= entry.expires)
+    m_entries.erase(found);
+    if (m_clock.now() >= entry.expires)
         return Outcome::Unknown;
     bool ok = false;
     const int given = answer.trimmed().toInt(&ok);
@@ -74,17 +76,19 @@ CaptchaBook::Outcome CaptchaBook::spend(const QString &id, const QString &answer
 
 void CaptchaBook::dropExpired(const QDateTime &now)
 {
-    entries_.removeIf(
+    m_entries.removeIf(
         [&now](const QHash<QString, Entry>::iterator &it) { return now >= it.value().expires; });
 }
 
 void CaptchaBook::dropSoonestToExpire()
 {
-    auto soonest = entries_.begin();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    auto soonest = m_entries.begin();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it.value().expires < soonest.value().expires)
             soonest = it;
     }
-    if (soonest != entries_.end())
-        entries_.erase(soonest);
+    if (soonest != m_entries.end())
+        m_entries.erase(soonest);
 }
+
+} // namespace orvy::backend

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "account_clock.h"
+#include "accounts/account_clock.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 
 #include <chrono>
+
+namespace orvy::backend {
 
 struct CaptchaQuestion
 {
@@ -32,7 +34,7 @@ public:
     // never existed, were used already or have expired.
     Outcome spend(const QString &id, const QString &answer);
 
-    int outstanding() const { return entries_.size(); }
+    int outstanding() const { return m_entries.size(); }
 
 private:
     struct Entry
@@ -44,8 +46,10 @@ private:
     void dropExpired(const QDateTime &now);
     void dropSoonestToExpire();
 
-    const AccountClock &clock_;
-    std::chrono::seconds lifetime_;
-    int capacity_;
-    QHash<QString, Entry> entries_;
+    const AccountClock &m_clock;
+    std::chrono::seconds m_lifetime;
+    int m_capacity;
+    QHash<QString, Entry> m_entries;
 };
+
+} // namespace orvy::backend

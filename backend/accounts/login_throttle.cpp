@@ -1,38 +1,41 @@
-#include "login_throttle.h"
+#include "accounts/login_throttle.h"
 
 #include <algorithm>
 
+namespace orvy::backend {
+
 LoginThrottle::LoginThrottle(const AccountClock &clock, Policy policy)
-    : clock_(clock)
-    , policy_(policy)
+    : m_clock(clock)
+    , m_policy(policy)
 {
 }
 
 qint64 LoginThrottle::lockedForSeconds(const QString &nameKey) const
 {
-    const QDateTime now = clock_.now();
-    if (currentFailures(nameKey, now) < policy_.lockAfterFailures)
+    const QDateTime now = m_clock.now();
+    if (currentFailures(nameKey, now) < m_policy.lockAfterFailures)
         return 0;
-    const QDateTime until = records_.value(nameKey).lastFailure.addSecs(policy_.lockWindow.count());
+    const QDateTime until
+        = m_records.value(nameKey).lastFailure.addSecs(m_policy.lockWindow.count());
     const qint64 leftMs = now.msecsTo(until);
     return leftMs > 0 ? (leftMs + 999) / 1000 : 0;
 }
 
 std::chrono::milliseconds LoginThrottle::recordFailure(const QString &nameKey)
 {
-    const QDateTime now = clock_.now();
+    const QDateTime now = m_clock.now();
     // Names that nobody tries any more need not be remembered.
-    if (records_.size() > 1000)
+    if (m_records.size() > 1000)
         forgetOld(now);
-    Record &record = records_[nameKey];
+    Record &record = m_records[nameKey];
     record.failures = currentFailures(nameKey, now) + 1;
     record.lastFailure = now;
-    return delayForFailure(record.failures, policy_);
+    return delayForFailure(record.failures, m_policy);
 }
 
 void LoginThrottle::recordSuccess(const QString &nameKey)
 {
-    records_.remove(nameKey);
+    m_records.remove(nameKey);
 }
 
 std::chrono::milliseconds LoginThrottle::delayForFailure(int failures, const Policy &policy)
@@ -46,18 +49,20 @@ std::chrono::milliseconds LoginThrottle::delayForFailure(int failures, const Pol
 
 int LoginThrottle::currentFailures(const QString &nameKey, const QDateTime &now) const
 {
-    const auto found = records_.constFind(nameKey);
-    if (found == records_.cend())
+    const auto found = m_records.constFind(nameKey);
+    if (found == m_records.cend())
         return 0;
-    if (found->lastFailure.secsTo(now) >= policy_.forgetAfter.count())
+    if (found->lastFailure.secsTo(now) >= m_policy.forgetAfter.count())
         return 0;
     return found->failures;
 }
 
 void LoginThrottle::forgetOld(const QDateTime &now)
 {
-    const qint64 forgetAfter = policy_.forgetAfter.count();
-    records_.removeIf([&now, forgetAfter](const QHash<QString, Record>::iterator &it) {
+    const qint64 forgetAfter = m_policy.forgetAfter.count();
+    m_records.removeIf([&now, forgetAfter](const QHash<QString, Record>::iterator &it) {
         return it.value().lastFailure.secsTo(now) >= forgetAfter;
     });
 }
+
+} // namespace orvy::backend

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "account_clock.h"
+#include "accounts/account_clock.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 
 #include <chrono>
+
+namespace orvy::backend {
 
 // How hard LoginThrottle holds back: see there.
 struct LoginThrottlePolicy
@@ -50,7 +52,9 @@ private:
     int currentFailures(const QString &nameKey, const QDateTime &now) const;
     void forgetOld(const QDateTime &now);
 
-    const AccountClock &clock_;
-    Policy policy_;
-    QHash<QString, Record> records_;
+    const AccountClock &m_clock;
+    Policy m_policy;
+    QHash<QString, Record> m_records;
 };
+
+} // namespace orvy::backend

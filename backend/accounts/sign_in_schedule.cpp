@@ -1,6 +1,8 @@
-#include "sign_in_schedule.h"
+#include "accounts/sign_in_schedule.h"
 
 #include <algorithm>
+
+namespace orvy::backend {
 
 namespace SignInSchedule {
 
@@ -38,3 +40,5 @@ Standing standing(int storedStreak, const QDate &lastSignIn, const QDate &today)
 }
 
 } // namespace SignInSchedule
+
+} // namespace orvy::backend

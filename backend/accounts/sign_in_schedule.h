@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+namespace orvy::backend {
+
 // The daily sign-in rules. A streak counts consecutive calendar days with a
 // sign-in and starts again at 1 after a missed day. The streak runs through a
 // 30-day cycle that starts again after day 30; the reward follows the day of
@@ -35,3 +37,5 @@ bool alreadySignedOn(const QDate &lastSignIn, const QDate &today);
 int streakAfterSignIn(int storedStreak, const QDate &lastSignIn, const QDate &today);
 
 } // namespace SignInSchedule
+
+} // namespace orvy::backend

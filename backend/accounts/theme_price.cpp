@@ -1,9 +1,11 @@
-#include "theme_price.h"
+#include "accounts/theme_price.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+
+namespace orvy::backend {
 
 namespace ThemePrice {
 
@@ -40,3 +42,5 @@ qint64 refundSecondsLeft(qint64 elapsedMs)
 }
 
 } // namespace ThemePrice
+
+} // namespace orvy::backend

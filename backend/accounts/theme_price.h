@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // What the accent colours cost, as the launcher's theme card shows them: the
 // default blue is free, the seven other presets cost 50 points and any other
 // colour 150. A change within an hour of a paid one first gives back 80 % of
@@ -31,3 +33,5 @@ int refundOf(int pricePaid);
 qint64 refundSecondsLeft(qint64 elapsedMs);
 
 } // namespace ThemePrice
+
+} // namespace orvy::backend

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+namespace orvy::backend {
+
 BackendHome::BackendHome(QString root)
-    : root_(QDir::cleanPath(QDir(root).absolutePath()))
+    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
 {
 }
 
@@ -14,21 +16,48 @@ BackendHome BackendHome::fromEnvironment()
     return BackendHome(fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv);
 }
 
-QString BackendHome::dataRoot() const { return root_ + QStringLiteral("/.ORVY"); }
-QString BackendHome::modelRoot() const { return dataRoot() + QStringLiteral("/model"); }
-QString BackendHome::modelDataRoot() const { return dataRoot() + QStringLiteral("/data"); }
-QString BackendHome::stagingRoot() const { return dataRoot() + QStringLiteral("/staging"); }
-QString BackendHome::cacheRoot() const { return dataRoot() + QStringLiteral("/cache"); }
-QString BackendHome::launcherRoot() const { return dataRoot() + QStringLiteral("/launcher"); }
-QString BackendHome::settingsFile() const { return dataRoot() + QStringLiteral("/settings.json"); }
-QString BackendHome::endpointFile() const { return dataRoot() + QStringLiteral("/ui-backend.json"); }
+QString BackendHome::dataRoot() const
+{
+    return m_root + QStringLiteral("/.ORVY");
+}
+QString BackendHome::modelRoot() const
+{
+    return dataRoot() + QStringLiteral("/model");
+}
+QString BackendHome::modelDataRoot() const
+{
+    return dataRoot() + QStringLiteral("/data");
+}
+QString BackendHome::stagingRoot() const
+{
+    return dataRoot() + QStringLiteral("/staging");
+}
+QString BackendHome::cacheRoot() const
+{
+    return dataRoot() + QStringLiteral("/cache");
+}
+QString BackendHome::launcherRoot() const
+{
+    return dataRoot() + QStringLiteral("/launcher");
+}
+QString BackendHome::settingsFile() const
+{
+    return dataRoot() + QStringLiteral("/settings.json");
+}
+QString BackendHome::endpointFile() const
+{
+    return dataRoot() + QStringLiteral("/ui-backend.json");
+}
 
 bool BackendHome::ensure() const
 {
     QDir dir;
-    for (const QString &path : {modelRoot(), modelDataRoot(), stagingRoot(), cacheRoot(), launcherRoot()}) {
+    for (const QString &path :
+         { modelRoot(), modelDataRoot(), stagingRoot(), cacheRoot(), launcherRoot() }) {
         if (!dir.mkpath(path))
             return false;
     }
     return true;
 }
+
+} // namespace orvy::backend

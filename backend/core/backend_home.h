@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace orvy::backend {
+
 // Where the backend keeps everything: <root>/.ORVY, with <root> taken from
 // ORVY_UI_HOME or, for a portable install, the folder that holds the programs.
 class BackendHome
@@ -10,7 +12,7 @@ public:
     explicit BackendHome(QString root);
     static BackendHome fromEnvironment();
 
-    QString root() const { return root_; }
+    QString root() const { return m_root; }
     QString dataRoot() const; // <root>/.ORVY
     QString modelRoot() const; // .ORVY/model
     QString modelDataRoot() const; // .ORVY/data: what models keep for themselves
@@ -24,5 +26,7 @@ public:
     bool ensure() const;
 
 private:
-    QString root_;
+    QString m_root;
 };
+
+} // namespace orvy::backend

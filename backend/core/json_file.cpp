@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace orvy::backend {
+
 namespace JsonFile {
 
 std::optional<QJsonDocument> read(const QString &path, QString *error)
@@ -23,7 +25,8 @@ std::optional<QJsonDocument> read(const QString &path, QString *error)
     return document;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
+bool writeAtomically(const QString &path, const QByteArray &bytes,
+                     QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -37,9 +40,12 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QFileDevice::
     return file.commit();
 }
 
-bool writeAtomically(const QString &path, const QJsonDocument &document, QFileDevice::Permissions permissions)
+bool writeAtomically(const QString &path, const QJsonDocument &document,
+                     QFileDevice::Permissions permissions)
 {
     return writeAtomically(path, document.toJson(QJsonDocument::Indented), permissions);
 }
 
 } // namespace JsonFile
+
+} // namespace orvy::backend

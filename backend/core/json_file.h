@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // Small file helpers shared by the stores: whole-file reads and atomic writes,
 // so a crash mid-write never leaves a half-written settings or cache file.
 namespace JsonFile {
@@ -17,3 +19,5 @@ bool writeAtomically(const QString &path, const QJsonDocument &document,
                      QFileDevice::Permissions permissions = {});
 
 } // namespace JsonFile
+
+} // namespace orvy::backend

@@ -1,10 +1,12 @@
 #include "core/text_format.h"
 
+namespace orvy::backend {
+
 QString formatBytes(qint64 bytes)
 {
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);
-    const char *units[] = {"KB", "MB", "GB", "TB"};
+    const char *units[] = { "KB", "MB", "GB", "TB" };
     double value = double(bytes);
     int unit = -1;
     while (value >= 1024.0 && unit < 3) {
@@ -18,3 +20,5 @@ QString formatSpeed(double bytesPerSecond)
 {
     return formatBytes(qint64(bytesPerSecond)) + QStringLiteral("/s");
 }
+
+} // namespace orvy::backend

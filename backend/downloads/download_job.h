@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // Why a download stopped; the job puts a headline in the reply's language
 // before the technical detail.
 enum class TransferFailure { Canceled, Source, Transfer, Verification, Installation };
@@ -51,3 +53,5 @@ struct DownloadJob
     QString failureHeadline(const QString &language) const;
     QJsonObject toJson(const QString &language) const;
 };
+
+} // namespace orvy::backend

@@ -16,17 +16,19 @@
 
 #include <sodium.h>
 
+namespace orvy::backend {
+
 DownloadManager::DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library,
                                  FileTransfer &transfer, QObject *parent)
     : QObject(parent)
-    , home_(std::move(home))
-    , catalog_(catalog)
-    , library_(library)
-    , transfer_(transfer)
+    , m_home(std::move(home))
+    , m_catalog(catalog)
+    , m_library(library)
+    , m_transfer(transfer)
 {
     // Staging folders of an earlier run belong to jobs nobody can retry any more.
-    QDir(home_.stagingRoot()).removeRecursively();
-    QDir().mkpath(home_.stagingRoot());
+    QDir(m_home.stagingRoot()).removeRecursively();
+    QDir().mkpath(m_home.stagingRoot());
 }
 
 std::shared_ptr<DownloadJob> DownloadManager::start(const QString &sourceId, const QString &modelId,
@@ -38,23 +40,23 @@ std::shared_ptr<DownloadJob> DownloadManager::start(const QString &sourceId, con
     job->modelId = modelId;
     job->name = name.isEmpty() ? modelId : name;
     job->version = version;
-    jobs_[job->id] = job;
-    order_.append(job->id);
+    m_jobs[job->id] = job;
+    m_order.append(job->id);
     pump();
     return job;
 }
 
 std::shared_ptr<DownloadJob> DownloadManager::job(const QString &id) const
 {
-    auto it = jobs_.find(id);
-    return it == jobs_.end() ? nullptr : it->second;
+    auto it = m_jobs.find(id);
+    return it == m_jobs.end() ? nullptr : it->second;
 }
 
 QList<std::shared_ptr<DownloadJob>> DownloadManager::jobs() const
 {
     QList<std::shared_ptr<DownloadJob>> out;
-    for (const QString &id : order_)
-        out.append(jobs_.at(id));
+    for (const QString &id : m_order)
+        out.append(m_jobs.at(id));
     return out;
 }
 
@@ -85,8 +87,8 @@ void DownloadManager::remove(const std::shared_ptr<DownloadJob> &job)
 {
     const bool running = job->state == DownloadJob::State::Downloading;
     cancel(job);
-    jobs_.erase(job->id);
-    order_.removeAll(job->id);
+    m_jobs.erase(job->id);
+    m_order.removeAll(job->id);
     // A running job clears its own staging when it notices the cancel.
     if (!running)
         QDir(stagingOf(*job)).removeRecursively();
@@ -112,17 +114,17 @@ QCoro::Task<> DownloadManager::waitUntilDone(std::shared_ptr<DownloadJob> job)
 
 QString DownloadManager::stagingOf(const DownloadJob &job) const
 {
-    return home_.stagingRoot() + u'/' + job.id;
+    return m_home.stagingRoot() + u'/' + job.id;
 }
 
 void DownloadManager::pump()
 {
-    if (running_)
+    if (m_running)
         return;
-    for (const QString &id : order_) {
-        auto job = jobs_.at(id);
+    for (const QString &id : m_order) {
+        auto job = m_jobs.at(id);
         if (job->state == DownloadJob::State::Queued) {
-            running_ = true;
+            m_running = true;
             runJob(job);
             return;
         }
@@ -142,7 +144,8 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         }
     } catch (const TransferError &error) {
         if (job->run == run) {
-            job->state = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
+            job->state
+                = error.canceled() ? DownloadJob::State::Canceled : DownloadJob::State::Failed;
             job->error = error.canceled() ? QString() : error.message();
             job->failure = error.kind();
         }
@@ -154,9 +157,9 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         }
     }
     job->activeReply = nullptr;
-    if (!jobs_.count(job->id))
+    if (!m_jobs.count(job->id))
         QDir(stagingOf(*job)).removeRecursively();
-    running_ = false;
+    m_running = false;
     Q_EMIT jobFinished(job->id);
     // Start the next one from the event loop, not from inside this coroutine.
     QTimer::singleShot(0, this, &DownloadManager::pump);
@@ -168,14 +171,18 @@ QString DownloadManager::verify(const QString &file, const ManifestFile &expecte
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
     if (f.size() != expected.size)
-        return QStringLiteral("%1: size %2, expected %3").arg(expected.path).arg(f.size()).arg(expected.size);
+        return QStringLiteral("%1: size %2, expected %3")
+            .arg(expected.path)
+            .arg(f.size())
+            .arg(expected.size);
     // libsodium's sha256 is more than twice as fast as QCryptographicHash's here.
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     QByteArray chunk(1024 * 1024, Qt::Uninitialized);
     qint64 n = 0;
     while ((n = f.read(chunk.data(), chunk.size())) > 0)
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char *>(chunk.constData()), quint64(n));
+        crypto_hash_sha256_update(
+            &state, reinterpret_cast<const unsigned char *>(chunk.constData()), quint64(n));
     if (n < 0)
         return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
     QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
@@ -187,12 +194,12 @@ QString DownloadManager::verify(const QString &file, const ManifestFile &expecte
 
 QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int run)
 {
-    const Manifest manifest = co_await catalog_.freshManifest(job->sourceId, job->modelId);
+    const Manifest manifest = co_await m_catalog.freshManifest(job->sourceId, job->modelId);
     if (job->stale(run))
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     job->manifest = manifest;
     job->bytesTotal = manifest.totalSize();
-    const QString root = catalog_.rootOf(job->sourceId);
+    const QString root = m_catalog.rootOf(job->sourceId);
     const QString staged = stagingOf(*job) + u'/' + manifest.id;
     QDir().mkpath(staged);
 
@@ -203,11 +210,13 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
     for (const ManifestFile &file : manifest.files) {
         job->currentFile = file.path;
         const QString destination = staged + u'/' + file.path;
-        const QUrl source = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
-        co_await transfer_.fetch(job, source, destination, file.size, before, run);
+        const QUrl source
+            = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
+        co_await m_transfer.fetch(job, source, destination, file.size, before, run);
         if (job->stale(run))
             throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
-        checks.append({destination, QtConcurrent::run(&DownloadManager::verify, destination, file)});
+        checks.append(
+            { destination, QtConcurrent::run(&DownloadManager::verify, destination, file) });
         before += file.size;
         job->bytesDone = before;
     }
@@ -227,25 +236,32 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);
     if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document))
-        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged), TransferFailure::Installation);
+        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged),
+                            TransferFailure::Installation);
     install(*job, staged);
 }
 
 void DownloadManager::install(const DownloadJob &job, const QString &stagedFolder)
 {
-    const QString target = library_.folderOf(job.modelId);
+    const QString target = m_library.folderOf(job.modelId);
     const QString old = stagingOf(job) + QStringLiteral("/previous");
     const bool hadOlder = QFileInfo::exists(target);
     // Both renames stay on one file system (.ORVY), so each is a single step; the
     // older version is moved aside only now that the new one is complete, and put
     // back if the new one cannot take its place.
     if (hadOlder && !QDir().rename(target, old))
-        throw TransferError(QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId), TransferFailure::Installation);
+        throw TransferError(
+            QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId),
+            TransferFailure::Installation);
     if (!QDir().rename(stagedFolder, target)) {
         if (hadOlder)
             QDir().rename(old, target);
-        throw TransferError(QStringLiteral("cannot move %1 into the model library").arg(job.modelId), TransferFailure::Installation);
+        throw TransferError(
+            QStringLiteral("cannot move %1 into the model library").arg(job.modelId),
+            TransferFailure::Installation);
     }
     if (hadOlder)
         QDir(old).removeRecursively();
 }
+
+} // namespace orvy::backend

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+namespace orvy::backend {
+
 // The queue of background downloads. Jobs run one after another (a classroom
 // network is better served finishing one model than crawling on three); each is
 // fetched into .ORVY/staging/<job>, checked file by file against the manifest's
@@ -19,11 +21,11 @@ class DownloadManager : public QObject
 {
     Q_OBJECT
 public:
-    DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library, FileTransfer &transfer,
-                    QObject *parent = nullptr);
+    DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library,
+                    FileTransfer &transfer, QObject *parent = nullptr);
 
-    std::shared_ptr<DownloadJob> start(const QString &sourceId, const QString &modelId, const QString &name,
-                                       const QString &version);
+    std::shared_ptr<DownloadJob> start(const QString &sourceId, const QString &modelId,
+                                       const QString &name, const QString &version);
     std::shared_ptr<DownloadJob> job(const QString &id) const;
     QList<std::shared_ptr<DownloadJob>> jobs() const;
 
@@ -47,11 +49,13 @@ private:
     QString stagingOf(const DownloadJob &job) const;
     static QString verify(const QString &file, const ManifestFile &expected);
 
-    BackendHome home_;
-    SourceCatalog &catalog_;
-    ModelLibrary &library_;
-    FileTransfer &transfer_;
-    std::map<QString, std::shared_ptr<DownloadJob>> jobs_;
-    QList<QString> order_;
-    bool running_ = false;
+    BackendHome m_home;
+    SourceCatalog &m_catalog;
+    ModelLibrary &m_library;
+    FileTransfer &m_transfer;
+    std::map<QString, std::shared_ptr<DownloadJob>> m_jobs;
+    QList<QString> m_order;
+    bool m_running = false;
 };
+
+} // namespace orvy::backend

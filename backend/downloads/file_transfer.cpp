@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+namespace orvy::backend {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,25 +27,25 @@ class SpeedMeter
 {
 public:
     explicit SpeedMeter(DownloadJob &job)
-        : job_(job)
-        , startBytes_(job.bytesDone)
+        : m_job(job)
+        , m_startBytes(job.bytesDone)
     {
-        clock_.start();
+        m_clock.start();
     }
     void update()
     {
-        const qint64 ms = clock_.elapsed();
+        const qint64 ms = m_clock.elapsed();
         if (ms >= 500) {
-            job_.bytesPerSecond = double(job_.bytesDone - startBytes_) * 1000.0 / double(ms);
-            startBytes_ = job_.bytesDone;
-            clock_.restart();
+            m_job.bytesPerSecond = double(m_job.bytesDone - m_startBytes) * 1000.0 / double(ms);
+            m_startBytes = m_job.bytesDone;
+            m_clock.restart();
         }
     }
 
 private:
-    DownloadJob &job_;
-    qint64 startBytes_;
-    QElapsedTimer clock_;
+    DownloadJob &m_job;
+    qint64 m_startBytes;
+    QElapsedTimer m_clock;
 };
 
 TransferError canceledError()
@@ -54,12 +56,13 @@ TransferError canceledError()
 } // namespace
 
 FileTransfer::FileTransfer(QNetworkAccessManager &network)
-    : network_(network)
+    : m_network(network)
 {
 }
 
-QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                  qint64 expectedSize, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
+                                  QString destination, qint64 expectedSize, qint64 bytesBefore,
+                                  int run)
 {
     QDir().mkpath(QFileInfo(destination).absolutePath());
     // A leftover larger than the file can only be wrong; start that file over.
@@ -71,18 +74,22 @@ QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
         co_await fetchHttp(job, source, destination, expectedSize, bytesBefore, run);
 }
 
-QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                       qint64 expectedSize, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source,
+                                       QString destination, qint64 expectedSize, qint64 bytesBefore,
+                                       int run)
 {
     QFile in(source.toLocalFile());
     if (!in.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), TransferFailure::Transfer);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()),
+                            TransferFailure::Transfer);
     QFile out(destination);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
+        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
+                            TransferFailure::Transfer);
     qint64 have = out.size();
     if (have > 0 && !in.seek(have))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()), TransferFailure::Transfer);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()),
+                            TransferFailure::Transfer);
     SpeedMeter meter(*job);
     job->bytesDone = bytesBefore + have;
     while (have < expectedSize || !in.atEnd()) {
@@ -92,7 +99,8 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
-            throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
+            throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
+                                TransferFailure::Transfer);
         have += chunk.size();
         job->bytesDone = bytesBefore + have;
         meter.update();
@@ -103,26 +111,30 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
     out.close();
 }
 
-QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                                      qint64 expectedSize, qint64 bytesBefore, int run)
+QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source,
+                                      QString destination, qint64 expectedSize, qint64 bytesBefore,
+                                      int run)
 {
     QFile out(destination);
     if (!out.open(QIODevice::ReadWrite))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
+        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
+                            TransferFailure::Transfer);
     const qint64 have = out.size();
     if (have == expectedSize && expectedSize > 0) {
         job->bytesDone = bytesBefore + have;
         co_return; // complete from an earlier run; the checksum decides if it is right
     }
     QNetworkRequest request(source);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
-    QNetworkReply *reply = network_.get(request);
+    QNetworkReply *reply = m_network.get(request);
     // A bounded buffer holds the server back when the disk is slower than the net.
     reply->setReadBufferSize(16 * kChunk);
     job->activeReply = reply;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool decided = false;
     qint64 written = have;
@@ -146,19 +158,24 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
                 job->bytesDone = bytesBefore;
             } else if (status >= 400) {
                 reply->abort();
-                throw TransferError(QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status), TransferFailure::Transfer);
+                throw TransferError(
+                    QStringLiteral("%1: HTTP %2").arg(source.toString()).arg(status),
+                    TransferFailure::Transfer);
             }
         }
         if (decided && reply->bytesAvailable() > 0) {
             const QByteArray chunk = reply->read(4 * kChunk);
             if (out.write(chunk) != chunk.size())
-                throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()), TransferFailure::Transfer);
+                throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
+                                    TransferFailure::Transfer);
             written += chunk.size();
             job->bytesDone = bytesBefore + written;
             meter.update();
             if (written > expectedSize) {
                 reply->abort();
-                throw TransferError(QStringLiteral("%1: larger than the manifest says").arg(source.toString()), TransferFailure::Transfer);
+                throw TransferError(
+                    QStringLiteral("%1: larger than the manifest says").arg(source.toString()),
+                    TransferFailure::Transfer);
             }
             continue;
         }
@@ -167,7 +184,9 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         const bool more = co_await qCoro(reply).waitForReadyRead(kStallLimit);
         if (!more && !reply->isFinished() && !job->stale(run)) {
             reply->abort();
-            throw TransferError(QStringLiteral("%1: the server stopped sending").arg(source.toString()), TransferFailure::Transfer);
+            throw TransferError(
+                QStringLiteral("%1: the server stopped sending").arg(source.toString()),
+                TransferFailure::Transfer);
         }
     }
     job->activeReply = nullptr;
@@ -175,7 +194,10 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         throw canceledError();
     if (reply->error() != QNetworkReply::NoError) {
         out.flush();
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()), TransferFailure::Transfer);
+        throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()),
+                            TransferFailure::Transfer);
     }
     out.close();
 }
+
+} // namespace orvy::backend

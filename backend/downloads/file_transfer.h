@@ -10,21 +10,23 @@
 #include <memory>
 #include <stdexcept>
 
+namespace orvy::backend {
+
 // A transfer stopped: by the user (canceled) or by a fault, with its detail.
 class TransferError : public std::runtime_error
 {
 public:
     TransferError(const QString &detail, TransferFailure kind)
         : std::runtime_error(detail.toStdString())
-        , kind_(kind)
+        , m_kind(kind)
     {
     }
     QString message() const { return QString::fromStdString(what()); }
-    TransferFailure kind() const { return kind_; }
-    bool canceled() const { return kind_ == TransferFailure::Canceled; }
+    TransferFailure kind() const { return m_kind; }
+    bool canceled() const { return m_kind == TransferFailure::Canceled; }
 
 private:
-    TransferFailure kind_;
+    TransferFailure m_kind;
 };
 
 // Copies one file of a model into the staging folder. What is already there is
@@ -45,5 +47,7 @@ private:
     QCoro::Task<> fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
                              qint64 expectedSize, qint64 bytesBefore, int run);
 
-    QNetworkAccessManager &network_;
+    QNetworkAccessManager &m_network;
 };
+
+} // namespace orvy::backend

@@ -2,14 +2,16 @@
 
 #include <QUrl>
 
+namespace orvy::backend {
+
 void ApiRouter::add(const QByteArray &method, const QString &pattern, ApiHandler handler)
 {
-    routes_.append({method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}});
+    m_routes.append({ method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {} });
 }
 
 void ApiRouter::addRaw(const QByteArray &method, const QString &pattern, RawHandler handler)
 {
-    routes_.append({method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler)});
+    m_routes.append({ method, pattern.split(u'/', Qt::SkipEmptyParts), {}, std::move(handler) });
 }
 
 QStringList ApiRouter::splitPath(const QString &encodedPath)
@@ -44,13 +46,14 @@ std::optional<QHash<QString, QString>> ApiRouter::matchSegments(const QStringLis
     return params;
 }
 
-ApiRouter::Outcome ApiRouter::match(const QByteArray &method, const QString &encodedPath, Match &out) const
+ApiRouter::Outcome ApiRouter::match(const QByteArray &method, const QString &encodedPath,
+                                    Match &out) const
 {
     const QStringList path = splitPath(encodedPath);
     bool pathKnown = false;
     // Literal routes win over placeholders ("/api/download/jobs" before "/api/download/{id}").
     for (int pass = 0; pass < 2; ++pass) {
-        for (const Route &route : routes_) {
+        for (const Route &route : m_routes) {
             const bool literal = !route.segments.join(u'/').contains(u'{');
             if ((pass == 0) != literal)
                 continue;
@@ -75,3 +78,5 @@ bool ApiRouter::tokenInQueryAllowed(const QString &encodedPath) const
     Match m;
     return match("GET", encodedPath, m) == Outcome::Found && m.tokenInQuery;
 }
+
+} // namespace orvy::backend

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // A reply that is not JSON (preview pictures).
 struct RawReply
 {
@@ -53,5 +55,7 @@ private:
     static std::optional<QHash<QString, QString>> matchSegments(const QStringList &pattern,
                                                                 const QStringList &path);
     static QStringList splitPath(const QString &encodedPath);
-    QList<Route> routes_;
+    QList<Route> m_routes;
 };
+
+} // namespace orvy::backend

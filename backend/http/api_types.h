@@ -11,18 +11,24 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy::backend {
+
 // One request to an /api/ route, already authenticated and size-checked.
 struct ApiRequest
 {
     QByteArray method; // "GET", "POST", "DELETE"
     QString path; // decoded path, e.g. "/api/models/earth-rotation/launch"
-    QHash<QString, QString> params; // named segments of the route pattern, e.g. {"id": "earth-rotation"}
+    QHash<QString, QString>
+        params; // named segments of the route pattern, e.g. {"id": "earth-rotation"}
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QString language; // "zh-CN" or "en": the language replies' messages are written in
 
-    QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
+    QByteArray header(const QByteArray &lowerCaseName) const
+    {
+        return headers.value(lowerCaseName);
+    }
     // A text in the request's language.
     QString tr(const QString &zh, const QString &en) const { return language == u"en" ? en : zh; }
 };
@@ -33,11 +39,11 @@ struct ApiReply
     int status = 200;
     QJsonValue body;
 
-    static ApiReply ok(QJsonValue body) { return {200, std::move(body)}; }
+    static ApiReply ok(QJsonValue body) { return { 200, std::move(body) }; }
     // A failure with a JSON {"message": ...} body, which the launcher shows verbatim.
     static ApiReply error(int status, const QString &message)
     {
-        return {status, QJsonObject{{QStringLiteral("message"), message}}};
+        return { status, QJsonObject { { QStringLiteral("message"), message } } };
     }
 };
 
@@ -52,3 +58,5 @@ public:
     virtual ~ApiRoutes() = default;
     virtual void add(const QByteArray &method, const QString &pattern, ApiHandler handler) = 0;
 };
+
+} // namespace orvy::backend

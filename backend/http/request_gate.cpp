@@ -4,8 +4,10 @@
 
 #include <sodium.h>
 
+namespace orvy::backend {
+
 RequestGate::RequestGate(QByteArray sessionToken)
-    : token_(std::move(sessionToken))
+    : m_token(std::move(sessionToken))
 {
 }
 
@@ -36,19 +38,31 @@ bool RequestGate::sameSecret(const QByteArray &a, const QByteArray &b)
     return sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-std::optional<ApiReply> RequestGate::check(const ApiRequest &request, bool tokenInQueryAllowed) const
+std::optional<ApiReply> RequestGate::check(const ApiRequest &request,
+                                           bool tokenInQueryAllowed) const
 {
     if (!isLoopbackHost(request.header("host")))
-        return ApiReply::error(403, request.tr(QStringLiteral("拒绝访问：请求的主机名不是本机回环地址"),
-                                               QStringLiteral("Forbidden: the request's Host is not the loopback address")));
+        return ApiReply::error(
+            403,
+            request.tr(
+                QStringLiteral("拒绝访问：请求的主机名不是本机回环地址"),
+                QStringLiteral("Forbidden: the request's Host is not the loopback address")));
     QByteArray presented = request.header("x-orvy-ui-token");
     if (presented.isEmpty() && tokenInQueryAllowed)
-        presented = request.query.queryItemValue(QStringLiteral("X-ORVY-UI-Token"), QUrl::FullyDecoded).toUtf8();
-    if (!sameSecret(presented, token_))
-        return ApiReply::error(401, request.tr(QStringLiteral("会话令牌缺失或无效"),
-                                               QStringLiteral("The session token is missing or invalid")));
+        presented
+            = request.query.queryItemValue(QStringLiteral("X-ORVY-UI-Token"), QUrl::FullyDecoded)
+                  .toUtf8();
+    if (!sameSecret(presented, m_token))
+        return ApiReply::error(
+            401,
+            request.tr(QStringLiteral("会话令牌缺失或无效"),
+                       QStringLiteral("The session token is missing or invalid")));
     if (request.body.size() > kMaxBodyBytes)
-        return ApiReply::error(413, request.tr(QStringLiteral("请求内容过大（上限 64 KiB）"),
-                                               QStringLiteral("The request body is too large (limit 64 KiB)")));
+        return ApiReply::error(
+            413,
+            request.tr(QStringLiteral("请求内容过大（上限 64 KiB）"),
+                       QStringLiteral("The request body is too large (limit 64 KiB)")));
     return std::nullopt;
 }
+
+} // namespace orvy::backend

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 // Decides whether a request may reach a route at all: the Host must name the
 // loopback address (a web page cannot reach us through a rebound DNS name), the
 // session token must match, and the body must stay small.
@@ -21,5 +23,7 @@ public:
     static bool sameSecret(const QByteArray &a, const QByteArray &b);
 
 private:
-    QByteArray token_;
+    QByteArray m_token;
 };
+
+} // namespace orvy::backend

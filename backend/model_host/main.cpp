@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+namespace orvy::backend {
+
 namespace {
 
 // Chromium refuses to run as root with its sandbox on; CI runs as root. A normal
@@ -36,6 +38,10 @@ void applyMemoryBudget(int argc, char *argv[])
 
 } // namespace
 
+} // namespace orvy::backend
+
+using namespace orvy::backend;
+
 int main(int argc, char *argv[])
 {
     relaxSandboxForRoot();
@@ -44,18 +50,26 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("orvy-model-host"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows a Brisvel ORVY model in its own window"));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows a Brisvel ORVY model in its own window"));
     parser.addHelpOption();
-    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Window title."), QStringLiteral("text"));
-    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("Render frame rate."), QStringLiteral("n"));
-    const QCommandLineOption memory(QStringLiteral("memory-mb"), QStringLiteral("Memory budget in MB."), QStringLiteral("n"));
-    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("zh-CN or en."), QStringLiteral("code"));
-    const QCommandLineOption root(QStringLiteral("model-root"), QStringLiteral("The model's folder."), QStringLiteral("path"));
-    const QCommandLineOption check(QStringLiteral("check"),
-                                   QStringLiteral("Load the page without showing it, print its title and exit "
-                                                  "(0 when it loaded): shows whether models can run here."));
-    parser.addOptions({title, fps, memory, lang, root, check});
-    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("file:// address of the model's entry page"));
+    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Window title."),
+                                   QStringLiteral("text"));
+    const QCommandLineOption fps(QStringLiteral("fps"), QStringLiteral("Render frame rate."),
+                                 QStringLiteral("n"));
+    const QCommandLineOption memory(QStringLiteral("memory-mb"),
+                                    QStringLiteral("Memory budget in MB."), QStringLiteral("n"));
+    const QCommandLineOption lang(QStringLiteral("lang"), QStringLiteral("zh-CN or en."),
+                                  QStringLiteral("code"));
+    const QCommandLineOption root(QStringLiteral("model-root"),
+                                  QStringLiteral("The model's folder."), QStringLiteral("path"));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Load the page without showing it, print its title and exit "
+                       "(0 when it loaded): shows whether models can run here."));
+    parser.addOptions({ title, fps, memory, lang, root, check });
+    parser.addPositionalArgument(QStringLiteral("url"),
+                                 QStringLiteral("file:// address of the model's entry page"));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -73,7 +87,8 @@ int main(int argc, char *argv[])
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
     settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
-    view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY") : parser.value(title));
+    view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY")
+                                                      : parser.value(title));
     view.resize(1280, 800);
     if (parser.isSet(check)) {
         QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+namespace orvy::backend {
+
 bool isValidModelId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9][a-z0-9-]{0,63}$"));
@@ -30,8 +32,9 @@ QString Manifest::displayName(const QString &language) const
 
 QString Manifest::displayDescription(const QString &language) const
 {
-    return language == u"en" && !descriptionEn.isEmpty() ? descriptionEn
-                                                         : (description.isEmpty() ? descriptionEn : description);
+    return language == u"en" && !descriptionEn.isEmpty()
+        ? descriptionEn
+        : (description.isEmpty() ? descriptionEn : description);
 }
 
 QStringList Manifest::displayTags(const QString &language) const
@@ -66,7 +69,8 @@ bool isSha256(const QString &text)
 
 } // namespace
 
-std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness strictness, QString *error)
+std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness strictness,
+                                        QString *error)
 {
     auto fail = [error](const QString &why) -> std::optional<Manifest> {
         if (error)
@@ -118,7 +122,8 @@ std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness stric
             return fail(QStringLiteral("file \"%1\" is listed twice").arg(file.path));
         seen.append(file.path);
         if (strictness == Strictness::Remote) {
-            if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() != double(qint64(size.toDouble())))
+            if (!size.isDouble() || size.toDouble() < 0
+                || size.toDouble() != double(qint64(size.toDouble())))
                 return fail(QStringLiteral("file \"%1\" has no valid size").arg(file.path));
             if (!isSha256(file.sha256))
                 return fail(QStringLiteral("file \"%1\" has no valid sha256").arg(file.path));
@@ -130,3 +135,5 @@ std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness stric
         return fail(QStringLiteral("\"entry\" is not one of the listed files"));
     return m;
 }
+
+} // namespace orvy::backend

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 bool isValidModelId(const QString &id);
 // A path inside a model folder: relative, forward slashes, no "." or ".." segment.
 bool isSafeRelativePath(const QString &path);
@@ -42,5 +44,8 @@ struct Manifest
         Installed, // a folder dropped in by hand: the file list may be missing
         Remote // something we download: every file needs its size and sha256
     };
-    static std::optional<Manifest> parse(const QByteArray &json, Strictness strictness, QString *error);
+    static std::optional<Manifest> parse(const QByteArray &json, Strictness strictness,
+                                         QString *error);
 };
+
+} // namespace orvy::backend

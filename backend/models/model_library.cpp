@@ -7,21 +7,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace orvy::backend {
+
 ModelLibrary::ModelLibrary(QString modelRoot, QString modelDataRoot)
-    : modelRoot_(std::move(modelRoot))
-    , modelDataRoot_(std::move(modelDataRoot))
+    : m_modelRoot(std::move(modelRoot))
+    , m_modelDataRoot(std::move(modelDataRoot))
 {
 }
 
 QString ModelLibrary::folderOf(const QString &id) const
 {
-    return modelRoot_ + u'/' + id;
+    return m_modelRoot + u'/' + id;
 }
 
 QList<Manifest> ModelLibrary::installed() const
 {
     QList<Manifest> out;
-    const QStringList folders = QDir(modelRoot_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList folders
+        = QDir(m_modelRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &id : folders) {
         if (auto manifest = find(id))
             out.append(*manifest);
@@ -47,7 +50,8 @@ std::optional<Manifest> ModelLibrary::find(const QString &id) const
 qint64 ModelLibrary::folderSize(const QString &path)
 {
     qint64 total = 0;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         total += it.fileInfo().size();
@@ -75,19 +79,21 @@ QJsonObject ModelLibrary::describe(const Manifest &m, const QString &language) c
     QJsonArray tags;
     for (const QString &tag : m.displayTags(language))
         tags.append(tag);
-    return QJsonObject{
-        {QStringLiteral("id"), m.id},
-        {QStringLiteral("name"), m.displayName(language)},
-        {QStringLiteral("description"), m.displayDescription(language)},
-        {QStringLiteral("version"), m.version},
-        {QStringLiteral("author"), m.author},
-        {QStringLiteral("sizeText"), formatBytes(size)},
-        {QStringLiteral("sizeBytes"), double(size)},
-        {QStringLiteral("tags"), tags},
-        {QStringLiteral("hasPreview"), hasPreview},
-        {QStringLiteral("previewUrl"), hasPreview ? QStringLiteral("/api/models/%1/preview").arg(m.id) : QString()},
-        {QStringLiteral("directory"), QDir::toNativeSeparators(folderOf(m.id))},
-        {QStringLiteral("dataDirectory"), QDir::toNativeSeparators(modelDataRoot_ + u'/' + m.id)},
+    return QJsonObject {
+        { QStringLiteral("id"), m.id },
+        { QStringLiteral("name"), m.displayName(language) },
+        { QStringLiteral("description"), m.displayDescription(language) },
+        { QStringLiteral("version"), m.version },
+        { QStringLiteral("author"), m.author },
+        { QStringLiteral("sizeText"), formatBytes(size) },
+        { QStringLiteral("sizeBytes"), double(size) },
+        { QStringLiteral("tags"), tags },
+        { QStringLiteral("hasPreview"), hasPreview },
+        { QStringLiteral("previewUrl"),
+          hasPreview ? QStringLiteral("/api/models/%1/preview").arg(m.id) : QString() },
+        { QStringLiteral("directory"), QDir::toNativeSeparators(folderOf(m.id)) },
+        { QStringLiteral("dataDirectory"),
+          QDir::toNativeSeparators(m_modelDataRoot + u'/' + m.id) },
     };
 }
 
@@ -104,3 +110,5 @@ bool ModelLibrary::remove(const QString &id) const
     // so only what lies in the model's own folder goes.
     return QDir(folder).removeRecursively();
 }
+
+} // namespace orvy::backend

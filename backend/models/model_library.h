@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace orvy::backend {
+
 // The installed models: one folder per model under .ORVY/model, each holding its
 // <id>.json. Folders copied there by hand count as much as downloaded ones.
 class ModelLibrary
@@ -12,7 +14,7 @@ class ModelLibrary
 public:
     ModelLibrary(QString modelRoot, QString modelDataRoot);
 
-    QString modelRoot() const { return modelRoot_; }
+    QString modelRoot() const { return m_modelRoot; }
     QString folderOf(const QString &id) const;
 
     // Every readable model, sorted by id. A folder whose manifest cannot be read
@@ -30,6 +32,8 @@ public:
     static qint64 folderSize(const QString &path);
 
 private:
-    QString modelRoot_;
-    QString modelDataRoot_;
+    QString m_modelRoot;
+    QString m_modelDataRoot;
 };
+
+} // namespace orvy::backend

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+namespace orvy::backend {
+
 using namespace RouteHelpers;
 
 namespace {
@@ -25,11 +27,16 @@ ApiReply startDownload(BackendService &service, const ApiRequest &request)
     if (!id)
         return refusal;
     if (!service.settings().source(*sourceId))
-        return ApiReply::error(404, request.tr(QStringLiteral("找不到模型源：%1"), QStringLiteral("No such model source: %1")).arg(*sourceId));
+        return ApiReply::error(
+            404,
+            request
+                .tr(QStringLiteral("找不到模型源：%1"), QStringLiteral("No such model source: %1"))
+                .arg(*sourceId));
     // The name from the source's last index shows at once, before the job has
     // read the manifest itself.
     const auto known = service.catalog().cachedManifest(*sourceId, *id);
-    auto job = service.downloads().start(*sourceId, *id, known ? known->displayName(request.language) : QString(),
+    auto job = service.downloads().start(*sourceId, *id,
+                                         known ? known->displayName(request.language) : QString(),
                                          known ? known->version : QString());
     return ApiReply::ok(job->toJson(request.language));
 }
@@ -40,7 +47,9 @@ ApiReply onJob(BackendService &service, const ApiRequest &request, JobAction act
 {
     auto job = service.downloads().job(request.params.value(QStringLiteral("id")));
     if (!job)
-        return ApiReply::error(404, request.tr(QStringLiteral("找不到下载任务"), QStringLiteral("No such download job")));
+        return ApiReply::error(
+            404,
+            request.tr(QStringLiteral("找不到下载任务"), QStringLiteral("No such download job")));
     action(service.downloads(), job);
     return ApiReply::ok(job->toJson(request.language));
 }
@@ -50,7 +59,8 @@ ApiReply onJob(BackendService &service, const ApiRequest &request, JobAction act
 void registerDownloadRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
-    router.add("POST", QStringLiteral("/api/download"), sync([s](const ApiRequest &r) { return startDownload(*s, r); }));
+    router.add("POST", QStringLiteral("/api/download"),
+               sync([s](const ApiRequest &r) { return startDownload(*s, r); }));
     router.add("GET", QStringLiteral("/api/download/jobs"), sync([s](const ApiRequest &r) {
                    QJsonArray out;
                    for (const auto &job : s->downloads().jobs())
@@ -58,18 +68,30 @@ void registerDownloadRoutes(ApiRouter &router, BackendService &service)
                    return ApiReply::ok(out);
                }));
     router.add("POST", QStringLiteral("/api/download/{id}/cancel"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r, [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.cancel(j); });
+                   return onJob(*s, r,
+                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
+                                    m.cancel(j);
+                                });
                }));
     router.add("POST", QStringLiteral("/api/download/{id}/retry"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r, [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.retry(j); });
+                   return onJob(*s, r,
+                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
+                                    m.retry(j);
+                                });
                }));
     router.add("POST", QStringLiteral("/api/download/{id}/remove"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r, [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.remove(j); });
+                   return onJob(*s, r,
+                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
+                                    m.remove(j);
+                                });
                }));
-    router.add("POST", QStringLiteral("/api/download/clear-finished"), sync([s](const ApiRequest &r) {
-                   const int removed = s->downloads().clearFinished();
-                   return ApiReply::ok(actionResult(r.tr(QStringLiteral("已清除 %1 个已结束的任务"),
-                                                         QStringLiteral("Cleared %1 finished job(s)"))
-                                                        .arg(removed)));
-               }));
+    router.add(
+        "POST", QStringLiteral("/api/download/clear-finished"), sync([s](const ApiRequest &r) {
+            const int removed = s->downloads().clearFinished();
+            return ApiReply::ok(actionResult(r.tr(QStringLiteral("已清除 %1 个已结束的任务"),
+                                                  QStringLiteral("Cleared %1 finished job(s)"))
+                                                 .arg(removed)));
+        }));
 }
+
+} // namespace orvy::backend

@@ -11,13 +11,17 @@
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
+namespace orvy::backend {
+
 using namespace RouteHelpers;
 
 namespace {
 
 ApiReply notFound(const ApiRequest &request, const QString &id)
 {
-    return ApiReply::error(404, request.tr(QStringLiteral("找不到模型：%1"), QStringLiteral("No such model: %1")).arg(id));
+    return ApiReply::error(
+        404,
+        request.tr(QStringLiteral("找不到模型：%1"), QStringLiteral("No such model: %1")).arg(id));
 }
 
 ApiReply listModels(BackendService &service, const ApiRequest &request)
@@ -35,9 +39,9 @@ QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
     const QString file = manifest ? service->library().previewFile(*manifest) : QString();
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-        co_return RawReply{404, "text/plain; charset=utf-8", "no preview"};
+        co_return RawReply { 404, "text/plain; charset=utf-8", "no preview" };
     const QByteArray type = QMimeDatabase().mimeTypeForFile(file).name().toLatin1();
-    co_return RawReply{200, type, f.readAll()};
+    co_return RawReply { 200, type, f.readAll() };
 }
 
 ApiReply launch(BackendService &service, const ApiRequest &request)
@@ -57,30 +61,38 @@ ApiReply launch(BackendService &service, const ApiRequest &request)
     const QFileInfo entry(service.library().folderOf(*id) + u'/' + manifest->entry);
     // The entry must really lie in the model's folder, links included.
     if (!entry.isFile() || !entry.canonicalFilePath().startsWith(folder + u'/'))
-        return ApiReply::error(409, request.tr(QStringLiteral("模型缺少入口页面：%1"),
-                                               QStringLiteral("The model's entry page is missing: %1"))
-                                        .arg(manifest->entry));
+        return ApiReply::error(409,
+                               request
+                                   .tr(QStringLiteral("模型缺少入口页面：%1"),
+                                       QStringLiteral("The model's entry page is missing: %1"))
+                                   .arg(manifest->entry));
     const Settings &s = service.settings().current();
-    const int budget = SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
+    const int budget
+        = SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
     QUrl url = QUrl::fromLocalFile(entry.canonicalFilePath());
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("fps"), QString::number(s.renderFps));
     query.addQueryItem(QStringLiteral("memoryMb"), QString::number(budget));
     query.addQueryItem(QStringLiteral("lang"), request.language);
     url.setQuery(query);
-    const QStringList arguments{QStringLiteral("--title"), manifest->displayName(request.language),
-                                QStringLiteral("--fps"), QString::number(s.renderFps),
-                                QStringLiteral("--memory-mb"), QString::number(budget),
-                                QStringLiteral("--lang"), request.language,
-                                QStringLiteral("--model-root"), folder,
-                                url.toString(QUrl::FullyEncoded)};
+    const QStringList arguments {
+        QStringLiteral("--title"),       manifest->displayName(request.language),
+        QStringLiteral("--fps"),         QString::number(s.renderFps),
+        QStringLiteral("--memory-mb"),   QString::number(budget),
+        QStringLiteral("--lang"),        request.language,
+        QStringLiteral("--model-root"),  folder,
+        url.toString(QUrl::FullyEncoded)
+    };
     QString error;
     if (!service.launcher().startModelHost(arguments, &error))
-        return ApiReply::error(500, request.tr(QStringLiteral("无法启动模型窗口：%1"),
-                                               QStringLiteral("Cannot start the model window: %1"))
-                                        .arg(error));
-    return ApiReply::ok(actionResult(request.tr(QStringLiteral("已启动模型：%1"), QStringLiteral("Model started: %1"))
-                                         .arg(manifest->displayName(request.language))));
+        return ApiReply::error(500,
+                               request
+                                   .tr(QStringLiteral("无法启动模型窗口：%1"),
+                                       QStringLiteral("Cannot start the model window: %1"))
+                                   .arg(error));
+    return ApiReply::ok(actionResult(
+        request.tr(QStringLiteral("已启动模型：%1"), QStringLiteral("Model started: %1"))
+            .arg(manifest->displayName(request.language))));
 }
 
 ApiReply removeModel(BackendService &service, const ApiRequest &request)
@@ -92,16 +104,21 @@ ApiReply removeModel(BackendService &service, const ApiRequest &request)
     if (!QFileInfo(service.library().folderOf(*id)).isDir())
         return notFound(request, *id);
     if (!service.library().remove(*id))
-        return ApiReply::error(500, request.tr(QStringLiteral("无法删除模型文件夹：%1"),
-                                               QStringLiteral("Cannot delete the model folder: %1"))
-                                        .arg(service.library().folderOf(*id)));
-    return ApiReply::ok(actionResult(request.tr(QStringLiteral("已删除模型：%1"), QStringLiteral("Model deleted: %1")).arg(*id)));
+        return ApiReply::error(500,
+                               request
+                                   .tr(QStringLiteral("无法删除模型文件夹：%1"),
+                                       QStringLiteral("Cannot delete the model folder: %1"))
+                                   .arg(service.library().folderOf(*id)));
+    return ApiReply::ok(actionResult(
+        request.tr(QStringLiteral("已删除模型：%1"), QStringLiteral("Model deleted: %1"))
+            .arg(*id)));
 }
 
 bool isInside(const QString &path, const QString &root)
 {
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    return !canonicalRoot.isEmpty() && (path == canonicalRoot || path.startsWith(canonicalRoot + u'/'));
+    return !canonicalRoot.isEmpty()
+        && (path == canonicalRoot || path.startsWith(canonicalRoot + u'/'));
 }
 
 ApiReply openFolder(BackendService &service, const ApiRequest &request)
@@ -116,15 +133,27 @@ ApiReply openFolder(BackendService &service, const ApiRequest &request)
     const QFileInfo info(QDir::fromNativeSeparators(*path));
     const QString canonical = info.canonicalFilePath();
     if (!info.isAbsolute() || canonical.isEmpty() || !info.isDir())
-        return ApiReply::error(404, request.tr(QStringLiteral("文件夹不存在：%1"), QStringLiteral("No such folder: %1")).arg(*path));
+        return ApiReply::error(
+            404,
+            request.tr(QStringLiteral("文件夹不存在：%1"), QStringLiteral("No such folder: %1"))
+                .arg(*path));
     // Only our own folders: this route must not become a way to open anything on disk.
-    if (!isInside(canonical, service.home().modelRoot()) && !isInside(canonical, service.home().modelDataRoot()))
-        return ApiReply::error(403, request.tr(QStringLiteral("只能打开模型或数据目录中的文件夹"),
-                                               QStringLiteral("Only folders inside the model or data folder can be opened")));
+    if (!isInside(canonical, service.home().modelRoot())
+        && !isInside(canonical, service.home().modelDataRoot()))
+        return ApiReply::error(
+            403,
+            request.tr(
+                QStringLiteral("只能打开模型或数据目录中的文件夹"),
+                QStringLiteral("Only folders inside the model or data folder can be opened")));
     QString error;
     if (!service.launcher().open(canonical, &error))
-        return ApiReply::error(500, request.tr(QStringLiteral("无法打开文件夹：%1"), QStringLiteral("Cannot open the folder: %1")).arg(error));
-    return ApiReply::ok(actionResult(request.tr(QStringLiteral("已打开文件夹"), QStringLiteral("Folder opened"))));
+        return ApiReply::error(500,
+                               request
+                                   .tr(QStringLiteral("无法打开文件夹：%1"),
+                                       QStringLiteral("Cannot open the folder: %1"))
+                                   .arg(error));
+    return ApiReply::ok(
+        actionResult(request.tr(QStringLiteral("已打开文件夹"), QStringLiteral("Folder opened"))));
 }
 
 ApiReply openUrl(BackendService &service, const ApiRequest &request)
@@ -137,13 +166,21 @@ ApiReply openUrl(BackendService &service, const ApiRequest &request)
     if (!text)
         return refusal;
     const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty())
-        return ApiReply::error(400, request.tr(QStringLiteral("只能打开 http 或 https 链接"),
-                                               QStringLiteral("Only http and https links can be opened")));
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
+        || url.host().isEmpty())
+        return ApiReply::error(
+            400,
+            request.tr(QStringLiteral("只能打开 http 或 https 链接"),
+                       QStringLiteral("Only http and https links can be opened")));
     QString error;
     if (!service.launcher().open(url.toString(QUrl::FullyEncoded), &error))
-        return ApiReply::error(500, request.tr(QStringLiteral("无法打开链接：%1"), QStringLiteral("Cannot open the link: %1")).arg(error));
-    return ApiReply::ok(actionResult(request.tr(QStringLiteral("已在浏览器中打开"), QStringLiteral("Opened in the browser"))));
+        return ApiReply::error(
+            500,
+            request
+                .tr(QStringLiteral("无法打开链接：%1"), QStringLiteral("Cannot open the link: %1"))
+                .arg(error));
+    return ApiReply::ok(actionResult(
+        request.tr(QStringLiteral("已在浏览器中打开"), QStringLiteral("Opened in the browser"))));
 }
 
 } // namespace
@@ -151,11 +188,18 @@ ApiReply openUrl(BackendService &service, const ApiRequest &request)
 void registerModelRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
-    router.add("GET", QStringLiteral("/api/models"), sync([s](const ApiRequest &r) { return listModels(*s, r); }));
+    router.add("GET", QStringLiteral("/api/models"),
+               sync([s](const ApiRequest &r) { return listModels(*s, r); }));
     router.addRaw("GET", QStringLiteral("/api/models/{id}/preview"),
                   [s](ApiRequest r) { return preview(s, std::move(r)); });
-    router.add("POST", QStringLiteral("/api/models/{id}/launch"), sync([s](const ApiRequest &r) { return launch(*s, r); }));
-    router.add("DELETE", QStringLiteral("/api/models/{id}"), sync([s](const ApiRequest &r) { return removeModel(*s, r); }));
-    router.add("POST", QStringLiteral("/api/shell/open-folder"), sync([s](const ApiRequest &r) { return openFolder(*s, r); }));
-    router.add("POST", QStringLiteral("/api/shell/open-url"), sync([s](const ApiRequest &r) { return openUrl(*s, r); }));
+    router.add("POST", QStringLiteral("/api/models/{id}/launch"),
+               sync([s](const ApiRequest &r) { return launch(*s, r); }));
+    router.add("DELETE", QStringLiteral("/api/models/{id}"),
+               sync([s](const ApiRequest &r) { return removeModel(*s, r); }));
+    router.add("POST", QStringLiteral("/api/shell/open-folder"),
+               sync([s](const ApiRequest &r) { return openFolder(*s, r); }));
+    router.add("POST", QStringLiteral("/api/shell/open-url"),
+               sync([s](const ApiRequest &r) { return openUrl(*s, r); }));
 }
+
+} // namespace orvy::backend

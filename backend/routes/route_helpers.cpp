@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+namespace orvy::backend {
+
 namespace RouteHelpers {
 
 std::optional<QJsonObject> objectBody(const ApiRequest &request, ApiReply *refusal)
@@ -11,38 +13,46 @@ std::optional<QJsonObject> objectBody(const ApiRequest &request, ApiReply *refus
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError) {
-        *refusal = ApiReply::error(400, request.tr(QStringLiteral("请求内容不是有效的 JSON：%1"),
-                                                   QStringLiteral("The request body is not valid JSON: %1"))
-                                            .arg(error.errorString()));
+        *refusal = ApiReply::error(400,
+                                   request
+                                       .tr(QStringLiteral("请求内容不是有效的 JSON：%1"),
+                                           QStringLiteral("The request body is not valid JSON: %1"))
+                                       .arg(error.errorString()));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *refusal = ApiReply::error(400, request.tr(QStringLiteral("请求内容必须是 JSON 对象"),
-                                                   QStringLiteral("The request body must be a JSON object")));
+        *refusal
+            = ApiReply::error(400,
+                              request.tr(QStringLiteral("请求内容必须是 JSON 对象"),
+                                         QStringLiteral("The request body must be a JSON object")));
         return std::nullopt;
     }
     return document.object();
 }
 
-std::optional<QString> requiredText(const ApiRequest &request, const QJsonObject &body, const QString &name,
-                                    ApiReply *refusal)
+std::optional<QString> requiredText(const ApiRequest &request, const QJsonObject &body,
+                                    const QString &name, ApiReply *refusal)
 {
     const QJsonValue value = body.value(name);
     if (!value.isString() || value.toString().isEmpty()) {
-        *refusal = ApiReply::error(400, request.tr(QStringLiteral("缺少文本字段 \"%1\""),
-                                                   QStringLiteral("The text member \"%1\" is missing"))
-                                            .arg(name));
+        *refusal = ApiReply::error(400,
+                                   request
+                                       .tr(QStringLiteral("缺少文本字段 \"%1\""),
+                                           QStringLiteral("The text member \"%1\" is missing"))
+                                       .arg(name));
         return std::nullopt;
     }
     return value.toString();
 }
 
-std::optional<QString> modelId(const ApiRequest &request, const QString &candidate, ApiReply *refusal)
+std::optional<QString> modelId(const ApiRequest &request, const QString &candidate,
+                               ApiReply *refusal)
 {
     if (!isValidModelId(candidate)) {
-        *refusal = ApiReply::error(400, request.tr(QStringLiteral("无效的模型标识：%1"),
-                                                   QStringLiteral("Invalid model id: %1"))
-                                            .arg(candidate));
+        *refusal = ApiReply::error(
+            400,
+            request.tr(QStringLiteral("无效的模型标识：%1"), QStringLiteral("Invalid model id: %1"))
+                .arg(candidate));
         return std::nullopt;
     }
     return candidate;
@@ -50,7 +60,7 @@ std::optional<QString> modelId(const ApiRequest &request, const QString &candida
 
 QJsonObject actionResult(const QString &message)
 {
-    return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("message"), message}};
+    return QJsonObject { { QStringLiteral("ok"), true }, { QStringLiteral("message"), message } };
 }
 
 } // namespace RouteHelpers
@@ -70,3 +80,5 @@ ApiHandler sync(SyncHandler handler)
 }
 
 } // namespace RouteHelpers
+
+} // namespace orvy::backend

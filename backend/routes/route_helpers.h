@@ -6,15 +6,18 @@
 
 #include <optional>
 
+namespace orvy::backend {
+
 namespace RouteHelpers {
 
 // The body as a JSON object, or the 400 reply that says what is wrong with it.
 std::optional<QJsonObject> objectBody(const ApiRequest &request, ApiReply *refusal);
 // A string member that must be present and non-empty.
-std::optional<QString> requiredText(const ApiRequest &request, const QJsonObject &body, const QString &name,
-                                    ApiReply *refusal);
+std::optional<QString> requiredText(const ApiRequest &request, const QJsonObject &body,
+                                    const QString &name, ApiReply *refusal);
 // A model id from the path or the body, or a 400 reply when it cannot be one.
-std::optional<QString> modelId(const ApiRequest &request, const QString &candidate, ApiReply *refusal);
+std::optional<QString> modelId(const ApiRequest &request, const QString &candidate,
+                               ApiReply *refusal);
 
 QJsonObject actionResult(const QString &message);
 
@@ -27,3 +30,5 @@ using SyncHandler = std::function<ApiReply(const ApiRequest &)>;
 ApiHandler sync(SyncHandler handler);
 
 } // namespace RouteHelpers
+
+} // namespace orvy::backend

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orvy::backend {
+
 class ApiRouter;
 class BackendService;
 
@@ -9,3 +11,5 @@ void registerModelRoutes(ApiRouter &router, BackendService &service); // library
 void registerSourceRoutes(ApiRouter &router, BackendService &service); // sources, remote models
 void registerDownloadRoutes(ApiRouter &router, BackendService &service); // download jobs
 void registerUpdateRoutes(ApiRouter &router, BackendService &service); // update check, launcher
+
+} // namespace orvy::backend

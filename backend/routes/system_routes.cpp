@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 
+namespace orvy::backend {
+
 using namespace RouteHelpers;
 
 namespace {
@@ -20,12 +22,12 @@ QJsonObject sourceJson(const SourceConfig &source, const QString &language)
     QString host = url.host();
     if (url.isLocalFile())
         host = language == u"en" ? QStringLiteral("local folder") : QStringLiteral("本地文件夹");
-    return QJsonObject{{QStringLiteral("id"), source.id},
-                       {QStringLiteral("name"), source.displayName(language)},
-                       {QStringLiteral("url"), source.url},
-                       {QStringLiteral("enabled"), source.enabled},
-                       {QStringLiteral("host"), host},
-                       {QStringLiteral("builtIn"), source.builtIn}};
+    return QJsonObject { { QStringLiteral("id"), source.id },
+                         { QStringLiteral("name"), source.displayName(language) },
+                         { QStringLiteral("url"), source.url },
+                         { QStringLiteral("enabled"), source.enabled },
+                         { QStringLiteral("host"), host },
+                         { QStringLiteral("builtIn"), source.builtIn } };
 }
 
 QJsonObject settingsJson(BackendService &service, const QString &language)
@@ -34,41 +36,44 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
     const qint64 total = SystemInfo::totalMemoryMb();
     const int budget = SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, total);
     const QString usage = language == u"en"
-                              ? QStringLiteral("%1 MB for models (%2) of %3 MB on this machine")
-                                    .arg(budget)
-                                    .arg(s.memoryAuto ? QStringLiteral("automatic") : QStringLiteral("fixed"))
-                                    .arg(total)
-                              : QStringLiteral("模型可用 %1 MB（%2），本机共 %3 MB")
-                                    .arg(budget)
-                                    .arg(s.memoryAuto ? QStringLiteral("自动") : QStringLiteral("固定"))
-                                    .arg(total);
+        ? QStringLiteral("%1 MB for models (%2) of %3 MB on this machine")
+              .arg(budget)
+              .arg(s.memoryAuto ? QStringLiteral("automatic") : QStringLiteral("fixed"))
+              .arg(total)
+        : QStringLiteral("模型可用 %1 MB（%2），本机共 %3 MB")
+              .arg(budget)
+              .arg(s.memoryAuto ? QStringLiteral("自动") : QStringLiteral("固定"))
+              .arg(total);
     QJsonArray sources;
     for (const SourceConfig &source : s.sources)
         sources.append(sourceJson(source, language));
     const QUrl updateUrl(s.updateRepository);
-    return QJsonObject{
-        {QStringLiteral("language"), s.language},
-        {QStringLiteral("theme"), s.theme},
-        {QStringLiteral("renderFps"), s.renderFps},
-        {QStringLiteral("memoryMb"), s.memoryMb},
-        {QStringLiteral("memoryAuto"), s.memoryAuto},
-        {QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup},
-        {QStringLiteral("updateRepository"), s.updateRepository},
-        {QStringLiteral("memoryBudgetMb"), budget},
-        {QStringLiteral("memoryUsageText"), usage},
-        {QStringLiteral("modelRoot"), service.home().modelRoot()},
-        {QStringLiteral("dataRoot"), service.home().modelDataRoot()},
-        {QStringLiteral("version"), QStringLiteral(ORVY_VERSION)},
-        {QStringLiteral("platform"), SystemInfo::platform()},
-        {QStringLiteral("sources"), sources},
-        {QStringLiteral("languages"),
-         QJsonArray{QJsonObject{{QStringLiteral("code"), QStringLiteral("zh-CN")}, {QStringLiteral("label"), QStringLiteral("简体中文")}},
-                    QJsonObject{{QStringLiteral("code"), QStringLiteral("en")}, {QStringLiteral("label"), QStringLiteral("English")}}}},
-        {QStringLiteral("accentColor"), QString()},
-        {QStringLiteral("requireSignedManifest"), false},
-        {QStringLiteral("updateLocalRoot"), updateUrl.isLocalFile() ? updateUrl.toLocalFile() : QString()},
-        {QStringLiteral("modelRootOverride"), QString()},
-        {QStringLiteral("settingsFile"), service.settings().file()},
+    return QJsonObject {
+        { QStringLiteral("language"), s.language },
+        { QStringLiteral("theme"), s.theme },
+        { QStringLiteral("renderFps"), s.renderFps },
+        { QStringLiteral("memoryMb"), s.memoryMb },
+        { QStringLiteral("memoryAuto"), s.memoryAuto },
+        { QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup },
+        { QStringLiteral("updateRepository"), s.updateRepository },
+        { QStringLiteral("memoryBudgetMb"), budget },
+        { QStringLiteral("memoryUsageText"), usage },
+        { QStringLiteral("modelRoot"), service.home().modelRoot() },
+        { QStringLiteral("dataRoot"), service.home().modelDataRoot() },
+        { QStringLiteral("version"), QStringLiteral(ORVY_VERSION) },
+        { QStringLiteral("platform"), SystemInfo::platform() },
+        { QStringLiteral("sources"), sources },
+        { QStringLiteral("languages"),
+          QJsonArray { QJsonObject { { QStringLiteral("code"), QStringLiteral("zh-CN") },
+                                     { QStringLiteral("label"), QStringLiteral("简体中文") } },
+                       QJsonObject { { QStringLiteral("code"), QStringLiteral("en") },
+                                     { QStringLiteral("label"), QStringLiteral("English") } } } },
+        { QStringLiteral("accentColor"), QString() },
+        { QStringLiteral("requireSignedManifest"), false },
+        { QStringLiteral("updateLocalRoot"),
+          updateUrl.isLocalFile() ? updateUrl.toLocalFile() : QString() },
+        { QStringLiteral("modelRootOverride"), QString() },
+        { QStringLiteral("settingsFile"), service.settings().file() },
     };
 }
 
@@ -78,14 +83,15 @@ ApiReply health(BackendService &service, const ApiRequest &request)
     const bool available = service.launcher().canShowModels(request.language, &why);
     // Shows the caller that this backend knows the session token, without
     // revealing it: an HMAC of a fixed label keyed with the token.
-    const QByteArray proof = QMessageAuthenticationCode::hash("orvy-session-proof", service.sessionToken(),
-                                                              QCryptographicHash::Sha256)
-                                 .toHex();
-    QJsonObject o{{QStringLiteral("ok"), true},
-                  {QStringLiteral("version"), QStringLiteral(ORVY_VERSION)},
-                  {QStringLiteral("platform"), SystemInfo::platform()},
-                  {QStringLiteral("sessionProof"), QString::fromLatin1(proof)},
-                  {QStringLiteral("uiAvailable"), available}};
+    const QByteArray proof
+        = QMessageAuthenticationCode::hash("orvy-session-proof", service.sessionToken(),
+                                           QCryptographicHash::Sha256)
+              .toHex();
+    QJsonObject o { { QStringLiteral("ok"), true },
+                    { QStringLiteral("version"), QStringLiteral(ORVY_VERSION) },
+                    { QStringLiteral("platform"), SystemInfo::platform() },
+                    { QStringLiteral("sessionProof"), QString::fromLatin1(proof) },
+                    { QStringLiteral("uiAvailable"), available } };
     if (!available)
         o.insert(QStringLiteral("uiError"), why);
     return ApiReply::ok(o);
@@ -111,16 +117,19 @@ ApiReply about(const ApiRequest &)
     for (const QJsonValue &v : list.array()) {
         const QJsonObject c = v.toObject();
         if (c.value(QStringLiteral("name")).isString())
-            contributors.append(QJsonObject{{QStringLiteral("name"), c.value(QStringLiteral("name"))},
-                                            {QStringLiteral("contributions"), c.value(QStringLiteral("contributions")).toInt()}});
+            contributors.append(
+                QJsonObject { { QStringLiteral("name"), c.value(QStringLiteral("name")) },
+                              { QStringLiteral("contributions"),
+                                c.value(QStringLiteral("contributions")).toInt() } });
     }
-    return ApiReply::ok(QJsonObject{{QStringLiteral("appName"), QStringLiteral("Brisvel ORVY")},
-                                    {QStringLiteral("version"), QStringLiteral(ORVY_VERSION)},
-                                    {QStringLiteral("platform"), SystemInfo::platform()},
-                                    {QStringLiteral("repository"), QString::fromUtf8(kOrvyRepositoryUrl)},
-                                    {QStringLiteral("sourceLanguage"), QStringLiteral("C++")},
-                                    {QStringLiteral("frontend"), QStringLiteral("Qt 6")},
-                                    {QStringLiteral("contributors"), contributors}});
+    return ApiReply::ok(
+        QJsonObject { { QStringLiteral("appName"), QStringLiteral("Brisvel ORVY") },
+                      { QStringLiteral("version"), QStringLiteral(ORVY_VERSION) },
+                      { QStringLiteral("platform"), SystemInfo::platform() },
+                      { QStringLiteral("repository"), QString::fromUtf8(kOrvyRepositoryUrl) },
+                      { QStringLiteral("sourceLanguage"), QStringLiteral("C++") },
+                      { QStringLiteral("frontend"), QStringLiteral("Qt 6") },
+                      { QStringLiteral("contributors"), contributors } });
 }
 
 } // namespace
@@ -128,10 +137,13 @@ ApiReply about(const ApiRequest &)
 void registerSystemRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
-    router.add("GET", QStringLiteral("/api/health"), sync([s](const ApiRequest &r) { return health(*s, r); }));
-    router.add("GET", QStringLiteral("/api/settings"),
-               sync([s](const ApiRequest &r) { return ApiReply::ok(settingsJson(*s, r.language)); }));
-    router.add("POST", QStringLiteral("/api/settings"), sync([s](const ApiRequest &r) { return saveSettings(*s, r); }));
+    router.add("GET", QStringLiteral("/api/health"),
+               sync([s](const ApiRequest &r) { return health(*s, r); }));
+    router.add("GET", QStringLiteral("/api/settings"), sync([s](const ApiRequest &r) {
+                   return ApiReply::ok(settingsJson(*s, r.language));
+               }));
+    router.add("POST", QStringLiteral("/api/settings"),
+               sync([s](const ApiRequest &r) { return saveSettings(*s, r); }));
     router.add("GET", QStringLiteral("/api/about"), sync(about));
     router.add("GET", QStringLiteral("/api/sources"), sync([s](const ApiRequest &r) {
                    QJsonArray out;
@@ -140,3 +152,5 @@ void registerSystemRoutes(ApiRouter &router, BackendService &service)
                    return ApiReply::ok(out);
                }));
 }
+
+} // namespace orvy::backend

@@ -4,24 +4,27 @@
 
 #include <sodium.h>
 
+namespace orvy::backend {
+
 BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObject *parent)
     : QObject(parent)
-    , home_(std::move(home))
-    , token_(freshToken())
-    , settings_(home_.settingsFile(), defaultSourceRoot)
-    , library_(home_.modelRoot(), home_.modelDataRoot())
-    , reader_(network_)
-    , catalog_(settings_, reader_, home_.cacheRoot())
-    , transfer_(network_)
-    , downloads_(home_, catalog_, library_, transfer_)
-    , updates_(home_, settings_, catalog_, reader_, library_, downloads_, QStringLiteral(ORVY_VERSION))
-    , gate_(token_)
+    , m_home(std::move(home))
+    , m_token(freshToken())
+    , m_settings(m_home.settingsFile(), defaultSourceRoot)
+    , m_library(m_home.modelRoot(), m_home.modelDataRoot())
+    , m_reader(m_network)
+    , m_catalog(m_settings, m_reader, m_home.cacheRoot())
+    , m_transfer(m_network)
+    , m_downloads(m_home, m_catalog, m_library, m_transfer)
+    , m_updates(m_home, m_settings, m_catalog, m_reader, m_library, m_downloads,
+                QStringLiteral(ORVY_VERSION))
+    , m_gate(m_token)
 {
-    registerSystemRoutes(router_, *this);
-    registerModelRoutes(router_, *this);
-    registerSourceRoutes(router_, *this);
-    registerDownloadRoutes(router_, *this);
-    registerUpdateRoutes(router_, *this);
+    registerSystemRoutes(m_router, *this);
+    registerModelRoutes(m_router, *this);
+    registerSourceRoutes(m_router, *this);
+    registerDownloadRoutes(m_router, *this);
+    registerUpdateRoutes(m_router, *this);
 }
 
 BackendService::~BackendService()
@@ -40,21 +43,22 @@ QByteArray BackendService::freshToken()
 
 bool BackendService::start(quint16 port, QString *error)
 {
-    if (!home_.ensure()) {
-        *error = QStringLiteral("cannot create %1").arg(home_.dataRoot());
+    if (!m_home.ensure()) {
+        *error = QStringLiteral("cannot create %1").arg(m_home.dataRoot());
         return false;
     }
     using orvy::backend::HttpFront;
-    front_ = std::make_unique<HttpFront>(router_, gate_, [this] { return settings_.replyLanguage(); });
-    port_ = front_->listenOnLoopback(port, HttpFront::Options::fromEnvironment());
-    if (port_ == 0) {
+    m_front = std::make_unique<HttpFront>(m_router, m_gate,
+                                          [this] { return m_settings.replyLanguage(); });
+    m_port = m_front->listenOnLoopback(port, HttpFront::Options::fromEnvironment());
+    if (m_port == 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
-        front_.reset();
+        m_front.reset();
         return false;
     }
-    endpoint_ = std::make_unique<EndpointFile>(home_.endpointFile(), port_, token_);
-    if (!endpoint_->write()) {
-        *error = QStringLiteral("cannot write %1").arg(home_.endpointFile());
+    m_endpoint = std::make_unique<EndpointFile>(m_home.endpointFile(), m_port, m_token);
+    if (!m_endpoint->write()) {
+        *error = QStringLiteral("cannot write %1").arg(m_home.endpointFile());
         return false;
     }
     return true;
@@ -62,6 +66,8 @@ bool BackendService::start(quint16 port, QString *error)
 
 void BackendService::stop()
 {
-    endpoint_.reset();
-    front_.reset();
+    m_endpoint.reset();
+    m_front.reset();
 }
+
+} // namespace orvy::backend

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace orvy::backend {
+
 // Everything the backend is made of, built in one place. Feature routes register
 // themselves on router(); start() opens the port and announces it.
 class BackendService : public QObject
@@ -34,34 +36,36 @@ public:
     bool start(quint16 port, QString *error);
     void stop();
 
-    quint16 port() const { return port_; }
-    ApiRouter &router() { return router_; }
-    const BackendHome &home() const { return home_; }
-    SettingsStore &settings() { return settings_; }
-    ModelLibrary &library() { return library_; }
-    SourceCatalog &catalog() { return catalog_; }
-    DownloadManager &downloads() { return downloads_; }
-    UpdateService &updates() { return updates_; }
-    ProcessLauncher &launcher() { return launcher_; }
-    QByteArray sessionToken() const { return token_; }
+    quint16 port() const { return m_port; }
+    ApiRouter &router() { return m_router; }
+    const BackendHome &home() const { return m_home; }
+    SettingsStore &settings() { return m_settings; }
+    ModelLibrary &library() { return m_library; }
+    SourceCatalog &catalog() { return m_catalog; }
+    DownloadManager &downloads() { return m_downloads; }
+    UpdateService &updates() { return m_updates; }
+    ProcessLauncher &launcher() { return m_launcher; }
+    QByteArray sessionToken() const { return m_token; }
 
 private:
     static QByteArray freshToken();
 
-    BackendHome home_;
-    QByteArray token_;
-    QNetworkAccessManager network_;
-    SettingsStore settings_;
-    ModelLibrary library_;
-    SourceReader reader_;
-    SourceCatalog catalog_;
-    FileTransfer transfer_;
-    DownloadManager downloads_;
-    UpdateService updates_;
-    ProcessLauncher launcher_;
-    ApiRouter router_;
-    RequestGate gate_;
-    std::unique_ptr<orvy::backend::HttpFront> front_;
-    std::unique_ptr<EndpointFile> endpoint_;
-    quint16 port_ = 0;
+    BackendHome m_home;
+    QByteArray m_token;
+    QNetworkAccessManager m_network;
+    SettingsStore m_settings;
+    ModelLibrary m_library;
+    SourceReader m_reader;
+    SourceCatalog m_catalog;
+    FileTransfer m_transfer;
+    DownloadManager m_downloads;
+    UpdateService m_updates;
+    ProcessLauncher m_launcher;
+    ApiRouter m_router;
+    RequestGate m_gate;
+    std::unique_ptr<orvy::backend::HttpFront> m_front;
+    std::unique_ptr<EndpointFile> m_endpoint;
+    quint16 m_port = 0;
 };
+
+} // namespace orvy::backend

@@ -6,15 +6,17 @@
 #include <QFile>
 #include <QJsonObject>
 
+namespace orvy::backend {
+
 EndpointFile::EndpointFile(QString path, quint16 port, QByteArray token, QObject *parent)
     : QObject(parent)
-    , path_(std::move(path))
-    , port_(port)
-    , token_(std::move(token))
+    , m_path(std::move(path))
+    , m_port(port)
+    , m_token(std::move(token))
 {
-    refresh_.setInterval(60 * 60 * 1000);
-    connect(&refresh_, &QTimer::timeout, this, &EndpointFile::write);
-    refresh_.start();
+    m_refresh.setInterval(60 * 60 * 1000);
+    connect(&m_refresh, &QTimer::timeout, this, &EndpointFile::write);
+    m_refresh.start();
 }
 
 EndpointFile::~EndpointFile()
@@ -24,20 +26,25 @@ EndpointFile::~EndpointFile()
 
 bool EndpointFile::write()
 {
-    const QJsonObject o{{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1").arg(port_)},
-                        {QStringLiteral("port"), int(port_)},
-                        {QStringLiteral("token"), QString::fromLatin1(token_)},
-                        {QStringLiteral("pid"), QCoreApplication::applicationPid()}};
-    return JsonFile::writeAtomically(path_, QJsonDocument(o), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QJsonObject o { { QStringLiteral("url"),
+                            QStringLiteral("http://127.0.0.1:%1").arg(m_port) },
+                          { QStringLiteral("port"), int(m_port) },
+                          { QStringLiteral("token"), QString::fromLatin1(m_token) },
+                          { QStringLiteral("pid"), QCoreApplication::applicationPid() } };
+    return JsonFile::writeAtomically(m_path, QJsonDocument(o),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void EndpointFile::remove()
 {
-    refresh_.stop();
+    m_refresh.stop();
     // Another backend started on the same home since may have written its own
     // address here; that one stays.
-    const auto current = JsonFile::read(path_);
-    if (current && current->object().value(QStringLiteral("token")).toString().toLatin1() != token_)
+    const auto current = JsonFile::read(m_path);
+    if (current
+        && current->object().value(QStringLiteral("token")).toString().toLatin1() != m_token)
         return;
-    QFile::remove(path_);
+    QFile::remove(m_path);
 }
+
+} // namespace orvy::backend

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+namespace orvy::backend {
+
 // .ORVY/ui-backend.json: how the launcher finds us ("url", "port", "token").
 // Readable by the owner only, rewritten every hour because the launcher ignores a
 // file a day old, and removed when the backend ends cleanly.
@@ -16,11 +18,13 @@ public:
 
     bool write();
     void remove();
-    QString path() const { return path_; }
+    QString path() const { return m_path; }
 
 private:
-    QString path_;
-    quint16 port_;
-    QByteArray token_;
-    QTimer refresh_;
+    QString m_path;
+    quint16 m_port;
+    QByteArray m_token;
+    QTimer m_refresh;
 };
+
+} // namespace orvy::backend

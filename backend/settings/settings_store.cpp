@@ -7,11 +7,14 @@
 #include <QLocale>
 #include <QUrl>
 
+namespace orvy::backend {
+
 namespace {
 
-const QStringList kPatchMembers = {QStringLiteral("language"), QStringLiteral("theme"),
-                                   QStringLiteral("renderFps"), QStringLiteral("memoryMb"),
-                                   QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup")};
+const QStringList kPatchMembers
+    = { QStringLiteral("language"),   QStringLiteral("theme"),
+        QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
+        QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -30,11 +33,12 @@ QString tr(const QString &language, const QString &zh, const QString &en)
 QString problemWith(const QString &name, const QJsonValue &value, const QString &lang)
 {
     if (name == u"language") {
-        if (!value.isString() || !QStringList{"auto", "zh-CN", "en"}.contains(value.toString()))
+        if (!value.isString() || !QStringList { "auto", "zh-CN", "en" }.contains(value.toString()))
             return tr(lang, QStringLiteral("language 必须是 \"auto\"、\"zh-CN\" 或 \"en\""),
                       QStringLiteral("language must be \"auto\", \"zh-CN\" or \"en\""));
     } else if (name == u"theme") {
-        if (!value.isString() || !QStringList{"dark", "light", "system"}.contains(value.toString()))
+        if (!value.isString()
+            || !QStringList { "dark", "light", "system" }.contains(value.toString()))
             return tr(lang, QStringLiteral("theme 必须是 \"dark\"、\"light\" 或 \"system\""),
                       QStringLiteral("theme must be \"dark\", \"light\" or \"system\""));
     } else if (name == u"renderFps") {
@@ -47,9 +51,12 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
                       QStringLiteral("memoryMb must be a whole number from 512 to 16384"));
     } else if (name == u"memoryAuto" || name == u"autoUpdateOnStartup") {
         if (!value.isBool())
-            return tr(lang, QStringLiteral("%1 必须是 true 或 false"), QStringLiteral("%1 must be true or false")).arg(name);
+            return tr(lang, QStringLiteral("%1 必须是 true 或 false"),
+                      QStringLiteral("%1 must be true or false"))
+                .arg(name);
     } else {
-        return tr(lang, QStringLiteral("未知的设置项：%1"), QStringLiteral("Unknown setting: %1")).arg(name);
+        return tr(lang, QStringLiteral("未知的设置项：%1"), QStringLiteral("Unknown setting: %1"))
+            .arg(name);
     }
     return {};
 }
@@ -62,8 +69,8 @@ QString SourceConfig::displayName(const QString &language) const
 }
 
 SettingsStore::SettingsStore(QString file, QString defaultSourceRoot)
-    : file_(std::move(file))
-    , defaultSourceRoot_(std::move(defaultSourceRoot))
+    : m_file(std::move(file))
+    , m_defaultSourceRoot(std::move(defaultSourceRoot))
 {
     load();
 }
@@ -72,36 +79,44 @@ QString SettingsStore::resolveLanguage(const QString &setting)
 {
     if (setting == u"zh-CN" || setting == u"en")
         return setting;
-    return QLocale::system().language() == QLocale::Chinese ? QStringLiteral("zh-CN") : QStringLiteral("en");
+    return QLocale::system().language() == QLocale::Chinese ? QStringLiteral("zh-CN")
+                                                            : QStringLiteral("en");
 }
 
 QString SettingsStore::replyLanguage() const
 {
-    return resolveLanguage(settings_.language);
+    return resolveLanguage(m_settings.language);
 }
 
 void SettingsStore::load()
 {
-    if (auto document = JsonFile::read(file_); document && document->isObject())
-        stored_ = document->object();
+    if (auto document = JsonFile::read(m_file); document && document->isObject())
+        m_stored = document->object();
 
     Settings s;
-    const QString defaultUrl = QUrl::fromLocalFile(defaultSourceRoot_).toString();
+    const QString defaultUrl = QUrl::fromLocalFile(m_defaultSourceRoot).toString();
     s.updateRepository = defaultUrl;
     // Each stored member is taken only when it is valid, so a hand-edited file with
     // one bad value still keeps the others.
     for (const QString &name : kPatchMembers) {
-        const QJsonValue value = stored_.value(name);
+        const QJsonValue value = m_stored.value(name);
         if (value.isUndefined() || !problemWith(name, value, QStringLiteral("en")).isEmpty())
             continue;
-        if (name == u"language") s.language = value.toString();
-        else if (name == u"theme") s.theme = value.toString();
-        else if (name == u"renderFps") s.renderFps = value.toInt();
-        else if (name == u"memoryMb") s.memoryMb = value.toInt();
-        else if (name == u"memoryAuto") s.memoryAuto = value.toBool();
-        else if (name == u"autoUpdateOnStartup") s.autoUpdateOnStartup = value.toBool();
+        if (name == u"language")
+            s.language = value.toString();
+        else if (name == u"theme")
+            s.theme = value.toString();
+        else if (name == u"renderFps")
+            s.renderFps = value.toInt();
+        else if (name == u"memoryMb")
+            s.memoryMb = value.toInt();
+        else if (name == u"memoryAuto")
+            s.memoryAuto = value.toBool();
+        else if (name == u"autoUpdateOnStartup")
+            s.autoUpdateOnStartup = value.toBool();
     }
-    if (const QString repo = stored_.value(QStringLiteral("updateRepository")).toString(); !repo.isEmpty())
+    if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
+        !repo.isEmpty())
         s.updateRepository = repo;
 
     SourceConfig builtIn;
@@ -110,7 +125,7 @@ void SettingsStore::load()
     builtIn.nameEn = QStringLiteral("Sample models");
     builtIn.url = defaultUrl;
     builtIn.builtIn = true;
-    const QJsonValue sources = stored_.value(QStringLiteral("sources"));
+    const QJsonValue sources = m_stored.value(QStringLiteral("sources"));
     if (sources.isArray()) {
         for (const QJsonValue &entry : sources.toArray()) {
             const QJsonObject o = entry.toObject();
@@ -122,7 +137,7 @@ void SettingsStore::load()
             c.enabled = o.value(QStringLiteral("enabled")).toBool(true);
             const QString scheme = QUrl(c.url).scheme();
             // The id names the source's cache file, so it follows the model-id rule.
-            if (!isValidModelId(c.id) || !QStringList{"file", "http", "https"}.contains(scheme))
+            if (!isValidModelId(c.id) || !QStringList { "file", "http", "https" }.contains(scheme))
                 continue;
             if (c.id == builtIn.id) {
                 builtIn.url = c.url;
@@ -133,30 +148,33 @@ void SettingsStore::load()
         }
     }
     s.sources.prepend(builtIn);
-    settings_ = s;
+    m_settings = s;
 }
 
 bool SettingsStore::save(const QJsonObject &stored)
 {
-    return JsonFile::writeAtomically(file_, QJsonDocument(stored));
+    return JsonFile::writeAtomically(m_file, QJsonDocument(stored));
 }
 
 bool SettingsStore::applyPatch(const QJsonObject &patch, const QString &language, QString *error)
 {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (const QString problem = problemWith(it.key(), it.value(), language); !problem.isEmpty()) {
+        if (const QString problem = problemWith(it.key(), it.value(), language);
+            !problem.isEmpty()) {
             *error = problem;
             return false;
         }
     }
-    QJsonObject stored = stored_;
+    QJsonObject stored = m_stored;
     for (auto it = patch.begin(); it != patch.end(); ++it)
         stored.insert(it.key(), it.value());
     if (!save(stored)) {
-        *error = tr(language, QStringLiteral("无法保存设置文件：%1"), QStringLiteral("Cannot save the settings file: %1")).arg(file_);
+        *error = tr(language, QStringLiteral("无法保存设置文件：%1"),
+                    QStringLiteral("Cannot save the settings file: %1"))
+                     .arg(m_file);
         return false;
     }
-    stored_ = stored;
+    m_stored = stored;
     load();
     return true;
 }
@@ -164,7 +182,7 @@ bool SettingsStore::applyPatch(const QJsonObject &patch, const QString &language
 QList<SourceConfig> SettingsStore::enabledSources() const
 {
     QList<SourceConfig> out;
-    for (const SourceConfig &c : settings_.sources)
+    for (const SourceConfig &c : m_settings.sources)
         if (c.enabled)
             out.append(c);
     return out;
@@ -172,8 +190,10 @@ QList<SourceConfig> SettingsStore::enabledSources() const
 
 const SourceConfig *SettingsStore::source(const QString &id) const
 {
-    for (const SourceConfig &c : settings_.sources)
+    for (const SourceConfig &c : m_settings.sources)
         if (c.id == id)
             return &c;
     return nullptr;
 }
+
+} // namespace orvy::backend

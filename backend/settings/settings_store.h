@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace orvy::backend {
+
 // One model source as configured.
 struct SourceConfig
 {
@@ -39,8 +41,8 @@ class SettingsStore
 public:
     SettingsStore(QString file, QString defaultSourceRoot);
 
-    const Settings &current() const { return settings_; }
-    QString file() const { return file_; }
+    const Settings &current() const { return m_settings; }
+    QString file() const { return m_file; }
 
     // The language replies are written in: "zh-CN" or "en" ("auto" follows the system).
     QString replyLanguage() const;
@@ -57,8 +59,10 @@ private:
     void load();
     bool save(const QJsonObject &stored);
 
-    QString file_;
-    QString defaultSourceRoot_;
-    QJsonObject stored_;
-    Settings settings_;
+    QString m_file;
+    QString m_defaultSourceRoot;
+    QJsonObject m_stored;
+    Settings m_settings;
 };
+
+} // namespace orvy::backend

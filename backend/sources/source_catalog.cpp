@@ -8,22 +8,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace orvy::backend {
+
 SourceCatalog::SourceCatalog(SettingsStore &settings, SourceReader &reader, QString cacheRoot)
-    : settings_(settings)
-    , reader_(reader)
-    , cacheRoot_(std::move(cacheRoot))
+    : m_settings(settings)
+    , m_reader(reader)
+    , m_cacheRoot(std::move(cacheRoot))
 {
 }
 
 QString SourceCatalog::rootOf(const QString &sourceId) const
 {
-    const SourceConfig *source = settings_.source(sourceId);
+    const SourceConfig *source = m_settings.source(sourceId);
     return source ? source->url : QString();
 }
 
 QString SourceCatalog::cacheFile(const QString &sourceId) const
 {
-    return cacheRoot_ + QStringLiteral("/sources/") + sourceId + QStringLiteral(".json");
+    return m_cacheRoot + QStringLiteral("/sources/") + sourceId + QStringLiteral(".json");
 }
 
 QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
@@ -37,7 +39,7 @@ QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
             throw SourceError(QStringLiteral("%1: no index.json and no model folder").arg(root));
         ids = models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     } else {
-        const QByteArray body = co_await reader_.fetch(indexUrl);
+        const QByteArray body = co_await m_reader.fetch(indexUrl);
         const QJsonDocument document = QJsonDocument::fromJson(body);
         const QJsonValue list = document.object().value(QStringLiteral("models"));
         if (!list.isArray())
@@ -50,7 +52,7 @@ QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
         if (!isValidModelId(id))
             continue;
         try {
-            const QByteArray body = co_await reader_.fetch(
+            const QByteArray body = co_await m_reader.fetch(
                 SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(id)));
             auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, nullptr);
             if (manifest && manifest->id == id)
@@ -89,18 +91,20 @@ QCoro::Task<Manifest> SourceCatalog::freshManifest(QString sourceId, QString mod
     const QString root = rootOf(sourceId);
     if (root.isEmpty())
         throw SourceError(QStringLiteral("unknown source: %1").arg(sourceId));
-    const QByteArray body = co_await reader_.fetch(
+    const QByteArray body = co_await m_reader.fetch(
         SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(modelId)));
     QString problem;
     auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, &problem);
     if (!manifest)
         throw SourceError(QStringLiteral("%1: %2").arg(modelId, problem));
     if (manifest->id != modelId)
-        throw SourceError(QStringLiteral("%1: the manifest names another model (%2)").arg(modelId, manifest->id));
+        throw SourceError(
+            QStringLiteral("%1: the manifest names another model (%2)").arg(modelId, manifest->id));
     co_return *manifest;
 }
 
-std::optional<Manifest> SourceCatalog::cachedManifest(const QString &sourceId, const QString &modelId) const
+std::optional<Manifest> SourceCatalog::cachedManifest(const QString &sourceId,
+                                                      const QString &modelId) const
 {
     if (auto cached = loadCache(sourceId)) {
         for (const Manifest &m : cached->models) {
@@ -116,10 +120,11 @@ void SourceCatalog::storeCache(const SourceIndex &index) const
     QJsonArray manifests;
     for (const Manifest &m : index.models)
         manifests.append(m.raw);
-    QDir().mkpath(cacheRoot_ + QStringLiteral("/sources"));
-    JsonFile::writeAtomically(cacheFile(index.sourceId),
-                              QJsonDocument(QJsonObject{{QStringLiteral("root"), index.root},
-                                                        {QStringLiteral("manifests"), manifests}}));
+    QDir().mkpath(m_cacheRoot + QStringLiteral("/sources"));
+    JsonFile::writeAtomically(
+        cacheFile(index.sourceId),
+        QJsonDocument(QJsonObject { { QStringLiteral("root"), index.root },
+                                    { QStringLiteral("manifests"), manifests } }));
 }
 
 std::optional<SourceIndex> SourceCatalog::loadCache(const QString &sourceId) const
@@ -131,9 +136,12 @@ std::optional<SourceIndex> SourceCatalog::loadCache(const QString &sourceId) con
     index.sourceId = sourceId;
     index.root = document->object().value(QStringLiteral("root")).toString();
     for (const QJsonValue &v : document->object().value(QStringLiteral("manifests")).toArray()) {
-        auto manifest = Manifest::parse(QJsonDocument(v.toObject()).toJson(), Manifest::Strictness::Remote, nullptr);
+        auto manifest = Manifest::parse(QJsonDocument(v.toObject()).toJson(),
+                                        Manifest::Strictness::Remote, nullptr);
         if (manifest)
             index.models.append(*manifest);
     }
     return index;
 }
+
+} // namespace orvy::backend

@@ -4,6 +4,8 @@
 #include "settings/settings_store.h"
 #include "sources/source_reader.h"
 
+namespace orvy::backend {
+
 // What one source offers, read fresh or from the last copy we kept.
 struct SourceIndex
 {
@@ -36,7 +38,9 @@ private:
     void storeCache(const SourceIndex &index) const;
     std::optional<SourceIndex> loadCache(const QString &sourceId) const;
 
-    SettingsStore &settings_;
-    SourceReader &reader_;
-    QString cacheRoot_;
+    SettingsStore &m_settings;
+    SourceReader &m_reader;
+    QString m_cacheRoot;
 };
+
+} // namespace orvy::backend

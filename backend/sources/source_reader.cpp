@@ -9,8 +9,10 @@
 #include <chrono>
 #include <memory>
 
+namespace orvy::backend {
+
 SourceReader::SourceReader(QNetworkAccessManager &network)
-    : network_(network)
+    : m_network(network)
 {
 }
 
@@ -43,9 +45,10 @@ QCoro::Task<QByteArray> SourceReader::fetch(QUrl url, qint64 maxBytes)
         co_return file.readAll();
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(15000);
-    std::unique_ptr<QNetworkReply> reply(network_.get(request));
+    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
     co_await qCoro(reply.get()).waitForFinished(std::chrono::seconds(30));
     if (!reply->isFinished()) {
         reply->abort();
@@ -58,3 +61,5 @@ QCoro::Task<QByteArray> SourceReader::fetch(QUrl url, qint64 maxBytes)
         throw SourceError(QStringLiteral("%1 is too large").arg(url.toString()));
     co_return body;
 }
+
+} // namespace orvy::backend

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace orvy::backend {
+
 // A source could not be read; the text says what happened, for the user.
 class SourceError : public std::runtime_error
 {
@@ -34,5 +36,7 @@ public:
     QCoro::Task<QByteArray> fetch(QUrl url, qint64 maxBytes = 4 * 1024 * 1024);
 
 private:
-    QNetworkAccessManager &network_;
+    QNetworkAccessManager &m_network;
 };
+
+} // namespace orvy::backend

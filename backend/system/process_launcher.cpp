@@ -5,27 +5,30 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace orvy::backend {
+
 ProcessLauncher::ProcessLauncher()
 {
-    modelHost_ = qEnvironmentVariable("ORVY_BACKEND_MODEL_HOST");
-    if (modelHost_.isEmpty())
-        modelHost_ = QCoreApplication::applicationDirPath() + QStringLiteral("/orvy-model-host");
-    opener_ = qEnvironmentVariable("ORVY_BACKEND_OPENER");
-    if (opener_.isEmpty())
-        opener_ = QStringLiteral("xdg-open");
+    m_modelHost = qEnvironmentVariable("ORVY_BACKEND_MODEL_HOST");
+    if (m_modelHost.isEmpty())
+        m_modelHost = QCoreApplication::applicationDirPath() + QStringLiteral("/orvy-model-host");
+    m_opener = qEnvironmentVariable("ORVY_BACKEND_OPENER");
+    if (m_opener.isEmpty())
+        m_opener = QStringLiteral("xdg-open");
 }
 
 bool ProcessLauncher::canShowModels(const QString &language, QString *why) const
 {
     const bool en = language == u"en";
-    const QFileInfo host(modelHost_);
+    const QFileInfo host(m_modelHost);
     if (!host.isFile() || !host.isExecutable()) {
-        *why = en ? QStringLiteral("The model window program is missing: %1").arg(modelHost_)
-                  : QStringLiteral("缺少模型窗口程序：%1").arg(modelHost_);
+        *why = en ? QStringLiteral("The model window program is missing: %1").arg(m_modelHost)
+                  : QStringLiteral("缺少模型窗口程序：%1").arg(m_modelHost);
         return false;
     }
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
     if (!display) {
         *why = en ? QStringLiteral("No display is available to show a model window")
                   : QStringLiteral("没有可用的显示器，无法打开模型窗口");
@@ -36,8 +39,8 @@ bool ProcessLauncher::canShowModels(const QString &language, QString *why) const
 
 bool ProcessLauncher::startModelHost(const QStringList &arguments, QString *error) const
 {
-    if (!QProcess::startDetached(modelHost_, arguments)) {
-        *error = modelHost_;
+    if (!QProcess::startDetached(m_modelHost, arguments)) {
+        *error = m_modelHost;
         return false;
     }
     return true;
@@ -45,11 +48,14 @@ bool ProcessLauncher::startModelHost(const QStringList &arguments, QString *erro
 
 bool ProcessLauncher::open(const QString &target, QString *error) const
 {
-    const QString program = QStandardPaths::findExecutable(opener_).isEmpty() ? opener_
-                                                                               : QStandardPaths::findExecutable(opener_);
-    if (!QProcess::startDetached(program, {target})) {
-        *error = opener_;
+    const QString program = QStandardPaths::findExecutable(m_opener).isEmpty()
+        ? m_opener
+        : QStandardPaths::findExecutable(m_opener);
+    if (!QProcess::startDetached(program, { target })) {
+        *error = m_opener;
         return false;
     }
     return true;
 }
+
+} // namespace orvy::backend

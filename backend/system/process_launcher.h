@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orvy::backend {
+
 // Starts programs outside the backend: the model host that shows a model in its
 // own window, and the desktop's opener for folders and web links. Arguments are
 // always handed over as a list, never through a shell.
@@ -13,7 +15,7 @@ public:
     // (tests record the calls instead of opening windows).
     ProcessLauncher();
 
-    QString modelHost() const { return modelHost_; }
+    QString modelHost() const { return m_modelHost; }
     // Whether a model window can be shown here; when not, why (in the language given).
     bool canShowModels(const QString &language, QString *why) const;
 
@@ -21,6 +23,8 @@ public:
     bool open(const QString &target, QString *error) const;
 
 private:
-    QString modelHost_;
-    QString opener_;
+    QString m_modelHost;
+    QString m_opener;
 };
+
+} // namespace orvy::backend

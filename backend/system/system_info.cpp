@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace orvy::backend {
+
 namespace SystemInfo {
 
 QString platform()
@@ -29,3 +31,5 @@ int memoryBudgetMb(bool automatic, int fixedMb, qint64 totalMb)
 }
 
 } // namespace SystemInfo
+
+} // namespace orvy::backend

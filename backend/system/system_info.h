@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace orvy::backend {
+
 namespace SystemInfo {
 
 // "linux-x86_64" and the like.
@@ -13,3 +15,5 @@ qint64 totalMemoryMb();
 int memoryBudgetMb(bool automatic, int fixedMb, qint64 totalMb);
 
 } // namespace SystemInfo
+
+} // namespace orvy::backend

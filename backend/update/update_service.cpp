@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QVersionNumber>
 
+namespace orvy::backend {
+
 namespace {
 
 QString tr(const QString &language, const QString &zh, const QString &en)
@@ -24,15 +26,15 @@ QString sha256Of(const QByteArray &bytes)
 } // namespace
 
 UpdateService::UpdateService(BackendHome home, SettingsStore &settings, SourceCatalog &catalog,
-                             SourceReader &reader, ModelLibrary &library, DownloadManager &downloads,
-                             QString runningVersion)
-    : home_(std::move(home))
-    , settings_(settings)
-    , catalog_(catalog)
-    , reader_(reader)
-    , library_(library)
-    , downloads_(downloads)
-    , runningVersion_(std::move(runningVersion))
+                             SourceReader &reader, ModelLibrary &library,
+                             DownloadManager &downloads, QString runningVersion)
+    : m_home(std::move(home))
+    , m_settings(settings)
+    , m_catalog(catalog)
+    , m_reader(reader)
+    , m_library(library)
+    , m_downloads(downloads)
+    , m_runningVersion(std::move(runningVersion))
 {
 }
 
@@ -48,8 +50,8 @@ bool UpdateService::isNewer(const QString &candidate, const QString &current)
 
 QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
 {
-    const QByteArray body = co_await reader_.fetch(
-        SourceReader::join(settings_.current().updateRepository, QStringLiteral("launcher/latest.json")));
+    const QByteArray body = co_await m_reader.fetch(SourceReader::join(
+        m_settings.current().updateRepository, QStringLiteral("launcher/latest.json")));
     const QJsonObject o = QJsonDocument::fromJson(body).object();
     LauncherRelease release;
     release.version = o.value(QStringLiteral("version")).toString();
@@ -67,19 +69,24 @@ QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
 QCoro::Task<QJsonObject> UpdateService::checkForUpdates(QString language)
 {
     // Newest offer per installed model, over every enabled source.
-    struct Offer { QString sourceId; QString sourceName; Manifest manifest; };
+    struct Offer
+    {
+        QString sourceId;
+        QString sourceName;
+        Manifest manifest;
+    };
     QHash<QString, Offer> offers;
     QStringList problems;
     QString sourceName;
-    for (const SourceConfig &source : settings_.enabledSources()) {
+    for (const SourceConfig &source : m_settings.enabledSources()) {
         try {
-            const SourceIndex index = co_await catalog_.index(source.id);
+            const SourceIndex index = co_await m_catalog.index(source.id);
             if (index.fromCache)
                 problems.append(index.error);
             for (const Manifest &m : index.models) {
                 auto it = offers.find(m.id);
                 if (it == offers.end() || isNewer(m.version, it->manifest.version))
-                    offers.insert(m.id, {source.id, source.displayName(language), m});
+                    offers.insert(m.id, { source.id, source.displayName(language), m });
             }
             if (sourceName.isEmpty())
                 sourceName = source.displayName(language);
@@ -91,12 +98,13 @@ QCoro::Task<QJsonObject> UpdateService::checkForUpdates(QString language)
     QJsonArray modelNames;
     QStringList failures;
     int updated = 0;
-    for (const Manifest &installed : library_.installed()) {
+    for (const Manifest &installed : m_library.installed()) {
         auto it = offers.find(installed.id);
         if (it == offers.end() || !isNewer(it->manifest.version, installed.version))
             continue;
-        auto job = downloads_.start(it->sourceId, installed.id, it->manifest.displayName(language), it->manifest.version);
-        co_await downloads_.waitUntilDone(job);
+        auto job = m_downloads.start(it->sourceId, installed.id, it->manifest.displayName(language),
+                                     it->manifest.version);
+        co_await m_downloads.waitUntilDone(job);
         if (job->state == DownloadJob::State::Completed) {
             ++updated;
             modelNames.append(it->manifest.displayName(language));
@@ -109,11 +117,12 @@ QCoro::Task<QJsonObject> UpdateService::checkForUpdates(QString language)
     try {
         const LauncherRelease release = co_await latestLauncher();
         reply.insert(QStringLiteral("launcherLatest"), release.version);
-        if (isNewer(release.version, runningVersion_))
-            reply.insert(QStringLiteral("launcherMessage"),
-                         tr(language, QStringLiteral("启动器有新版本 %1，可在“关于”页重新下载"),
-                            QStringLiteral("Launcher %1 is available; re-download it on the About page"))
-                             .arg(release.version));
+        if (isNewer(release.version, m_runningVersion))
+            reply.insert(
+                QStringLiteral("launcherMessage"),
+                tr(language, QStringLiteral("启动器有新版本 %1，可在“关于”页重新下载"),
+                   QStringLiteral("Launcher %1 is available; re-download it on the About page"))
+                    .arg(release.version));
     } catch (const SourceError &error) {
         problems.append(error.message());
     }
@@ -122,18 +131,24 @@ QCoro::Task<QJsonObject> UpdateService::checkForUpdates(QString language)
     QString message;
     if (!failures.isEmpty()) {
         outcome = QStringLiteral("Failed");
-        message = tr(language, QStringLiteral("有 %1 个模型更新失败"), QStringLiteral("%1 model update(s) failed")).arg(failures.size());
+        message = tr(language, QStringLiteral("有 %1 个模型更新失败"),
+                     QStringLiteral("%1 model update(s) failed"))
+                      .arg(failures.size());
         reply.insert(QStringLiteral("error"), failures.join(QStringLiteral("; ")));
     } else if (updated > 0) {
         outcome = QStringLiteral("Updated");
-        message = tr(language, QStringLiteral("已更新 %1 个模型"), QStringLiteral("Updated %1 model(s)")).arg(updated);
+        message = tr(language, QStringLiteral("已更新 %1 个模型"),
+                     QStringLiteral("Updated %1 model(s)"))
+                      .arg(updated);
     } else if (!problems.isEmpty() && offers.isEmpty()) {
         outcome = QStringLiteral("Failed");
-        message = tr(language, QStringLiteral("无法读取模型源"), QStringLiteral("The model sources could not be read"));
+        message = tr(language, QStringLiteral("无法读取模型源"),
+                     QStringLiteral("The model sources could not be read"));
         reply.insert(QStringLiteral("error"), problems.join(QStringLiteral("; ")));
     } else {
         outcome = QStringLiteral("UpToDate");
-        message = tr(language, QStringLiteral("所有模型都已是最新版本"), QStringLiteral("All models are up to date"));
+        message = tr(language, QStringLiteral("所有模型都已是最新版本"),
+                     QStringLiteral("All models are up to date"));
     }
     reply.insert(QStringLiteral("outcome"), outcome);
     reply.insert(QStringLiteral("message"), message);
@@ -147,53 +162,73 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
 {
     QJsonArray steps;
     auto failure = [&](const QString &message) {
-        return QJsonObject{{QStringLiteral("state"), QStringLiteral("Failed")},
-                           {QStringLiteral("version"), QString()},
-                           {QStringLiteral("message"), message},
-                           {QStringLiteral("steps"), steps}};
+        return QJsonObject { { QStringLiteral("state"), QStringLiteral("Failed") },
+                             { QStringLiteral("version"), QString() },
+                             { QStringLiteral("message"), message },
+                             { QStringLiteral("steps"), steps } };
     };
     LauncherRelease release;
     try {
         release = co_await latestLauncher();
     } catch (const SourceError &error) {
         co_return failure(tr(language, QStringLiteral("无法读取启动器更新清单：%1"),
-                             QStringLiteral("Cannot read the launcher update manifest: %1")).arg(error.message()));
+                             QStringLiteral("Cannot read the launcher update manifest: %1"))
+                              .arg(error.message()));
     }
-    steps.append(tr(language, QStringLiteral("已读取更新清单，版本 %1"), QStringLiteral("Read the update manifest, version %1")).arg(release.version));
+    steps.append(tr(language, QStringLiteral("已读取更新清单，版本 %1"),
+                    QStringLiteral("Read the update manifest, version %1"))
+                     .arg(release.version));
 
-    QDir().mkpath(home_.launcherRoot());
-    const QString target = home_.launcherRoot() + u'/' + release.package;
+    QDir().mkpath(m_home.launcherRoot());
+    const QString target = m_home.launcherRoot() + u'/' + release.package;
     QFile existing(target);
     if (existing.open(QIODevice::ReadOnly) && sha256Of(existing.readAll()) == release.sha256) {
-        steps.append(tr(language, QStringLiteral("本地已有校验通过的安装包"), QStringLiteral("A verified package is already here")));
-        co_return QJsonObject{{QStringLiteral("state"), QStringLiteral("UpToDate")},
-                              {QStringLiteral("version"), release.version},
-                              {QStringLiteral("message"), tr(language, QStringLiteral("启动器安装包已是最新：%1"),
-                                                             QStringLiteral("The launcher package is up to date: %1")).arg(target)},
-                              {QStringLiteral("steps"), steps}};
+        steps.append(tr(language, QStringLiteral("本地已有校验通过的安装包"),
+                        QStringLiteral("A verified package is already here")));
+        co_return QJsonObject { { QStringLiteral("state"), QStringLiteral("UpToDate") },
+                                { QStringLiteral("version"), release.version },
+                                { QStringLiteral("message"),
+                                  tr(language, QStringLiteral("启动器安装包已是最新：%1"),
+                                     QStringLiteral("The launcher package is up to date: %1"))
+                                      .arg(target) },
+                                { QStringLiteral("steps"), steps } };
     }
     existing.close();
 
     QByteArray package;
     try {
-        package = co_await reader_.fetch(
-            SourceReader::join(settings_.current().updateRepository, QStringLiteral("launcher/") + release.package),
+        package = co_await m_reader.fetch(
+            SourceReader::join(m_settings.current().updateRepository,
+                               QStringLiteral("launcher/") + release.package),
             512LL * 1024 * 1024);
     } catch (const SourceError &error) {
-        co_return failure(tr(language, QStringLiteral("下载启动器失败：%1"), QStringLiteral("Downloading the launcher failed: %1")).arg(error.message()));
+        co_return failure(tr(language, QStringLiteral("下载启动器失败：%1"),
+                             QStringLiteral("Downloading the launcher failed: %1"))
+                              .arg(error.message()));
     }
-    steps.append(tr(language, QStringLiteral("已下载 %1 字节"), QStringLiteral("Downloaded %1 bytes")).arg(package.size()));
+    steps.append(
+        tr(language, QStringLiteral("已下载 %1 字节"), QStringLiteral("Downloaded %1 bytes"))
+            .arg(package.size()));
     if (package.size() != release.size || sha256Of(package) != release.sha256)
-        co_return failure(tr(language, QStringLiteral("启动器安装包校验失败（大小或 sha256 不符）"),
-                             QStringLiteral("The launcher package failed verification (size or sha256)")));
-    steps.append(tr(language, QStringLiteral("sha256 校验通过"), QStringLiteral("sha256 verified")));
+        co_return failure(
+            tr(language, QStringLiteral("启动器安装包校验失败（大小或 sha256 不符）"),
+               QStringLiteral("The launcher package failed verification (size or sha256)")));
+    steps.append(
+        tr(language, QStringLiteral("sha256 校验通过"), QStringLiteral("sha256 verified")));
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.commit())
-        co_return failure(tr(language, QStringLiteral("无法保存启动器安装包：%1"), QStringLiteral("Cannot save the launcher package: %1")).arg(target));
-    steps.append(tr(language, QStringLiteral("已保存到 %1"), QStringLiteral("Saved to %1")).arg(target));
-    co_return QJsonObject{{QStringLiteral("state"), QStringLiteral("Ready")},
-                          {QStringLiteral("version"), release.version},
-                          {QStringLiteral("message"), tr(language, QStringLiteral("启动器 %1 已下载并校验：%2"),
-                                                         QStringLiteral("Launcher %1 downloaded and verified: %2")).arg(release.version, target)},
-                          {QStringLiteral("steps"), steps}};
+        co_return failure(tr(language, QStringLiteral("无法保存启动器安装包：%1"),
+                             QStringLiteral("Cannot save the launcher package: %1"))
+                              .arg(target));
+    steps.append(
+        tr(language, QStringLiteral("已保存到 %1"), QStringLiteral("Saved to %1")).arg(target));
+    co_return QJsonObject { { QStringLiteral("state"), QStringLiteral("Ready") },
+                            { QStringLiteral("version"), release.version },
+                            { QStringLiteral("message"),
+                              tr(language, QStringLiteral("启动器 %1 已下载并校验：%2"),
+                                 QStringLiteral("Launcher %1 downloaded and verified: %2"))
+                                  .arg(release.version, target) },
+                            { QStringLiteral("steps"), steps } };
 }
+
+} // namespace orvy::backend

@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+namespace orvy::backend {
+
 // The launcher package the update repository offers (launcher/latest.json).
 struct LauncherRelease
 {
@@ -20,8 +22,9 @@ struct LauncherRelease
 class UpdateService
 {
 public:
-    UpdateService(BackendHome home, SettingsStore &settings, SourceCatalog &catalog, SourceReader &reader,
-                  ModelLibrary &library, DownloadManager &downloads, QString runningVersion);
+    UpdateService(BackendHome home, SettingsStore &settings, SourceCatalog &catalog,
+                  SourceReader &reader, ModelLibrary &library, DownloadManager &downloads,
+                  QString runningVersion);
 
     QCoro::Task<QJsonObject> checkForUpdates(QString language);
     QCoro::Task<QJsonObject> redownloadLauncher(QString language);
@@ -31,11 +34,13 @@ public:
 private:
     QCoro::Task<LauncherRelease> latestLauncher();
 
-    BackendHome home_;
-    SettingsStore &settings_;
-    SourceCatalog &catalog_;
-    SourceReader &reader_;
-    ModelLibrary &library_;
-    DownloadManager &downloads_;
-    QString runningVersion_;
+    BackendHome m_home;
+    SettingsStore &m_settings;
+    SourceCatalog &m_catalog;
+    SourceReader &m_reader;
+    ModelLibrary &m_library;
+    DownloadManager &m_downloads;
+    QString m_runningVersion;
 };
+
+} // namespace orvy::backend

@@ -4,7 +4,7 @@
 // the same keep-alive load generator. Prints each figure and the ratio
 // backend / reference; several --backend programs are measured against the
 // same reference in one run.
-#include "courseware_server.h"
+#include "courseware_server/courseware_server.h"
 #include "http_load.h"
 
 #include <QCommandLineParser>
@@ -22,6 +22,8 @@
 #include <optional>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -101,6 +103,10 @@ QByteArray fetchBody(quint16 port, const QByteArray &token)
 }
 
 } // namespace
+
+} // namespace orvy
+
+using namespace orvy;
 
 int main(int argc, char *argv[])
 {

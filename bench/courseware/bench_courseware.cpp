@@ -2,7 +2,7 @@
 // 127.0.0.1 with one worker each: requests per second for a small file over
 // kept-alive connections, and throughput for a large byte range. Prints each
 // measurement and the ratio ours / nginx.
-#include "courseware_server.h"
+#include "courseware_server/courseware_server.h"
 #include "http_load.h"
 
 #include <QCoreApplication>
@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -63,8 +65,9 @@ LoadResult best(const LoadPlan &plan, int rounds)
     LoadResult top;
     for (int i = 0; i < rounds; ++i) {
         const LoadResult r = runLoad(plan);
-        if (r.seconds > 0 && (top.seconds == 0 || r.bodyBytes / r.seconds > top.bodyBytes / top.seconds
-                              || r.requestsPerSecond() > top.requestsPerSecond()))
+        if (r.seconds > 0
+            && (top.seconds == 0 || r.bodyBytes / r.seconds > top.bodyBytes / top.seconds
+                || r.requestsPerSecond() > top.requestsPerSecond()))
             top = r;
     }
     return top;
@@ -72,19 +75,26 @@ LoadResult best(const LoadPlan &plan, int rounds)
 
 } // namespace
 
+} // namespace orvy
+
+using namespace orvy;
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString nginx = QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/local/sbin", "/usr/bin"});
+    const QString nginx
+        = QStandardPaths::findExecutable("nginx", { "/usr/sbin", "/usr/local/sbin", "/usr/bin" });
     if (nginx.isEmpty()) {
-        std::fprintf(stderr, "nginx is not installed: scripts/install-deps.sh scripts/bench-packages.txt\n");
+        std::fprintf(
+            stderr, "nginx is not installed: scripts/install-deps.sh scripts/bench-packages.txt\n");
         return 2;
     }
 
     QTemporaryDir work;
     const QString site = work.filePath("site");
     QDir().mkpath(site);
-    if (!writeFile(site + "/small.html", kSmallSize) || !writeFile(site + "/large.mp4", kLargeSize)) {
+    if (!writeFile(site + "/small.html", kSmallSize)
+        || !writeFile(site + "/large.mp4", kLargeSize)) {
         std::fprintf(stderr, "cannot write the benchmark files\n");
         return 1;
     }
@@ -127,7 +137,8 @@ http {
     config.close();
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(nginx, {"-p", work.path(), "-c", config.fileName(), "-e", work.filePath("error.log")});
+    server.start(nginx,
+                 { "-p", work.path(), "-c", config.fileName(), "-e", work.filePath("error.log") });
     if (!server.waitForStarted(5000) || !waitUntilListening(nginxPort)) {
         std::fprintf(stderr, "nginx did not start\n");
         return 1;
@@ -138,7 +149,7 @@ http {
         const char *name;
         quint16 port;
     };
-    const Target targets[] = {{"ours", ours.port()}, {"nginx", nginxPort}};
+    const Target targets[] = { { "ours", ours.port() }, { "nginx", nginxPort } };
 
     const auto smallPlan = [](quint16 port) {
         LoadPlan plan;
@@ -183,15 +194,17 @@ http {
 
     std::printf("courseware server vs nginx on 127.0.0.1 (one worker each)\n");
     for (int i = 0; i < 2; ++i) {
-        std::printf("  %-5s small %lld B: %9.0f requests/s (%llu failed)   large range %lld MiB: %7.0f MB/s "
+        std::printf("  %-5s small %lld B: %9.0f requests/s (%llu failed)   large range %lld MiB: "
+                    "%7.0f MB/s "
                     "(%llu failed)\n",
                     targets[i].name, kSmallSize, small[i].requestsPerSecond(),
-                    (unsigned long long)small[i].failures, kLargeSize >> 20, large[i].megabytesPerSecond(),
-                    (unsigned long long)large[i].failures);
+                    (unsigned long long)small[i].failures, kLargeSize >> 20,
+                    large[i].megabytesPerSecond(), (unsigned long long)large[i].failures);
     }
     std::printf("ratio ours/nginx: small-file requests/s %.2f, large-range throughput %.2f\n",
                 small[0].requestsPerSecond() / small[1].requestsPerSecond(),
                 large[0].megabytesPerSecond() / large[1].megabytesPerSecond());
-    const bool clean = small[0].failures + small[1].failures + large[0].failures + large[1].failures == 0;
+    const bool clean
+        = small[0].failures + small[1].failures + large[0].failures + large[1].failures == 0;
     return clean ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace orvy {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -21,7 +23,7 @@ int connectLoopback(std::uint16_t port)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -58,7 +60,8 @@ int readResponse(int fd, std::string &pending, std::vector<char> &buffer, std::u
     std::uint64_t have = std::min<std::uint64_t>(pending.size(), length);
     pending.erase(0, have);
     while (have < length) {
-        const ssize_t n = ::recv(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), length - have), 0);
+        const ssize_t n
+            = ::recv(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), length - have), 0);
         if (n <= 0)
             return -1;
         have += std::uint64_t(n);
@@ -71,9 +74,9 @@ int readResponse(int fd, std::string &pending, std::vector<char> &buffer, std::u
 
 LoadResult runLoad(const LoadPlan &plan)
 {
-    const std::string request =
-        "GET " + plan.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + plan.extraHeader + "\r\n";
-    std::atomic<std::uint64_t> requests{0}, failures{0}, bodyBytes{0};
+    const std::string request
+        = "GET " + plan.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + plan.extraHeader + "\r\n";
+    std::atomic<std::uint64_t> requests { 0 }, failures { 0 }, bodyBytes { 0 };
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::duration<double>(plan.timeLimitSeconds);
 
@@ -87,7 +90,8 @@ LoadResult runLoad(const LoadPlan &plan)
             for (std::uint64_t i = 0; fd >= 0 && i < plan.requestsPerConnection; ++i) {
                 if ((i & 63) == 0 && Clock::now() > deadline)
                     break;
-                if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
+                if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL)
+                    != ssize_t(request.size())) {
                     ++bad;
                     break;
                 }
@@ -116,3 +120,5 @@ LoadResult runLoad(const LoadPlan &plan)
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
 }
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace orvy {
+
 // A small keep-alive HTTP/1.1 load generator on plain sockets, so the client
 // costs as little as possible and the same for both servers. Every loop is
 // bounded by a request count and a time limit.
@@ -29,3 +31,5 @@ struct LoadPlan
 };
 
 LoadResult runLoad(const LoadPlan &plan);
+
+} // namespace orvy

@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+namespace orvy {
+
 namespace {
 
 constexpr int kFiles = 4;
@@ -39,9 +41,10 @@ double timeCurl(const QString &baseUrl, const QString &outDir)
         QProcess curl;
         QEventLoop loop;
         QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-o"),
-                                            outDir + QStringLiteral("/part%1.bin").arg(i),
-                                            baseUrl + QStringLiteral("/model/bench/part%1.bin").arg(i)});
+        curl.start(QStringLiteral("curl"),
+                   { QStringLiteral("-sf"), QStringLiteral("-o"),
+                     outDir + QStringLiteral("/part%1.bin").arg(i),
+                     baseUrl + QStringLiteral("/model/bench/part%1.bin").arg(i) });
         if (!curl.waitForStarted(10000))
             return -1;
         loop.exec();
@@ -55,15 +58,17 @@ double timeBackend(BackendProcess &backend)
 {
     QElapsedTimer clock;
     clock.start();
-    const HttpResult started = backend.post(QStringLiteral("/api/download"),
-                                            QJsonObject{{QStringLiteral("sourceId"), QStringLiteral("web")},
-                                                        {QStringLiteral("modelId"), QStringLiteral("bench")}});
+    const HttpResult started
+        = backend.post(QStringLiteral("/api/download"),
+                       QJsonObject { { QStringLiteral("sourceId"), QStringLiteral("web") },
+                                     { QStringLiteral("modelId"), QStringLiteral("bench") } });
     const QString id = started.json[QStringLiteral("id")].toString();
     QString state;
     // Bounded: gives up after two minutes.
     const bool finished = QTest::qWaitFor(
         [&] {
-            for (const QJsonValue &v : backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+            for (const QJsonValue &v :
+                 backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
                 if (v[QStringLiteral("id")].toString() == id)
                     state = v[QStringLiteral("state")].toString();
             }
@@ -78,6 +83,10 @@ double timeBackend(BackendProcess &backend)
 
 } // namespace
 
+} // namespace orvy
+
+using namespace orvy;
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -85,7 +94,7 @@ int main(int argc, char *argv[])
     QTemporaryDir sourceDir;
     QTemporaryDir curlOut;
     ModelSourceFixture source(sourceDir.path());
-    QMap<QString, QByteArray> files{{QStringLiteral("index.html"), "<html>bench</html>"}};
+    QMap<QString, QByteArray> files { { QStringLiteral("index.html"), "<html>bench</html>" } };
     for (int i = 0; i < kFiles; ++i)
         files.insert(QStringLiteral("part%1.bin").arg(i), randomBytes(kFileBytes, quint32(i + 1)));
     source.addModel(QStringLiteral("bench"), files);
@@ -97,9 +106,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     BackendProcess backend;
-    backend.writeSettings(QJsonObject{{QStringLiteral("sources"),
-                                       QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
-                                                              {QStringLiteral("url"), server.baseUrl()}}}}});
+    backend.writeSettings(QJsonObject {
+        { QStringLiteral("sources"),
+          QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("web") },
+                                     { QStringLiteral("url"), server.baseUrl() } } } } });
     if (!backend.start()) {
         fprintf(stderr, "cannot start orvy-backend\n");
         return 1;
@@ -114,13 +124,16 @@ int main(int argc, char *argv[])
             fprintf(stderr, "round %d failed (curl %.3f s, backend %.3f s)\n", round + 1, c, b);
             return 1;
         }
-        printf("round %d: curl %.0f MB/s, orvy-backend %.0f MB/s (download, sha256 check and install)\n", round + 1,
-               megabytes / c, megabytes / b);
+        printf("round %d: curl %.0f MB/s, orvy-backend %.0f MB/s (download, sha256 check and "
+               "install)\n",
+               round + 1, megabytes / c, megabytes / b);
         bestCurl = qMin(bestCurl, c);
         bestBackend = qMin(bestBackend, b);
     }
-    printf("best of %d, %.0f MB in %d files: curl %.0f MB/s, orvy-backend %.0f MB/s, ratio backend/curl = %.2f\n",
-           kRounds, megabytes, kFiles, megabytes / bestCurl, megabytes / bestBackend, bestCurl / bestBackend);
+    printf("best of %d, %.0f MB in %d files: curl %.0f MB/s, orvy-backend %.0f MB/s, ratio "
+           "backend/curl = %.2f\n",
+           kRounds, megabytes, kFiles, megabytes / bestCurl, megabytes / bestBackend,
+           bestCurl / bestBackend);
     backend.terminate();
     return 0;
 }

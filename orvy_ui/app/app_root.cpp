@@ -1,6 +1,6 @@
-#include "app_root.h"
+#include "app/app_root.h"
 
-#include "system_appearance.h"
+#include "app/system_appearance.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 OrvyAppRoot::OrvyAppRoot(QWidget *host, OrvySystemAppearance *appearance, ShellFactory makeShell,
                          ThemeApplier applyTheme, QObject *parent)
@@ -125,3 +127,5 @@ void OrvyAppRoot::crossFadeFrom(const QPixmap &before)
     connect(fade, &QPropertyAnimation::finished, overlay, &QObject::deleteLater);
     fade->start();
 }
+
+} // namespace orvy

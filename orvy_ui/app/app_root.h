@@ -1,12 +1,14 @@
 #pragma once
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+
+namespace orvy {
 
 class OrvySystemAppearance;
 
@@ -51,3 +53,5 @@ private:
     bool m_builtDark = true;
     bool m_started = false;
 };
+
+} // namespace orvy

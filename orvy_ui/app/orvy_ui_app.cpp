@@ -1,15 +1,17 @@
-#include "orvy_ui_app.h"
+#include "app/orvy_ui_app.h"
 
 #include "app/app_root.h"
 #include "app/system_appearance.h"
-#include "app_entry.h"
-#include "i18n.h"
+#include "core/i18n.h"
+#include "core/shell_controller.h"
+#include "host_api/app_entry.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
 #include <QApplication>
+
+namespace orvy {
 
 OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
@@ -18,12 +20,18 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     OrvyWindow::setChannel(context.windowChannel);
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
-    auto *appearance = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
+    auto *appearance
+        = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
     m_root = new OrvyAppRoot(
         context.window, appearance,
         [this](QWidget *parent) { return new ShellPage(m_controller, parent); },
-        [](bool dark) { applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light); }, this);
+        [](bool dark) {
+            applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
+        },
+        this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
     context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();
 }
+
+} // namespace orvy

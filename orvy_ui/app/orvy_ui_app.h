@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace orvy {
+
 struct OrvyHostContext;
 class OrvyAppRoot;
 class ShellController;
@@ -22,3 +24,5 @@ private:
     ShellController *m_controller;
     OrvyAppRoot *m_root;
 };
+
+} // namespace orvy

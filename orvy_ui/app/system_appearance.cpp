@@ -1,10 +1,12 @@
-#include "system_appearance.h"
+#include "app/system_appearance.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+
+namespace orvy {
 
 namespace {
 
@@ -38,7 +40,8 @@ OrvySystemAppearance::OrvySystemAppearance(bool paletteSaysDark, bool usePortal,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     // Read once at start, before anything is drawn; the portal answers at once
     // when it exists, and a short limit keeps a missing one from holding us up.
-    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    QDBusMessage read
+        = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     read << kGroup << kKey;
     const QDBusMessage reply = bus.call(read, QDBus::Block, 500);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
@@ -59,7 +62,8 @@ bool OrvySystemAppearance::darkFromPalette()
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-void OrvySystemAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void OrvySystemAppearance::onSettingChanged(const QString &group, const QString &key,
+                                            const QDBusVariant &value)
 {
     if (group == kGroup && key == kKey)
         setColorScheme(value.variant());
@@ -76,3 +80,5 @@ void OrvySystemAppearance::setColorScheme(const QVariant &value)
     m_dark = dark;
     Q_EMIT changed(dark);
 }
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 
 class QDBusVariant;
 
+namespace orvy {
+
 // Whether the desktop asks for a dark or a light appearance, for theme mode
 // "system". Qt 6.4 cannot report it, so the freedesktop settings portal is
 // read over D-Bus (and followed while the program runs); without a portal, or
@@ -17,7 +19,8 @@ class OrvySystemAppearance : public QObject
 public:
     // `paletteSaysDark` is the answer when the portal gives none; pass the
     // platform palette's verdict, read before the program sets its own palette.
-    explicit OrvySystemAppearance(bool paletteSaysDark, bool usePortal = true, QObject *parent = nullptr);
+    explicit OrvySystemAppearance(bool paletteSaysDark, bool usePortal = true,
+                                  QObject *parent = nullptr);
 
     bool isDark() const { return m_dark; }
 
@@ -40,3 +43,5 @@ private:
     bool m_paletteDark;
     bool m_dark;
 };
+
+} // namespace orvy

@@ -1,7 +1,9 @@
-#include "color_math.h"
+#include "core/color_math.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace orvy {
 
 namespace OrvyColorMath {
 
@@ -27,10 +29,10 @@ struct Hsl
 Hsl toHsl(const QColor &c)
 {
     const double r = c.redF(), g = c.greenF(), b = c.blueF();
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double mx = std::max({ r, g, b }), mn = std::min({ r, g, b });
     const double l = (mx + mn) / 2;
     if (mx == mn)
-        return {0, 0, l};
+        return { 0, 0, l };
     const double d = mx - mn;
     const double s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
     double h;
@@ -40,7 +42,7 @@ Hsl toHsl(const QColor &c)
         h = (b - r) / d + 2;
     else
         h = (r - g) / d + 4;
-    return {h * 60, s, l};
+    return { h * 60, s, l };
 }
 
 QColor fromHsl(const Hsl &hsl, int alpha)
@@ -49,22 +51,36 @@ QColor fromHsl(const Hsl &hsl, int alpha)
     const double hp = std::fmod(hsl.h, 360.0) / 60.0;
     const double x = c * (1 - std::abs(std::fmod(hp, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (hp < 1) { r = c; g = x; }
-    else if (hp < 2) { r = x; g = c; }
-    else if (hp < 3) { g = c; b = x; }
-    else if (hp < 4) { g = x; b = c; }
-    else if (hp < 5) { r = x; b = c; }
-    else { r = c; b = x; }
+    if (hp < 1) {
+        r = c;
+        g = x;
+    } else if (hp < 2) {
+        r = x;
+        g = c;
+    } else if (hp < 3) {
+        g = c;
+        b = x;
+    } else if (hp < 4) {
+        g = x;
+        b = c;
+    } else if (hp < 5) {
+        r = x;
+        b = c;
+    } else {
+        r = c;
+        b = x;
+    }
     const double m = hsl.l - c / 2;
-    auto channel = [](double v) { return std::clamp(static_cast<int>(std::lround(v * 255)), 0, 255); };
+    auto channel
+        = [](double v) { return std::clamp(static_cast<int>(std::lround(v * 255)), 0, 255); };
     return QColor(channel(r + m), channel(g + m), channel(b + m), alpha);
 }
 } // namespace
 
 QColor blend(const QColor &s, const QColor &a, double t)
 {
-    return QColor(mix(s.red(), a.red(), t), mix(s.green(), a.green(), t), mix(s.blue(), a.blue(), t),
-                  mix(s.alpha(), a.alpha(), t));
+    return QColor(mix(s.red(), a.red(), t), mix(s.green(), a.green(), t),
+                  mix(s.blue(), a.blue(), t), mix(s.alpha(), a.alpha(), t));
 }
 
 QColor darken(const QColor &c, double satStep)
@@ -89,3 +105,5 @@ QColor layOver(const QColor &colour, const QColor &base, int percent)
 }
 
 } // namespace OrvyColorMath
+
+} // namespace orvy

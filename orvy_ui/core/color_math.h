@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+namespace orvy {
+
 // Colour arithmetic shared by the palette tokens, the theme builder and the
 // components. Kept apart so each formula exists once.
 namespace OrvyColorMath {
@@ -20,3 +22,5 @@ double relativeLuminance(const QColor &c);
 QColor layOver(const QColor &colour, const QColor &base, int percent);
 
 } // namespace OrvyColorMath
+
+} // namespace orvy

@@ -1,15 +1,23 @@
-#include "i18n.h"
+#include "core/i18n.h"
 
-#include "string_table.h"
+#include "core/string_table.h"
 
 #include <utility>
+
+namespace orvy {
 
 namespace {
 
 // Functions rather than global strings, so a lookup made while other static
 // objects are still being built never meets an unbuilt string.
-QString chinese() { return QStringLiteral("zh-CN"); }
-QString english() { return QStringLiteral("en"); }
+QString chinese()
+{
+    return QStringLiteral("zh-CN");
+}
+QString english()
+{
+    return QStringLiteral("en");
+}
 
 I18n::LocaleProvider &localeProvider()
 {
@@ -90,3 +98,5 @@ QString T(const QString &key, const QVariantList &args)
 {
     return I18n::t(key, args);
 }
+
+} // namespace orvy

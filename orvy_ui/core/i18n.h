@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace orvy {
+
 // The language in force for the whole process and the lookup of texts by key.
 // One instance; every member is static. The language only ever holds one of
 // the table's languages ("zh-CN" or "en") and starts as "zh-CN", so the window
@@ -58,3 +60,5 @@ private:
 
 // The shorthand every screen calls: the text of `key` in the language in force.
 QString T(const QString &key, const QVariantList &args = {});
+
+} // namespace orvy

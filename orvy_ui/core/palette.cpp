@@ -1,8 +1,10 @@
-#include "palette.h"
+#include "core/palette.h"
 
-#include "color_math.h"
+#include "core/color_math.h"
 
 #include <QRegularExpression>
+
+namespace orvy {
 
 OrvyPalette &OrvyPalette::instance()
 {
@@ -76,30 +78,81 @@ namespace {
 bool g_isDark = true;
 } // namespace
 
-bool OrvyColors::isDark() { return g_isDark; }
-void OrvyColors::setDark(bool dark) { g_isDark = dark; }
+bool OrvyColors::isDark()
+{
+    return g_isDark;
+}
+void OrvyColors::setDark(bool dark)
+{
+    g_isDark = dark;
+}
 
 QColor OrvyColors::pick(QRgb dark, QRgb light)
 {
     return QColor::fromRgb(g_isDark ? dark : light);
 }
 
-QColor OrvyColors::appBg() { return pick(0x080B12, 0xF3F6FB); }
-QColor OrvyColors::surface() { return pick(0x131B28, 0xFFFFFF); }
-QColor OrvyColors::surfaceAlt() { return pick(0x1A2434, 0xEDF2F9); }
-QColor OrvyColors::surfaceHover() { return pick(0x202B3D, 0xE2EAF5); }
-QColor OrvyColors::sideBg() { return pick(0x0C1119, 0xFFFFFF); }
-QColor OrvyColors::line() { return pick(0x243044, 0xDEE6F1); }
-QColor OrvyColors::lineStrong() { return pick(0x33425A, 0xC4D1E3); }
-QColor OrvyColors::ink() { return pick(0xEAF0FA, 0x0E1522); }
-QColor OrvyColors::muted() { return pick(0xA7B4C8, 0x48566B); }
-QColor OrvyColors::faint() { return pick(0x7E8CA3, 0x69788E); }
-QColor OrvyColors::ghost() { return pick(0x5C6A80, 0x94A2B6); }
-QColor OrvyColors::ok() { return pick(0x74DFA8, 0x12714A); }
-QColor OrvyColors::warn() { return pick(0xF2C57C, 0x9A5B00); }
-QColor OrvyColors::danger() { return pick(0xF08A8A, 0xB3261E); }
+QColor OrvyColors::appBg()
+{
+    return pick(0x080B12, 0xF3F6FB);
+}
+QColor OrvyColors::surface()
+{
+    return pick(0x131B28, 0xFFFFFF);
+}
+QColor OrvyColors::surfaceAlt()
+{
+    return pick(0x1A2434, 0xEDF2F9);
+}
+QColor OrvyColors::surfaceHover()
+{
+    return pick(0x202B3D, 0xE2EAF5);
+}
+QColor OrvyColors::sideBg()
+{
+    return pick(0x0C1119, 0xFFFFFF);
+}
+QColor OrvyColors::line()
+{
+    return pick(0x243044, 0xDEE6F1);
+}
+QColor OrvyColors::lineStrong()
+{
+    return pick(0x33425A, 0xC4D1E3);
+}
+QColor OrvyColors::ink()
+{
+    return pick(0xEAF0FA, 0x0E1522);
+}
+QColor OrvyColors::muted()
+{
+    return pick(0xA7B4C8, 0x48566B);
+}
+QColor OrvyColors::faint()
+{
+    return pick(0x7E8CA3, 0x69788E);
+}
+QColor OrvyColors::ghost()
+{
+    return pick(0x5C6A80, 0x94A2B6);
+}
+QColor OrvyColors::ok()
+{
+    return pick(0x74DFA8, 0x12714A);
+}
+QColor OrvyColors::warn()
+{
+    return pick(0xF2C57C, 0x9A5B00);
+}
+QColor OrvyColors::danger()
+{
+    return pick(0xF08A8A, 0xB3261E);
+}
 
-QColor OrvyColors::accent() { return OrvyPalette::accent(); }
+QColor OrvyColors::accent()
+{
+    return OrvyPalette::accent();
+}
 
 QColor OrvyColors::accentSoft()
 {
@@ -126,3 +179,5 @@ QColor OrvyColors::onFill(const QColor &fill)
     return OrvyColorMath::relativeLuminance(fill) > 0.42 ? QColor::fromRgb(0x0A1226)
                                                          : QColor::fromRgb(0xFFFFFF);
 }
+
+} // namespace orvy

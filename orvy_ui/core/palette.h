@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 enum class OrvyThemeMode { Dark, Light, System };
 
 // The two observable values that decide the look: the accent colour and the
@@ -76,3 +78,5 @@ public:
     // #0A1226 on fills brighter than 0.42 relative luminance, else white.
     static QColor onFill(const QColor &fill);
 };
+
+} // namespace orvy

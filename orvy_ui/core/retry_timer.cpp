@@ -1,4 +1,6 @@
-#include "retry_timer.h"
+#include "core/retry_timer.h"
+
+namespace orvy {
 
 OrvyQtRetryTimer::OrvyQtRetryTimer()
 {
@@ -23,3 +25,5 @@ void OrvyQtRetryTimer::cancel()
     m_timer.stop();
     m_fire = nullptr;
 }
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 
+namespace orvy {
+
 // The one-shot timer behind the shell's automatic start-up retries. Behind an
 // interface so that tests can fire the retries themselves instead of waiting
 // half a minute of real time.
@@ -32,3 +34,5 @@ private:
     QTimer m_timer;
     std::function<void()> m_fire;
 };
+
+} // namespace orvy

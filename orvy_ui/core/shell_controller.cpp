@@ -1,11 +1,13 @@
-#include "shell_controller.h"
+#include "core/shell_controller.h"
 
-#include "api/api_exception.h"
-#include "i18n.h"
-#include "palette.h"
+#include "core/api/api_exception.h"
+#include "core/i18n.h"
+#include "core/palette.h"
 
 #include <QJsonObject>
 #include <QPointer>
+
+namespace orvy {
 
 namespace {
 
@@ -55,7 +57,8 @@ QCoro::Task<> fetchSettings(OrvyApi *api, std::shared_ptr<StartupOutcome> outcom
 
 } // namespace
 
-ShellController::ShellController(int initialPage, std::unique_ptr<OrvyRetryTimer> retryTimer, QObject *parent)
+ShellController::ShellController(int initialPage, std::unique_ptr<OrvyRetryTimer> retryTimer,
+                                 QObject *parent)
     : QObject(parent)
     , m_api(std::make_unique<OrvyApi>(OrvyApi::defaultBaseUrl()))
     , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<OrvyQtRetryTimer>())
@@ -91,8 +94,8 @@ QCoro::Task<> ShellController::bootstrap()
         m_health = outcome->health;
     if (outcome->settings) {
         m_settings = outcome->settings;
-        _applySettings(*m_settings);
-        _applyUserTheme(); // not awaited: the colour arrives when it arrives
+        applySettings(*m_settings);
+        applyUserTheme(); // not awaited: the colour arrives when it arrives
     }
     // Health alone failing still lets the pages show; settings are what matter.
     if (!outcome->failure || outcome->settings) {
@@ -100,18 +103,18 @@ QCoro::Task<> ShellController::bootstrap()
         m_retryAttempts = 0;
     } else {
         m_backendError = outcome->failure;
-        _scheduleRetry();
+        scheduleRetry();
     }
     Q_EMIT changed();
 }
 
-void ShellController::_applySettings(const SettingsInfo &settings)
+void ShellController::applySettings(const SettingsInfo &settings)
 {
     I18n::setLanguage(settings.language);
     OrvyPalette::applyTheme(settings.theme);
 }
 
-QCoro::Task<> ShellController::_applyUserTheme()
+QCoro::Task<> ShellController::applyUserTheme()
 {
     QPointer<ShellController> self(this);
     try {
@@ -126,17 +129,17 @@ QCoro::Task<> ShellController::_applyUserTheme()
     }
 }
 
-void ShellController::_scheduleRetry()
+void ShellController::scheduleRetry()
 {
     if (m_retryAttempts >= kMaxRetries)
         return;
     const std::chrono::seconds pause(1 << m_retryAttempts); // 1, 2, 4, 8, 16
     ++m_retryAttempts;
     m_retryTimer->cancel();
-    m_retryTimer->start(pause, [this] { _onRetryTimer(); });
+    m_retryTimer->start(pause, [this] { onRetryTimer(); });
 }
 
-void ShellController::_onRetryTimer()
+void ShellController::onRetryTimer()
 {
     if (m_settings)
         return;
@@ -155,7 +158,8 @@ QCoro::Task<> ShellController::checkUpdate()
         const UpdateCheckInfo info = co_await m_api->checkUpdate();
         if (!self)
             co_return;
-        const QString message = info.message.isEmpty() ? T(QStringLiteral("update.done")) : info.message;
+        const QString message
+            = info.message.isEmpty() ? T(QStringLiteral("update.done")) : info.message;
         setUpdateStatus(false, info.error.value_or(QString()), message, std::nullopt, 1.0,
                         info.launcherMessage.value_or(QString()));
         if (info.updatedModels > 0)
@@ -163,7 +167,8 @@ QCoro::Task<> ShellController::checkUpdate()
     } catch (...) {
         if (!self)
             co_return;
-        setUpdateStatus(false, failureText(std::current_exception()), T(QStringLiteral("update.offline")));
+        setUpdateStatus(false, failureText(std::current_exception()),
+                        T(QStringLiteral("update.offline")));
     }
 }
 
@@ -189,33 +194,33 @@ void ShellController::modelsChanged()
     Q_EMIT changed();
 }
 
-void ShellController::_adoptSettings(const SettingsInfo &settings)
+void ShellController::adoptSettings(const SettingsInfo &settings)
 {
     m_settings = settings;
     m_backendError.reset();
-    _applySettings(settings);
+    applySettings(settings);
 }
 
 QCoro::Task<> ShellController::reloadSettings()
 {
-    return _awaitSettings(m_api->settings());
+    return awaitSettings(m_api->settings());
 }
 
 QCoro::Task<> ShellController::saveSettings(SettingsPatch patch)
 {
-    return _awaitSettings(m_api->saveSettings(patch));
+    return awaitSettings(m_api->saveSettings(patch));
 }
 
 // Reading and saving end alike: the reply replaces the settings, a failure
 // only sets the error, and listeners hear of it either way.
-QCoro::Task<> ShellController::_awaitSettings(QCoro::Task<SettingsInfo> request)
+QCoro::Task<> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
 {
     QPointer<ShellController> self(this);
     try {
         const SettingsInfo settings = co_await request;
         if (!self)
             co_return;
-        _adoptSettings(settings);
+        adoptSettings(settings);
     } catch (...) {
         if (!self)
             co_return;
@@ -223,3 +228,5 @@ QCoro::Task<> ShellController::_awaitSettings(QCoro::Task<SettingsInfo> request)
     }
     Q_EMIT changed();
 }
+
+} // namespace orvy

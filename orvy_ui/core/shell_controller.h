@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/api_client.h"
-#include "api/records.h"
-#include "retry_timer.h"
+#include "core/api/api_client.h"
+#include "core/api/records.h"
+#include "core/retry_timer.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +11,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+namespace orvy {
 
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
@@ -61,12 +63,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _applySettings(const SettingsInfo &settings);
-    QCoro::Task<> _applyUserTheme();
-    void _scheduleRetry();
-    void _onRetryTimer();
-    void _adoptSettings(const SettingsInfo &settings);
-    QCoro::Task<> _awaitSettings(QCoro::Task<SettingsInfo> request);
+    void applySettings(const SettingsInfo &settings);
+    QCoro::Task<> applyUserTheme();
+    void scheduleRetry();
+    void onRetryTimer();
+    void adoptSettings(const SettingsInfo &settings);
+    QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
@@ -83,3 +85,5 @@ private:
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
 };
+
+} // namespace orvy

@@ -1,7 +1,9 @@
-#include "string_table.h"
+#include "core/string_table.h"
 
 #include <array>
 #include <iterator>
+
+namespace orvy {
 
 // Rows keep both languages of a key side by side, so a text and its
 // translation are reviewed together and a key can never exist in one language
@@ -297,9 +299,9 @@ struct Language
 
 const std::array<Language, 2> &tableLanguages()
 {
-    static const std::array<Language, 2> table{
-        Language{QStringLiteral("zh-CN"), &Row::zhCN},
-        Language{QStringLiteral("en"), &Row::en},
+    static const std::array<Language, 2> table {
+        Language { QStringLiteral("zh-CN"), &Row::zhCN },
+        Language { QStringLiteral("en"), &Row::en },
     };
     return table;
 }
@@ -343,7 +345,7 @@ QList<std::pair<QString, QString>> entries(const QString &language)
         return list;
     list.reserve(std::size(kRows));
     for (const Row &row : kRows)
-        list.append({QString::fromUtf8(row.key), QString::fromUtf8(row.*found->text)});
+        list.append({ QString::fromUtf8(row.key), QString::fromUtf8(row.*found->text) });
     return list;
 }
 
@@ -351,7 +353,7 @@ const QHash<QString, QString> *texts(const QString &language)
 {
     // Built once per language on first use; screens look texts up on every
     // redraw, so each lookup is one hash probe.
-    static const std::array<QHash<QString, QString>, 2> byLanguage{
+    static const std::array<QHash<QString, QString>, 2> byLanguage {
         buildTexts(tableLanguages()[0]),
         buildTexts(tableLanguages()[1]),
     };
@@ -362,3 +364,5 @@ const QHash<QString, QString> *texts(const QString &language)
 }
 
 } // namespace OrvyStringTable
+
+} // namespace orvy

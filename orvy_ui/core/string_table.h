@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace orvy {
+
 // Every text the interface shows, in every language it speaks. The table is
 // compiled in and never changes at run time: no text is read from disk, so a
 // missing or damaged file can never leave a screen without words.
@@ -24,3 +26,5 @@ QList<std::pair<QString, QString>> entries(const QString &language);
 const QHash<QString, QString> *texts(const QString &language);
 
 } // namespace OrvyStringTable
+
+} // namespace orvy

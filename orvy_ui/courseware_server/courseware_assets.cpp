@@ -1,10 +1,12 @@
-#include "courseware_assets.h"
+#include "courseware_server/courseware_assets.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+namespace orvy {
 
 namespace CoursewareAssets {
 
@@ -69,3 +71,5 @@ QString extractAssets(const QString &resourceRoot)
 }
 
 } // namespace CoursewareAssets
+
+} // namespace orvy

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace orvy {
+
 // A failure while making the courseware's temporary copy; what() is the text
 // the page shows.
 class CoursewareError : public std::runtime_error
@@ -25,3 +27,5 @@ inline constexpr char kResourceRoot[] = ":/courseware";
 QString extractAssets(const QString &resourceRoot = QString::fromLatin1(kResourceRoot));
 
 } // namespace CoursewareAssets
+
+} // namespace orvy

@@ -1,7 +1,9 @@
-#include "courseware_paths.h"
+#include "courseware_server/courseware_paths.h"
 
 #include <QStringConverter>
 #include <QStringList>
+
+namespace orvy {
 
 namespace CoursewarePaths {
 
@@ -84,11 +86,11 @@ QByteArray mimeOf(const QString &path)
         const char *type;
     };
     static constexpr Entry table[] = {
-        {"html", "text/html"},        {"htm", "text/html"},        {"css", "text/css"},
-        {"js", "text/javascript"},    {"json", "application/json"}, {"png", "image/png"},
-        {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
-        {"svg", "image/svg+xml"},     {"mp4", "video/mp4"},         {"webm", "video/webm"},
-        {"ico", "image/x-icon"},
+        { "html", "text/html" },     { "htm", "text/html" },         { "css", "text/css" },
+        { "js", "text/javascript" }, { "json", "application/json" }, { "png", "image/png" },
+        { "jpg", "image/jpeg" },     { "jpeg", "image/jpeg" },       { "gif", "image/gif" },
+        { "svg", "image/svg+xml" },  { "mp4", "video/mp4" },         { "webm", "video/webm" },
+        { "ico", "image/x-icon" },
     };
     for (const Entry &entry : table) {
         if (extension == QLatin1String(entry.extension))
@@ -98,3 +100,5 @@ QByteArray mimeOf(const QString &path)
 }
 
 } // namespace CoursewarePaths
+
+} // namespace orvy

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 // The pure path rules of the courseware server: how a request path becomes a
 // file inside the copy, and which MIME type a file is sent with.
 namespace CoursewarePaths {
@@ -26,3 +28,5 @@ QString normalize(const QString &path);
 QByteArray mimeOf(const QString &path);
 
 } // namespace CoursewarePaths
+
+} // namespace orvy

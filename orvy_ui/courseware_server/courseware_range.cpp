@@ -1,8 +1,10 @@
-#include "courseware_range.h"
+#include "courseware_server/courseware_range.h"
 
 #include <QList>
 
 #include <optional>
+
+namespace orvy {
 
 namespace {
 
@@ -27,10 +29,12 @@ CoursewareRange CoursewareRange::fromHeader(const QByteArray &header, qint64 fil
     if (first < 0)
         first = 0;
     if (first >= fileLength)
-        return {Kind::Unsatisfiable, 0, 0};
+        return { Kind::Unsatisfiable, 0, 0 };
     if (!last || *last >= fileLength)
         last = fileLength - 1;
     else if (*last < first)
         last = first;
-    return {Kind::Partial, first, *last};
+    return { Kind::Partial, first, *last };
 }
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+namespace orvy {
+
 // How one request's Range header shapes the answer for a file of a given
 // length. The reading is deliberately lenient (the first and the last number
 // of the value, whatever lies between), so old and odd clients still get bytes
@@ -23,3 +25,5 @@ struct CoursewareRange
     // `header` is the Range header's value, or a null array when there is none.
     static CoursewareRange fromHeader(const QByteArray &header, qint64 fileLength);
 };
+
+} // namespace orvy

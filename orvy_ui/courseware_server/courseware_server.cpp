@@ -1,8 +1,8 @@
-#include "courseware_server.h"
+#include "courseware_server/courseware_server.h"
 
-#include "courseware_assets.h"
-#include "courseware_paths.h"
-#include "courseware_range.h"
+#include "courseware_server/courseware_assets.h"
+#include "courseware_server/courseware_paths.h"
+#include "courseware_server/courseware_range.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace orvy {
+
 namespace {
 
 // Marks a request whose headers have arrived; its address is all that matters.
@@ -35,11 +37,11 @@ size_t keepEscapes(void *, MHD_Connection *, char *text)
 
 MHD_Response *textResponse(const QByteArray &text)
 {
-    MHD_Response *response =
-        MHD_create_response_from_buffer(size_t(text.size()), const_cast<char *>(text.constData()),
-                                        MHD_RESPMEM_MUST_COPY);
+    MHD_Response *response = MHD_create_response_from_buffer(
+        size_t(text.size()), const_cast<char *>(text.constData()), MHD_RESPMEM_MUST_COPY);
     if (response)
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                "text/plain; charset=utf-8");
     return response;
 }
 
@@ -101,21 +103,22 @@ unsigned connectionLimitFor(unsigned wanted)
 struct CoursewareServer::Callbacks
 {
     static MHD_Result access(void *cls, MHD_Connection *connection, const char *url, const char *,
-                             const char *, const char *, size_t *uploadDataSize, void **requestContext)
+                             const char *, const char *, size_t *uploadDataSize,
+                             void **requestContext)
     {
         auto *self = static_cast<CoursewareServer *>(cls);
         if (!*requestContext) {
             // Headers are in; answer once any body has been read and dropped,
             // so the connection stays usable for the next request.
             *requestContext = &requestSeen;
-            self->_requestBegan();
+            self->requestBegan();
             return MHD_YES;
         }
         if (*uploadDataSize != 0) {
             *uploadDataSize = 0;
             return MHD_YES;
         }
-        return self->_handleRequest(connection, QByteArray(url)) ? MHD_YES : MHD_NO;
+        return self->handleRequest(connection, QByteArray(url)) ? MHD_YES : MHD_NO;
     }
 
     // At its own limit the server stops accepting, and new connections wait
@@ -140,7 +143,7 @@ struct CoursewareServer::Callbacks
                           MHD_RequestTerminationCode)
     {
         if (*requestContext)
-            static_cast<CoursewareServer *>(cls)->_requestEnded();
+            static_cast<CoursewareServer *>(cls)->requestEnded();
         *requestContext = nullptr;
     }
 };
@@ -164,10 +167,11 @@ void CoursewareServer::listen(const Options &options)
     m_servedRoot = QFile::encodeName(m_rootDir.isEmpty() ? QStringLiteral(".") : m_rootDir);
     char resolved[PATH_MAX];
     if (!::realpath(m_servedRoot.constData(), resolved))
-        throw CoursewareError("the courseware folder " + m_servedRoot.toStdString() + " cannot be opened");
+        throw CoursewareError("the courseware folder " + m_servedRoot.toStdString()
+                              + " cannot be opened");
     m_realRoot = resolved;
 
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -217,21 +221,21 @@ void CoursewareServer::stop()
     m_daemon = nullptr;
 }
 
-void CoursewareServer::_requestBegan()
+void CoursewareServer::requestBegan()
 {
     std::lock_guard lock(m_mutex);
     ++m_inFlight;
 }
 
-void CoursewareServer::_requestEnded()
+void CoursewareServer::requestEnded()
 {
     std::lock_guard lock(m_mutex);
     if (--m_inFlight == 0)
         m_drained.notify_all();
 }
 
-bool CoursewareServer::_answer(MHD_Connection *connection, const QString &relativePath, unsigned status,
-                               MHD_Response *response)
+bool CoursewareServer::respond(MHD_Connection *connection, const QString &relativePath,
+                               unsigned status, MHD_Response *response)
 {
     if (!response)
         return false;
@@ -242,7 +246,7 @@ bool CoursewareServer::_answer(MHD_Connection *connection, const QString &relati
     return queued;
 }
 
-CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalizedPath, int *fd,
+CoursewareServer::Opened CoursewareServer::openInside(const QString &normalizedPath, int *fd,
                                                       qint64 *length) const
 {
     const QByteArray path = m_servedRoot + '/' + QFile::encodeName(normalizedPath);
@@ -259,7 +263,9 @@ CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalized
             return Opened::Failed;
         }
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::fstat(opened, &status) != 0) {
         ::close(opened);
         return Opened::Failed;
@@ -276,12 +282,12 @@ CoursewareServer::Opened CoursewareServer::_openInside(const QString &normalized
     return Opened::File;
 }
 
-bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArray &rawPath)
+bool CoursewareServer::handleRequest(MHD_Connection *connection, const QByteArray &rawPath)
 {
     const std::optional<QString> decoded = CoursewarePaths::decodePath(rawPath);
     if (!decoded) {
         const QString raw = QString::fromLatin1(rawPath);
-        return _answer(connection, raw, MHD_HTTP_BAD_REQUEST,
+        return respond(connection, raw, MHD_HTTP_BAD_REQUEST,
                        textResponse("400 malformed path " + rawPath));
     }
     const QString relative = CoursewarePaths::relativePath(*decoded);
@@ -289,18 +295,20 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
 
     int fd = -1;
     qint64 length = 0;
-    switch (_openInside(normalized, &fd, &length)) {
+    switch (openInside(normalized, &fd, &length)) {
     case Opened::NotFound:
-        return _answer(connection, relative, MHD_HTTP_NOT_FOUND, textResponse("404 " + relative.toUtf8()));
+        return respond(connection, relative, MHD_HTTP_NOT_FOUND,
+                       textResponse("404 " + relative.toUtf8()));
     case Opened::Failed:
-        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
+        return respond(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
     case Opened::File:
         break;
     }
 
-    const char *range = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
-    const CoursewareRange answer =
-        CoursewareRange::fromHeader(range ? QByteArray(range) : QByteArray(), length);
+    const char *range
+        = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
+    const CoursewareRange answer
+        = CoursewareRange::fromHeader(range ? QByteArray(range) : QByteArray(), length);
 
     unsigned code = MHD_HTTP_OK;
     MHD_Response *response = nullptr;
@@ -319,8 +327,8 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
                                                            uint64_t(answer.first));
         if (!response)
             ::close(fd);
-        contentRange = "bytes " + QByteArray::number(answer.first) + '-' + QByteArray::number(answer.last)
-                       + '/' + QByteArray::number(length);
+        contentRange = "bytes " + QByteArray::number(answer.first) + '-'
+            + QByteArray::number(answer.last) + '/' + QByteArray::number(length);
         break;
     case CoursewareRange::Kind::Unsatisfiable:
         ::close(fd);
@@ -330,7 +338,7 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
         break;
     }
     if (!response)
-        return _answer(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
+        return respond(connection, relative, MHD_HTTP_INTERNAL_SERVER_ERROR, emptyResponse());
 
     // Type and Accept-Ranges go on every answer about an existing file, the
     // 416 included, so a client learns it may ask for ranges.
@@ -339,5 +347,7 @@ bool CoursewareServer::_handleRequest(MHD_Connection *connection, const QByteArr
     MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
     if (!contentRange.isEmpty())
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_RANGE, contentRange.constData());
-    return _answer(connection, relative, code, response);
+    return respond(connection, relative, code, response);
 }
+
+} // namespace orvy

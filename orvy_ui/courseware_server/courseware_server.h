@@ -11,6 +11,9 @@
 
 struct MHD_Daemon;
 struct MHD_Connection;
+struct MHD_Response;
+
+namespace orvy {
 
 // Serves one folder (the courseware's temporary copy) over plain HTTP/1.1 on
 // 127.0.0.1, on a port the system picks.
@@ -28,11 +31,11 @@ public:
     struct Options
     {
         // A connection that stays silent this long is closed.
-        std::chrono::seconds connectionTimeout{15};
+        std::chrono::seconds connectionTimeout { 15 };
         // Polling threads; one is plenty for one web view.
         unsigned threads = 1;
         // How long stop() lets answers in flight finish before closing them.
-        std::chrono::seconds drainLimit{30};
+        std::chrono::seconds drainLimit { 30 };
         // Connections at the same time; one more is closed at once rather than
         // left waiting. Lowered to what the open-file limit allows.
         unsigned connectionLimit = 4096;
@@ -50,7 +53,7 @@ public:
 
     // Binds 127.0.0.1 port 0 and starts answering. Throws CoursewareError.
     void listen(const Options &options);
-    void listen() { listen(Options{}); }
+    void listen() { listen(Options {}); }
     bool isListening() const { return m_daemon != nullptr; }
     quint16 port() const { return m_port; }
     QString rootDir() const { return m_rootDir; }
@@ -66,13 +69,13 @@ private:
     struct Callbacks;
     friend struct Callbacks;
 
-    bool _handleRequest(MHD_Connection *connection, const QByteArray &rawPath);
+    bool handleRequest(MHD_Connection *connection, const QByteArray &rawPath);
     // Opens a regular file of the copy; its descriptor and length on success.
-    Opened _openInside(const QString &normalizedPath, int *fd, qint64 *length) const;
-    bool _answer(MHD_Connection *connection, const QString &relativePath, unsigned status,
+    Opened openInside(const QString &normalizedPath, int *fd, qint64 *length) const;
+    bool respond(MHD_Connection *connection, const QString &relativePath, unsigned status,
                  struct MHD_Response *response);
-    void _requestBegan();
-    void _requestEnded();
+    void requestBegan();
+    void requestEnded();
 
     QString m_rootDir;
     QByteArray m_servedRoot; // the path files are looked up under
@@ -84,10 +87,12 @@ private:
 
     // Connections open now, against the limit in force; counted on the
     // server's threads.
-    std::atomic<unsigned> m_openConnections{0};
+    std::atomic<unsigned> m_openConnections { 0 };
     unsigned m_connectionLimit = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_drained;
     int m_inFlight = 0;
 };
+
+} // namespace orvy

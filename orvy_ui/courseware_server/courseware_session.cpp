@@ -1,6 +1,6 @@
-#include "courseware_session.h"
+#include "courseware_server/courseware_session.h"
 
-#include "courseware_server.h"
+#include "courseware_server/courseware_server.h"
 
 #include <QDir>
 #include <QFuture>
@@ -8,6 +8,8 @@
 #include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
+
+namespace orvy {
 
 struct CoursewareSession::Started
 {
@@ -19,8 +21,7 @@ struct CoursewareSession::Started
 namespace {
 
 // Runs `work` on the shared pool and hands back a future to co_await.
-template<typename Work>
-auto runOnWorker(Work work) -> QFuture<decltype(work())>
+template<typename Work> auto runOnWorker(Work work) -> QFuture<decltype(work())>
 {
     using Result = decltype(work());
     auto promise = std::make_shared<QPromise<Result>>();
@@ -43,7 +44,7 @@ CoursewareSession::CoursewareSession(QObject *parent, QString resourceRoot)
 
 CoursewareSession::~CoursewareSession()
 {
-    _stopInBackground(std::move(m_server), m_rootDir);
+    stopInBackground(std::move(m_server), m_rootDir);
 }
 
 void CoursewareSession::start()
@@ -51,7 +52,7 @@ void CoursewareSession::start()
     if (m_started)
         return;
     m_started = true;
-    _start(QPointer<CoursewareSession>(this), m_resourceRoot);
+    startInBackground(QPointer<CoursewareSession>(this), m_resourceRoot);
 }
 
 QUrl CoursewareSession::startUrl() const
@@ -64,7 +65,7 @@ QString CoursewareSession::origin() const
     return m_port ? QStringLiteral("http://127.0.0.1:%1").arg(*m_port) : QString();
 }
 
-CoursewareSession::Started CoursewareSession::_startOnWorker(const QString &resourceRoot)
+CoursewareSession::Started CoursewareSession::startOnWorker(const QString &resourceRoot)
 {
     Started started;
     try {
@@ -80,16 +81,17 @@ CoursewareSession::Started CoursewareSession::_startOnWorker(const QString &reso
     return started;
 }
 
-QCoro::Task<> CoursewareSession::_start(QPointer<CoursewareSession> self, QString resourceRoot)
+QCoro::Task<> CoursewareSession::startInBackground(QPointer<CoursewareSession> self,
+                                                   QString resourceRoot)
 {
     // The future is made in a statement of its own: g++ 12 destroys the
     // captures of a lambda temporary inside a co_await expression twice.
-    QFuture<Started> future = runOnWorker([resourceRoot] { return _startOnWorker(resourceRoot); });
+    QFuture<Started> future = runOnWorker([resourceRoot] { return startOnWorker(resourceRoot); });
     Started started = co_await future;
     if (!self) {
         // The page closed while the copy was being made: nobody will ever
         // show this server, so it goes the way a closing page's would.
-        _stopInBackground(std::move(started.server), started.rootDir);
+        stopInBackground(std::move(started.server), started.rootDir);
         co_return;
     }
     self->m_rootDir = started.rootDir;
@@ -102,7 +104,7 @@ QCoro::Task<> CoursewareSession::_start(QPointer<CoursewareSession> self, QStrin
     Q_EMIT self->changed();
 }
 
-void CoursewareSession::_stopInBackground(std::shared_ptr<CoursewareServer> server, QString rootDir)
+void CoursewareSession::stopInBackground(std::shared_ptr<CoursewareServer> server, QString rootDir)
 {
     if (!server && rootDir.isEmpty())
         return;
@@ -113,3 +115,5 @@ void CoursewareSession::_stopInBackground(std::shared_ptr<CoursewareServer> serv
             QDir(rootDir).removeRecursively();
     });
 }
+
+} // namespace orvy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "courseware_assets.h"
+#include "courseware_server/courseware_assets.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +11,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+namespace orvy {
 
 class CoursewareServer;
 
@@ -23,7 +25,8 @@ class CoursewareSession : public QObject
     Q_OBJECT
 public:
     explicit CoursewareSession(QObject *parent = nullptr,
-                               QString resourceRoot = QString::fromLatin1(CoursewareAssets::kResourceRoot));
+                               QString resourceRoot
+                               = QString::fromLatin1(CoursewareAssets::kResourceRoot));
     // Starts the stop and does not wait: the server stops listening, lets the
     // answers under way finish, then the copy is deleted.
     ~CoursewareSession() override;
@@ -44,9 +47,9 @@ Q_SIGNALS:
 
 private:
     struct Started;
-    static QCoro::Task<> _start(QPointer<CoursewareSession> self, QString resourceRoot);
-    static Started _startOnWorker(const QString &resourceRoot);
-    static void _stopInBackground(std::shared_ptr<CoursewareServer> server, QString rootDir);
+    static QCoro::Task<> startInBackground(QPointer<CoursewareSession> self, QString resourceRoot);
+    static Started startOnWorker(const QString &resourceRoot);
+    static void stopInBackground(std::shared_ptr<CoursewareServer> server, QString rootDir);
 
     QString m_resourceRoot;
     bool m_started = false;
@@ -55,3 +58,5 @@ private:
     std::optional<quint16> m_port;
     std::optional<QString> m_error;
 };
+
+} // namespace orvy

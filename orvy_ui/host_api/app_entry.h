@@ -3,6 +3,9 @@
 #include <QString>
 
 class QWidget;
+
+namespace orvy {
+
 class OrvyMethodChannel;
 class OrvyPluginRegistry;
 
@@ -19,3 +22,5 @@ struct OrvyHostContext
 // context->window and returns 0, or a non-zero code when it cannot start.
 #define ORVY_APP_ENTRY_SYMBOL "orvyAppStart"
 using OrvyAppStartFn = int (*)(const OrvyHostContext *context);
+
+} // namespace orvy

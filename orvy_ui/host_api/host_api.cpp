@@ -1,5 +1,7 @@
-#include "plugin_registry.h"
-#include "web_view.h"
+#include "host_api/plugin_registry.h"
+#include "host_api/web_view.h"
+
+namespace orvy {
 
 OrvyWebView::~OrvyWebView() = default;
 
@@ -8,3 +10,5 @@ OrvyPluginRegistry &OrvyPluginRegistry::instance()
     static OrvyPluginRegistry registry;
     return registry;
 }
+
+} // namespace orvy

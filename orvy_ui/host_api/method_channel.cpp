@@ -1,10 +1,12 @@
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
 #include <memory>
+
+namespace orvy {
 
 OrvyMethodChannel::OrvyMethodChannel(QString name, QObject *parent)
     : QObject(parent)
@@ -49,3 +51,5 @@ QCoro::Task<OrvyMethodReply> OrvyMethodChannel::invokeMethod(QString method, QVa
     }
     co_return OrvyMethodReply::notImplemented();
 }
+
+} // namespace orvy

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy {
+
 // The reply to one call on a method channel.
 struct OrvyMethodReply
 {
@@ -18,10 +20,13 @@ struct OrvyMethodReply
     QString errorCode; // set for Kind::Error
     QString errorMessage; // set for Kind::Error
 
-    static OrvyMethodReply success(QVariant v = {}) { return {Kind::Success, std::move(v), {}, {}}; }
+    static OrvyMethodReply success(QVariant v = {})
+    {
+        return { Kind::Success, std::move(v), {}, {} };
+    }
     static OrvyMethodReply error(QString code, QString message = {})
     {
-        return {Kind::Error, {}, std::move(code), std::move(message)};
+        return { Kind::Error, {}, std::move(code), std::move(message) };
     }
     static OrvyMethodReply notImplemented() { return {}; }
 };
@@ -55,3 +60,5 @@ private:
     Handler m_handler;
     quint64 m_nextCallId = 1;
 };
+
+} // namespace orvy

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "web_view.h"
+#include "host_api/web_view.h"
+
+namespace orvy {
 
 // Where the host registers the plug-ins that the interface library may use.
 class OrvyPluginRegistry
@@ -20,3 +22,5 @@ public:
 private:
     OrvyWebViewFactory m_webView;
 };
+
+} // namespace orvy

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace orvy {
+
 // What a page asks of an embedded web view. The interface library knows only
 // this type; the host program supplies a real browser engine behind it, and
 // tests supply a fake.
@@ -54,3 +56,5 @@ Q_SIGNALS:
 };
 
 using OrvyWebViewFactory = std::function<std::unique_ptr<OrvyWebView>(QWidget *parent)>;
+
+} // namespace orvy

@@ -1,8 +1,8 @@
-#include "backend_down.h"
+#include "shell/backend_down.h"
 
-#include "i18n.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/icons/orvy_icon.h"
@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     : QWidget(parent)
@@ -23,8 +25,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     heading->addWidget(new OrvyIconLabel(QStringLiteral("error"), 20, &OrvyColors::danger, this), 0,
                        Qt::AlignVCenter);
     heading->addSpacing(8);
-    m_title = new OrvyText(QString(), OrvyTextLook{16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink},
-                           OrvyText::Mode::Elide, this);
+    m_title
+        = new OrvyText(QString(), OrvyTextLook { 16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink },
+                       OrvyText::Mode::Elide, this);
     heading->addWidget(m_title, 1, Qt::AlignVCenter);
     content->addLayout(heading);
     content->addSpacing(12);
@@ -68,9 +71,10 @@ QString ShellBackendDown::errorText() const
 QString ShellBackendDown::addressText() const
 {
     // The token state is a fixed Chinese text in both languages.
-    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪") : QStringLiteral("缺少会话令牌");
+    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪")
+                                                     : QStringLiteral("缺少会话令牌");
     return T(QStringLiteral("set.backend")) + QStringLiteral(": ") + m_controller->api().baseUrl()
-           + QStringLiteral(" · ") + token;
+        + QStringLiteral(" · ") + token;
 }
 
 void ShellBackendDown::refresh()
@@ -80,3 +84,5 @@ void ShellBackendDown::refresh()
     m_address->setText(addressText());
     m_retry->setText(T(QStringLiteral("common.retry")));
 }
+
+} // namespace orvy

@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
-class OrvyHint;
 class QPushButton;
+
+namespace orvy {
+
+class OrvyHint;
 class ShellController;
 
 // What the content area shows while the backend cannot be reached: the
@@ -28,3 +31,5 @@ private:
     OrvyHint *m_address;
     QPushButton *m_retry;
 };
+
+} // namespace orvy

@@ -1,7 +1,7 @@
-#include "nav_button.h"
+#include "shell/nav_button.h"
 
-#include "i18n.h"
-#include "palette.h"
+#include "core/i18n.h"
+#include "core/palette.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 
@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace orvy {
 
 namespace {
 constexpr int kPadX = 12;
@@ -50,7 +52,8 @@ QSize ShellNavButton::sizeHint() const
 {
     const QFontMetrics metrics(orvyFont(kLabelPx, QFont::DemiBold));
     const int lineHeight = qMax(kSymbol, metrics.height());
-    return {kPadX + kSymbol + kGap + metrics.horizontalAdvance(text()) + kPadX, kPadY + lineHeight + kPadY};
+    return { kPadX + kSymbol + kGap + metrics.horizontalAdvance(text()) + kPadX,
+             kPadY + lineHeight + kPadY };
 }
 
 void ShellNavButton::paintEvent(QPaintEvent *)
@@ -108,8 +111,8 @@ void ShellNavButton::leaveEvent(QEvent *event)
 
 void ShellNavButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-                      || event->reason() == Qt::ShortcutFocusReason;
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason
+        || event->reason() == Qt::BacktabFocusReason || event->reason() == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 
@@ -118,3 +121,5 @@ void ShellNavButton::focusOutEvent(QFocusEvent *event)
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
 }
+
+} // namespace orvy

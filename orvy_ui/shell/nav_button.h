@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+namespace orvy {
+
 // One sidebar entry: symbol and translated label on a rounded surface; the
 // whole entry is the pressable area. Reachable with Tab and pressed with
 // Space, Enter or Return, like any button.
@@ -37,3 +39,5 @@ private:
     // or the window opening should not leave a ring behind.
     bool m_keyboardFocus = false;
 };
+
+} // namespace orvy

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace orvy {
+
 // One entry of the sidebar: a symbol of the icon font and the key of its label.
 // The position in kShellNavItems is the page index.
 struct ShellNavItem
@@ -12,14 +14,16 @@ struct ShellNavItem
     const char *labelKey;
 };
 
-inline constexpr std::array<ShellNavItem, 6> kShellNavItems{{
-    {"dashboard", "nav.home"},
-    {"terrain", "nav.courseware"},
-    {"file_download", "nav.download"},
-    {"tune", "nav.settings"},
-    {"info_outline", "nav.about"},
-    {"person", "nav.user"},
-}};
+inline constexpr std::array<ShellNavItem, 6> kShellNavItems { {
+    { "dashboard", "nav.home" },
+    { "terrain", "nav.courseware" },
+    { "file_download", "nav.download" },
+    { "tune", "nav.settings" },
+    { "info_outline", "nav.about" },
+    { "person", "nav.user" },
+} };
 
 // The page that works without the backend.
 inline constexpr int kCoursewarePageIndex = 1;
+
+} // namespace orvy

@@ -1,11 +1,13 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
-#include "nav_items.h"
 #include "pages/courseware/courseware_page.h"
-#include "placeholder_page.h"
-#include "shell_page.h"
+#include "shell/nav_items.h"
+#include "shell/placeholder_page.h"
+#include "shell/shell_page.h"
 
-QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *parent)
+namespace orvy {
+
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
 {
     Q_UNUSED(controller);
     switch (index) {
@@ -15,8 +17,11 @@ QWidget *ShellPage::_buildPage(ShellController *controller, int index, QWidget *
     case 3: // settings
     case 4: // about
     case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey), parent);
+        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
+                                        parent);
     default: // 0 and anything unknown: the model library
         return new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
     }
 }
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace orvy {
+
 // A page that is not built yet: its title and a short "coming soon" line, so
 // the shell can be used and tested before every page exists.
 class ShellPlaceholderPage : public QWidget
@@ -15,3 +17,5 @@ public:
 private:
     int m_index;
 };
+
+} // namespace orvy

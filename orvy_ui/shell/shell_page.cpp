@@ -1,13 +1,13 @@
-#include "shell_page.h"
+#include "shell/shell_page.h"
 
-#include "backend_down.h"
-#include "i18n.h"
-#include "nav_items.h"
-#include "palette.h"
-#include "shell_controller.h"
-#include "sidebar.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "shell/backend_down.h"
+#include "shell/nav_items.h"
+#include "shell/sidebar.h"
+#include "shell/update_bar.h"
 #include "theme/controls/orvy_spinner.h"
-#include "update_bar.h"
 #include "window_chrome/title_bar.h"
 
 #include <QEvent>
@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -114,13 +116,13 @@ QWidget *ShellPage::currentPage() const
 void ShellPage::redraw()
 {
     m_sidebar->refresh();
-    _showContent();
+    showContent();
     m_updateBar->setVisible(m_controller->updateVisible());
     m_updateBar->refresh();
     update();
 }
 
-void ShellPage::_showContent()
+void ShellPage::showContent()
 {
     const int index = m_controller->pageIndex();
     if (index != kCoursewarePageIndex && !m_controller->settings()) {
@@ -135,8 +137,8 @@ void ShellPage::_showContent()
     const QString key = pageKey(index);
     QWidget *page = cachedPage(key);
     if (!page) {
-        page = _buildPage(m_controller, index, m_pages);
-        m_pageCache.append({key, page});
+        page = buildPage(m_controller, index, m_pages);
+        m_pageCache.append({ key, page });
         m_pages->addWidget(page);
     }
     // The others stay alive, hidden: no drawing, no input.
@@ -156,3 +158,5 @@ void ShellPage::changeEvent(QEvent *event)
         redraw();
     QWidget::changeEvent(event);
 }
+
+} // namespace orvy

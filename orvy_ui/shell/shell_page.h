@@ -4,9 +4,12 @@
 #include <QPair>
 #include <QWidget>
 
+class QStackedWidget;
+
+namespace orvy {
+
 class OrvySpinner;
 class OrvyTitleBar;
-class QStackedWidget;
 class ShellBackendDown;
 class ShellController;
 class ShellSidebar;
@@ -27,7 +30,7 @@ public:
     explicit ShellPage(ShellController *controller, QWidget *parent = nullptr);
 
     // Creates the page for `index`; 0 and every unknown index give the model library.
-    static QWidget *_buildPage(ShellController *controller, int index, QWidget *parent);
+    static QWidget *buildPage(ShellController *controller, int index, QWidget *parent);
     // The cache key of a page: "<index>:<language>".
     static QString pageKey(int index);
 
@@ -51,7 +54,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void _showContent();
+    void showContent();
 
     ShellController *m_controller;
     OrvyTitleBar *m_titleBar;
@@ -65,3 +68,5 @@ private:
     // In order of creation; never shrinks while the shell lives.
     QList<QPair<QString, QWidget *>> m_pageCache;
 };
+
+} // namespace orvy

@@ -1,10 +1,10 @@
-#include "sidebar.h"
+#include "shell/sidebar.h"
 
-#include "color_math.h"
-#include "nav_button.h"
-#include "nav_items.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/color_math.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "shell/nav_button.h"
+#include "shell/nav_items.h"
 #include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
 
@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -55,16 +57,19 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
 
     column->addWidget(new ShellBrand(this), 0, Qt::AlignLeft);
     column->addSpacing(32);
-    auto *menu = new OrvyText(QStringLiteral("MENU"),
-                              OrvyTextLook{11, QFont::DemiBold, 1.4, 1.2, QColor::fromRgba(kMenuCaption)},
-                              OrvyText::Mode::SingleLine, this);
+    auto *menu = new OrvyText(
+        QStringLiteral("MENU"),
+        OrvyTextLook { 11, QFont::DemiBold, 1.4, 1.2, QColor::fromRgba(kMenuCaption) },
+        OrvyText::Mode::SingleLine, this);
     column->addWidget(indented(menu, 10, this));
     column->addSpacing(8);
 
     for (int index = 0; index < int(kShellNavItems.size()); ++index) {
         const ShellNavItem &item = kShellNavItems[index];
-        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol), QString::fromLatin1(item.labelKey), this);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { m_controller->goTo(index); });
+        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol),
+                                          QString::fromLatin1(item.labelKey), this);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, index] { m_controller->goTo(index); });
         m_buttons << button;
         column->addWidget(button);
         column->addSpacing(4);
@@ -73,12 +78,14 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
     column->addStretch(1);
     column->addWidget(new SidebarRule(this));
     column->addSpacing(12);
-    m_version = new OrvyText(QString(), OrvyTextLook{12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted},
-                             OrvyText::Mode::Elide, this);
+    m_version
+        = new OrvyText(QString(), OrvyTextLook { 12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted },
+                       OrvyText::Mode::Elide, this);
     column->addWidget(indented(m_version, 10, this));
     column->addSpacing(2);
-    m_platform = new OrvyText(QString(), OrvyTextLook{11.5, QFont::Normal, 0, 1.4, &OrvyColors::ghost},
-                              OrvyText::Mode::Elide, this);
+    m_platform
+        = new OrvyText(QString(), OrvyTextLook { 11.5, QFont::Normal, 0, 1.4, &OrvyColors::ghost },
+                       OrvyText::Mode::Elide, this);
     column->addWidget(indented(m_platform, 10, this));
 
     refresh();
@@ -131,8 +138,9 @@ ShellBrand::ShellBrand(QWidget *parent)
     setAccessibleName(QStringLiteral("Brisvel ORVY"));
     const QFontMetrics name(orvyFont(14, QFont::DemiBold));
     const QFontMetrics caption(orvyFont(10, QFont::DemiBold, 0.9));
-    const int textWidth = qMax(name.horizontalAdvance(QStringLiteral("Brisvel ORVY")),
-                               caption.horizontalAdvance(QStringLiteral("SCIENCE · CLASSROOM")) + 20);
+    const int textWidth
+        = qMax(name.horizontalAdvance(QStringLiteral("Brisvel ORVY")),
+               caption.horizontalAdvance(QStringLiteral("SCIENCE · CLASSROOM")) + 20);
     setFixedSize(32 + 12 + textWidth, qMax(32, name.height() + 1 + caption.height()));
 }
 
@@ -165,3 +173,5 @@ void ShellBrand::paintEvent(QPaintEvent *)
     p.drawText(QPoint(44, y + nameMetrics.height() + 1 + captionMetrics.ascent()),
                QStringLiteral("SCIENCE · CLASSROOM"));
 }
+
+} // namespace orvy

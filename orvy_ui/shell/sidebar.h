@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace orvy {
+
 class OrvyText;
 class ShellController;
 class ShellNavButton;
@@ -49,3 +51,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace orvy

@@ -1,8 +1,8 @@
-#include "update_bar.h"
+#include "shell/update_bar.h"
 
-#include "i18n.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orvy {
+
 ShellUpdateBar::ShellUpdateBar(ShellController *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
@@ -22,17 +24,21 @@ ShellUpdateBar::ShellUpdateBar(ShellController *controller, QWidget *parent)
     row->setContentsMargins(24, 13, 24, 12);
     row->setSpacing(0);
 
-    row->addWidget(new OrvyIconLabel(QStringLiteral("sync"), 18, &OrvyColors::accent, this), 0, Qt::AlignVCenter);
+    row->addWidget(new OrvyIconLabel(QStringLiteral("sync"), 18, &OrvyColors::accent, this), 0,
+                   Qt::AlignVCenter);
     row->addSpacing(12);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    m_message = new OrvyText(QString(), OrvyTextLook{13, QFont::DemiBold, 0, 1.4, &OrvyColors::ink},
-                             OrvyText::Mode::Elide, this);
-    m_error = new OrvyText(QString(), OrvyTextLook{12, QFont::Normal, 0, 1.4, &OrvyColors::faint},
-                           OrvyText::Mode::Elide, this);
-    m_notice = new OrvyText(QString(), OrvyTextLook{12, QFont::Normal, 0, 1.4, &OrvyColors::warn},
-                            OrvyText::Mode::Wrap, this);
+    m_message
+        = new OrvyText(QString(), OrvyTextLook { 13, QFont::DemiBold, 0, 1.4, &OrvyColors::ink },
+                       OrvyText::Mode::Elide, this);
+    m_error
+        = new OrvyText(QString(), OrvyTextLook { 12, QFont::Normal, 0, 1.4, &OrvyColors::faint },
+                       OrvyText::Mode::Elide, this);
+    m_notice
+        = new OrvyText(QString(), OrvyTextLook { 12, QFont::Normal, 0, 1.4, &OrvyColors::warn },
+                       OrvyText::Mode::Wrap, this);
     lines->addWidget(m_message);
     lines->addWidget(m_error);
     lines->addWidget(m_notice);
@@ -84,3 +90,5 @@ void ShellUpdateBar::paintEvent(QPaintEvent *)
     p.fillRect(rect(), OrvyColors::surface());
     p.fillRect(QRect(0, 0, width(), 1), OrvyColors::line());
 }
+
+} // namespace orvy

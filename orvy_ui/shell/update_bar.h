@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
-class OrvyText;
 class QProgressBar;
 class QPushButton;
+
+namespace orvy {
+
+class OrvyText;
 class ShellController;
 
 // The strip under the content once an update check has run: what the check
@@ -36,3 +39,5 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_check;
 };
+
+} // namespace orvy

@@ -1,11 +1,13 @@
-#include "apply_theme.h"
+#include "theme/apply_theme.h"
 
 #include "theme/icons/orvy_icon.h"
-#include "orvy_style.h"
+#include "theme/orvy_style.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+
+namespace orvy {
 
 OrvyTheme applyOrvyTheme(QApplication &app, OrvyBrightness brightness)
 {
@@ -27,3 +29,5 @@ OrvyTheme applyOrvyTheme(QApplication &app, OrvyBrightness brightness)
         widget->update();
     return theme;
 }
+
+} // namespace orvy

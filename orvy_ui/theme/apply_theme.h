@@ -1,8 +1,10 @@
 #pragma once
 
-#include "theme_builder.h"
+#include "theme/theme_builder.h"
 
 class QApplication;
+
+namespace orvy {
 
 // Makes `brightness` the look of the whole application: installs OrvyStyle
 // (once), the palette, the base font with its Chinese fallbacks, the icon font
@@ -10,3 +12,5 @@ class QApplication;
 // controls read the tokens again. The caller sets OrvyColors::setDark() to the
 // same brightness first, because painted controls read the tokens directly.
 OrvyTheme applyOrvyTheme(QApplication &app, OrvyBrightness brightness);
+
+} // namespace orvy

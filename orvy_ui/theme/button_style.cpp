@@ -1,6 +1,8 @@
-#include "button_style.h"
+#include "theme/button_style.h"
 
-#include "color_math.h"
+#include "core/color_math.h"
+
+namespace orvy {
 
 namespace {
 
@@ -33,25 +35,31 @@ OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParam
 {
     const QColor clear(0, 0, 0, 0);
     const QColor base = params.transparent ? clear : params.background;
-    const QColor hover = params.transparent ? colors.surfaceAlt : shade(colors, params.background, 0.07);
-    const QColor press = params.transparent ? colors.surfaceHover : shade(colors, params.background, 0.14);
+    const QColor hover
+        = params.transparent ? colors.surfaceAlt : shade(colors, params.background, 0.07);
+    const QColor press
+        = params.transparent ? colors.surfaceHover : shade(colors, params.background, 0.14);
     const QColor off = params.transparent ? clear : shade(colors, params.background, 0.04);
 
     OrvyButtonStyle style;
-    style.normal = {base, params.foreground, params.border};
-    style.hovered = {hover, params.foreground, params.border ? std::optional(colors.lineStrong) : std::nullopt};
-    style.focused = {hover, params.foreground, params.border};
-    style.pressed = {press, params.foreground, params.border};
-    style.disabled = {off, colors.faint, params.border ? std::optional(colors.line) : std::nullopt};
+    style.normal = { base, params.foreground, params.border };
+    style.hovered = { hover, params.foreground,
+                      params.border ? std::optional(colors.lineStrong) : std::nullopt };
+    style.focused = { hover, params.foreground, params.border };
+    style.pressed = { press, params.foreground, params.border };
+    style.disabled
+        = { off, colors.faint, params.border ? std::optional(colors.line) : std::nullopt };
     return style;
 }
 
 OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors)
 {
-    return buttonStyle(colors, {colors.fill, colors.onFill, colors.fill, false});
+    return buttonStyle(colors, { colors.fill, colors.onFill, colors.fill, false });
 }
 
 OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyThemeColors &colors)
 {
-    return buttonStyle(colors, {QColor(0, 0, 0, 0), colors.ink, colors.lineStrong, true});
+    return buttonStyle(colors, { QColor(0, 0, 0, 0), colors.ink, colors.lineStrong, true });
 }
+
+} // namespace orvy

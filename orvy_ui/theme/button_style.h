@@ -1,10 +1,12 @@
 #pragma once
 
-#include "theme_colors.h"
+#include "theme/theme_colors.h"
 
 #include <QColor>
 
 #include <optional>
+
+namespace orvy {
 
 // The look of one kind of push button, as plain colours per state so it can be
 // checked without any widget. Fixed parts: labelLarge text, 18 of padding left
@@ -58,3 +60,5 @@ OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParam
 // The three button looks the theme hands to pages.
 OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors);
 OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyThemeColors &colors);
+
+} // namespace orvy

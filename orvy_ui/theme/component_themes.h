@@ -1,9 +1,11 @@
 #pragma once
 
-#include "button_style.h"
-#include "theme_colors.h"
+#include "theme/button_style.h"
+#include "theme/theme_colors.h"
 
 #include <QColor>
+
+namespace orvy {
 
 // What each standard control takes from the theme, as plain values. The style
 // sheet is generated from these, and our own painted controls read them at
@@ -102,3 +104,5 @@ struct OrvyCardTheme
     static constexpr int kRadius = 12;
     static OrvyCardTheme from(const OrvyThemeColors &c);
 };
+
+} // namespace orvy

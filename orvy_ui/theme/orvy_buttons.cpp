@@ -1,10 +1,12 @@
-#include "orvy_buttons.h"
+#include "theme/orvy_buttons.h"
 
-#include "icons/orvy_icon.h"
-#include "theme_colors.h"
+#include "theme/icons/orvy_icon.h"
+#include "theme/theme_colors.h"
 
 #include <QPushButton>
 #include <QStyle>
+
+namespace orvy {
 
 namespace {
 
@@ -52,7 +54,8 @@ void orvySetButtonRole(QAbstractButton *button, OrvyButtonRole role)
     button->update();
 }
 
-QPushButton *orvyButton(OrvyButtonRole role, const QString &text, const QString &symbol, QWidget *parent)
+QPushButton *orvyButton(OrvyButtonRole role, const QString &text, const QString &symbol,
+                        QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     orvySetButtonRole(button, role);
@@ -64,7 +67,8 @@ QPushButton *orvyButton(OrvyButtonRole role, const QString &text, const QString 
     return button;
 }
 
-QPushButton *orvyIconButton(const QString &symbol, const QString &accessibleName, QWidget *parent, int iconSize)
+QPushButton *orvyIconButton(const QString &symbol, const QString &accessibleName, QWidget *parent,
+                            int iconSize)
 {
     auto *button = new QPushButton(parent);
     orvySetButtonRole(button, OrvyButtonRole::Icon);
@@ -76,3 +80,5 @@ QPushButton *orvyIconButton(const QString &symbol, const QString &accessibleName
     button->setToolTip(accessibleName);
     return button;
 }
+
+} // namespace orvy

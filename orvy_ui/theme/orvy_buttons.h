@@ -6,6 +6,8 @@ class QAbstractButton;
 class QPushButton;
 class QWidget;
 
+namespace orvy {
+
 // The four button looks of the style sheet, picked with the orvyRole property.
 enum class OrvyButtonRole { Filled, Outlined, Text, Icon };
 
@@ -23,5 +25,7 @@ QPushButton *orvyButton(OrvyButtonRole role, const QString &text, const QString 
 
 // A 32×32 icon-only button. Without words on it, `accessibleName` is what
 // screen readers announce and what the tooltip shows.
-QPushButton *orvyIconButton(const QString &symbol, const QString &accessibleName, QWidget *parent = nullptr,
-                            int iconSize = 18);
+QPushButton *orvyIconButton(const QString &symbol, const QString &accessibleName,
+                            QWidget *parent = nullptr, int iconSize = 18);
+
+} // namespace orvy

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QColor>
+
+namespace orvy {
 
 // A colour handed to a component: either a token, read again every time the
 // component paints (so it follows a change of theme), or a fixed colour.
@@ -14,11 +16,23 @@ public:
     using Token = QColor (*)();
 
     // The primary text colour.
-    OrvyColorRef() : m_token(&OrvyColors::ink) {}
+    OrvyColorRef()
+        : m_token(&OrvyColors::ink)
+    {
+    }
 
-    OrvyColorRef(Token token) : m_token(token) {}
-    OrvyColorRef(const QColor &fixed) : m_fixed(fixed) {}
-    OrvyColorRef(Qt::GlobalColor fixed) : m_fixed(fixed) {}
+    OrvyColorRef(Token token)
+        : m_token(token)
+    {
+    }
+    OrvyColorRef(const QColor &fixed)
+        : m_fixed(fixed)
+    {
+    }
+    OrvyColorRef(Qt::GlobalColor fixed)
+        : m_fixed(fixed)
+    {
+    }
 
     QColor resolve() const { return m_token ? m_token() : m_fixed; }
 
@@ -26,3 +40,5 @@ private:
     Token m_token = nullptr;
     QColor m_fixed;
 };
+
+} // namespace orvy

@@ -1,7 +1,9 @@
-#include "orvy_progress.h"
+#include "theme/orvy_progress.h"
 
 #include <QProgressBar>
 #include <QStyle>
+
+namespace orvy {
 
 void orvySetProgressHeight(QProgressBar *bar, int height)
 {
@@ -12,3 +14,5 @@ void orvySetProgressHeight(QProgressBar *bar, int height)
     // Style sheet heights apply at polish; a bar already laid out is resized now.
     bar->setFixedHeight(height);
 }
+
+} // namespace orvy

@@ -1,10 +1,10 @@
-#include "orvy_style.h"
+#include "theme/orvy_style.h"
 
-#include "component_themes.h"
-#include "scroll_behavior.h"
-#include "theme_colors.h"
+#include "core/palette.h"
+#include "theme/component_themes.h"
 #include "theme/icons/orvy_icon.h"
-#include "palette.h"
+#include "theme/scroll_behavior.h"
+#include "theme/theme_colors.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,7 +16,12 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-OrvyStyle::OrvyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+namespace orvy {
+
+OrvyStyle::OrvyStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
 
 int OrvyStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                          QStyleHintReturn *returnData) const
@@ -33,7 +38,8 @@ int OrvyStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
         // Tooltips and menus are windows of their own: without a mask their
         // rounded corners would show the square window behind them.
         if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData); mask && option) {
-            const int radius = hint == SH_ToolTip_Mask ? OrvyTooltipTheme::kRadius : OrvyMenuTheme::kRadius;
+            const int radius
+                = hint == SH_ToolTip_Mask ? OrvyTooltipTheme::kRadius : OrvyMenuTheme::kRadius;
             QPainterPath path;
             path.addRoundedRect(QRectF(option->rect), radius, radius);
             mask->region = QRegion(path.toFillPolygon().toPolygon());
@@ -45,8 +51,8 @@ int OrvyStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
     }
 }
 
-void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                              const QWidget *widget) const
+void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                              QPainter *painter, const QWidget *widget) const
 {
     if (element == PE_FrameFocusRect)
         return;
@@ -54,8 +60,10 @@ void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         // Drop-down arrows as the icon font's chevrons, in the muted text colour.
         const bool enabled = option->state & State_Enabled;
         OrvyIcon::paint(*painter, QRectF(option->rect),
-                        element == PE_IndicatorArrowDown ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
-                        enabled ? OrvyColors::muted() : OrvyColors::faint(), qMin(option->rect.width(), option->rect.height()));
+                        element == PE_IndicatorArrowDown ? QStringLiteral("expand_more")
+                                                         : QStringLiteral("expand_less"),
+                        enabled ? OrvyColors::muted() : OrvyColors::faint(),
+                        qMin(option->rect.width(), option->rect.height()));
         return;
     }
     if (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck) {
@@ -69,13 +77,15 @@ void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         painter->setBrush(on ? (enabled ? c.fill : c.line) : c.surfaceAlt);
         painter->drawRoundedRect(box, 4, 4);
         if (on) {
-            QPen tick(enabled ? c.onFill : c.faint, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen tick(enabled ? c.onFill : c.faint, 1.8, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin);
             painter->setPen(tick);
             painter->setBrush(Qt::NoBrush);
-            const QRectF r = box.adjusted(box.width() * 0.22, box.height() * 0.22, -box.width() * 0.22,
-                                          -box.height() * 0.22);
+            const QRectF r = box.adjusted(box.width() * 0.22, box.height() * 0.22,
+                                          -box.width() * 0.22, -box.height() * 0.22);
             if (option->state & State_NoChange) {
-                painter->drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+                painter->drawLine(QPointF(r.left(), r.center().y()),
+                                  QPointF(r.right(), r.center().y()));
             } else {
                 QPainterPath path;
                 path.moveTo(r.left(), r.top() + r.height() * 0.55);
@@ -90,7 +100,8 @@ void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-int OrvyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+int OrvyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                           const QWidget *widget) const
 {
     switch (metric) {
     case PM_SliderThickness:
@@ -103,8 +114,8 @@ int OrvyStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const
     }
 }
 
-QRect OrvyStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
-                                const QWidget *widget) const
+QRect OrvyStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                SubControl sub, const QWidget *widget) const
 {
     const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (control != CC_Slider || !slider)
@@ -116,22 +127,25 @@ QRect OrvyStyle::subControlRect(ComplexControl control, const QStyleOptionComple
     const int thumb = OrvySliderTheme::kThumbRadius * 2;
     const QRect r = slider->rect;
     const int span = (horizontal ? r.width() : r.height()) - thumb;
-    const int pos = QStyle::sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
-                                                    qMax(0, span), slider->upsideDown);
+    const int pos
+        = QStyle::sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
+                                          qMax(0, span), slider->upsideDown);
     switch (sub) {
     case SC_SliderHandle:
         return horizontal ? QRect(r.x() + pos, r.center().y() - thumb / 2 + 1, thumb, thumb)
                           : QRect(r.center().x() - thumb / 2 + 1, r.y() + pos, thumb, thumb);
     case SC_SliderGroove:
-        return horizontal ? QRect(r.x() + thumb / 2, r.center().y() - 1, qMax(0, span), OrvySliderTheme::kTrackHeight)
-                          : QRect(r.center().x() - 1, r.y() + thumb / 2, OrvySliderTheme::kTrackHeight, qMax(0, span));
+        return horizontal ? QRect(r.x() + thumb / 2, r.center().y() - 1, qMax(0, span),
+                                  OrvySliderTheme::kTrackHeight)
+                          : QRect(r.center().x() - 1, r.y() + thumb / 2,
+                                  OrvySliderTheme::kTrackHeight, qMax(0, span));
     default:
         return QProxyStyle::subControlRect(control, option, sub, widget);
     }
 }
 
-void OrvyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                                   const QWidget *widget) const
+void OrvyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                   QPainter *painter, const QWidget *widget) const
 {
     const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (control != CC_Slider || !slider) {
@@ -162,13 +176,15 @@ void OrvyStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     painter->drawRoundedRect(filled, radius, radius);
 
     // The halo of radius 16 marks a hovered, pressed or keyboard-focused thumb.
-    const bool lit = enabled && ((slider->state & State_MouseOver) || (slider->activeSubControls & SC_SliderHandle) ||
-                                 ((slider->state & State_HasFocus) && (slider->state & State_KeyboardFocusChange)));
+    const bool lit = enabled
+        && ((slider->state & State_MouseOver) || (slider->activeSubControls & SC_SliderHandle)
+            || ((slider->state & State_HasFocus) && (slider->state & State_KeyboardFocusChange)));
     if (lit) {
         QColor halo = theme.thumb;
         halo.setAlphaF(0.14);
         painter->setBrush(halo);
-        painter->drawEllipse(centre, OrvySliderTheme::kOverlayRadius, OrvySliderTheme::kOverlayRadius);
+        painter->drawEllipse(centre, OrvySliderTheme::kOverlayRadius,
+                             OrvySliderTheme::kOverlayRadius);
     }
     painter->setBrush(enabled ? theme.thumb : colours.faint);
     painter->drawEllipse(centre, OrvySliderTheme::kThumbRadius, OrvySliderTheme::kThumbRadius);
@@ -190,7 +206,8 @@ constexpr const char *kChevronName = "orvyComboChevron";
 // arrow is a symbol laid over the drop-down area, coloured at paint time.
 void placeChevron(QComboBox *combo)
 {
-    auto *chevron = combo->findChild<OrvyIconLabel *>(QLatin1String(kChevronName), Qt::FindDirectChildrenOnly);
+    auto *chevron = combo->findChild<OrvyIconLabel *>(QLatin1String(kChevronName),
+                                                      Qt::FindDirectChildrenOnly);
     if (!chevron) {
         chevron = new OrvyIconLabel(QStringLiteral("expand_more"), 18, &OrvyColors::muted, combo);
         chevron->setObjectName(QLatin1String(kChevronName));
@@ -215,7 +232,8 @@ bool OrvyStyle::eventFilter(QObject *watched, QEvent *event)
     bool keyboard = false;
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        keyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::ShortcutFocusReason;
     }
     if (widget->property(kKeyFocusProperty).toBool() != keyboard) {
         widget->setProperty(kKeyFocusProperty, keyboard);
@@ -246,3 +264,5 @@ void OrvyStyle::polish(QWidget *widget)
     if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
         OrvyScrollBehavior::apply(area);
 }
+
+} // namespace orvy

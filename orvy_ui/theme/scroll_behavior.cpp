@@ -1,8 +1,10 @@
-#include "scroll_behavior.h"
+#include "theme/scroll_behavior.h"
 
 #include <QAbstractScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
+
+namespace orvy {
 
 namespace {
 constexpr const char *kAppliedProperty = "orvyScrollBehavior";
@@ -30,3 +32,5 @@ bool OrvyScrollBehavior::isApplied(const QAbstractScrollArea *area)
 {
     return area && area->property(kAppliedProperty).toBool();
 }
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 class QAbstractScrollArea;
 
+namespace orvy {
+
 // How every scrollable area behaves: it stops hard at both ends, with no
 // overscroll bounce or stretch, and a drag on content that fits is accepted
 // without moving anything. Scroll bars and the wheel already clamp at the
@@ -15,3 +17,5 @@ public:
     // True when `area` has been set up by apply().
     static bool isApplied(const QAbstractScrollArea *area);
 };
+
+} // namespace orvy

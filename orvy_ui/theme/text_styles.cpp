@@ -1,8 +1,10 @@
-#include "text_styles.h"
+#include "theme/text_styles.h"
 
 #include <QFontDatabase>
 
 #include <cmath>
+
+namespace orvy {
 
 int OrvyTextStyle::lineHeightPx() const
 {
@@ -41,22 +43,23 @@ OrvyTextStyles orvyTextStyles(const OrvyThemeColors &c)
 {
     constexpr int semibold = QFont::DemiBold;
     constexpr int regular = QFont::Normal;
-    auto style = [](qreal size, int weight, qreal spacing, qreal lineHeight, std::optional<QColor> colour) {
-        return OrvyTextStyle{orvyFont(size, weight, spacing), size, lineHeight, colour};
+    auto style = [](qreal size, int weight, qreal spacing, qreal lineHeight,
+                    std::optional<QColor> colour) {
+        return OrvyTextStyle { orvyFont(size, weight, spacing), size, lineHeight, colour };
     };
     return {
-        style(28, semibold, -0.2, 1.24, c.ink),  // headlineLarge
-        style(24, semibold, -0.2, 1.28, c.ink),  // headlineMedium
-        style(20, semibold, 0, 1.32, c.ink),     // headlineSmall
-        style(16, semibold, 0, 1.4, c.ink),      // titleLarge
-        style(14, semibold, 0, 1.45, c.ink),     // titleMedium
-        style(13, semibold, 0, 1.45, c.ink),     // titleSmall
-        style(14, regular, 0, 1.6, c.ink),       // bodyLarge
-        style(13, regular, 0, 1.6, c.muted),     // bodyMedium
-        style(12, regular, 0, 1.55, c.faint),    // bodySmall
+        style(28, semibold, -0.2, 1.24, c.ink), // headlineLarge
+        style(24, semibold, -0.2, 1.28, c.ink), // headlineMedium
+        style(20, semibold, 0, 1.32, c.ink), // headlineSmall
+        style(16, semibold, 0, 1.4, c.ink), // titleLarge
+        style(14, semibold, 0, 1.45, c.ink), // titleMedium
+        style(13, semibold, 0, 1.45, c.ink), // titleSmall
+        style(14, regular, 0, 1.6, c.ink), // bodyLarge
+        style(13, regular, 0, 1.6, c.muted), // bodyMedium
+        style(12, regular, 0, 1.55, c.faint), // bodySmall
         style(13, semibold, 0, 1.2, std::nullopt), // labelLarge
-        style(12, semibold, 0, 1.2, c.muted),    // labelMedium
-        style(11, semibold, 0.6, 1.2, c.faint),  // labelSmall
+        style(12, semibold, 0, 1.2, c.muted), // labelMedium
+        style(11, semibold, 0.6, 1.2, c.faint), // labelSmall
     };
 }
 
@@ -64,3 +67,5 @@ const OrvyTextStyle &orvyTextStyle(const OrvyTextStyles &styles, OrvyTextRole ro
 {
     return styles[static_cast<std::size_t>(role)];
 }
+
+} // namespace orvy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme_colors.h"
+#include "theme/theme_colors.h"
 
 #include <QColor>
 #include <QFont>
@@ -8,6 +8,8 @@
 
 #include <array>
 #include <optional>
+
+namespace orvy {
 
 enum class OrvyTextRole {
     HeadlineLarge,
@@ -50,3 +52,5 @@ QFont orvyFont(qreal pixelSize, int weight = QFont::Normal, qreal letterSpacing 
 
 OrvyTextStyles orvyTextStyles(const OrvyThemeColors &colors);
 const OrvyTextStyle &orvyTextStyle(const OrvyTextStyles &styles, OrvyTextRole role);
+
+} // namespace orvy

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "button_style.h"
-#include "component_themes.h"
-#include "text_styles.h"
-#include "theme_colors.h"
+#include "theme/button_style.h"
+#include "theme/component_themes.h"
+#include "theme/text_styles.h"
+#include "theme/theme_colors.h"
 
 #include <QPalette>
 #include <QString>
+
+namespace orvy {
 
 // One complete look for one brightness: what QApplication needs (palette, a
 // style sheet for the standard widgets, the base font) plus the values our own
@@ -44,3 +46,5 @@ OrvyTheme buildOrvyTheme(OrvyBrightness brightness);
 // The style sheet for the standard widgets; exposed for the builder and tests.
 QString orvyStyleSheet(const OrvyTheme &theme);
 QPalette orvyPalette(const OrvyThemeColors &colors);
+
+} // namespace orvy

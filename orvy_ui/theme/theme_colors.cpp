@@ -1,7 +1,9 @@
-#include "theme_colors.h"
+#include "theme/theme_colors.h"
 
-#include "color_math.h"
-#include "palette.h"
+#include "core/color_math.h"
+#include "core/palette.h"
+
+namespace orvy {
 
 namespace {
 
@@ -12,7 +14,11 @@ namespace {
 class TokenBrightnessScope
 {
 public:
-    explicit TokenBrightnessScope(bool dark) : m_saved(OrvyColors::isDark()) { OrvyColors::setDark(dark); }
+    explicit TokenBrightnessScope(bool dark)
+        : m_saved(OrvyColors::isDark())
+    {
+        OrvyColors::setDark(dark);
+    }
     ~TokenBrightnessScope() { OrvyColors::setDark(m_saved); }
     TokenBrightnessScope(const TokenBrightnessScope &) = delete;
     TokenBrightnessScope &operator=(const TokenBrightnessScope &) = delete;
@@ -30,7 +36,8 @@ QColor orvyDarkenTheme(const QColor &c)
 
 QColor orvyOnFill(const QColor &fill)
 {
-    return OrvyColorMath::relativeLuminance(fill) > 0.42 ? QColor::fromRgb(0x0A1226) : QColor::fromRgb(0xFFFFFF);
+    return OrvyColorMath::relativeLuminance(fill) > 0.42 ? QColor::fromRgb(0x0A1226)
+                                                         : QColor::fromRgb(0xFFFFFF);
 }
 
 OrvyThemeColors OrvyThemeColors::forBrightness(OrvyBrightness brightness)
@@ -67,3 +74,5 @@ OrvyThemeColors OrvyThemeColors::current()
 {
     return forBrightness(OrvyColors::isDark() ? OrvyBrightness::Dark : OrvyBrightness::Light);
 }
+
+} // namespace orvy

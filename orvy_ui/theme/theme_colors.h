@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+namespace orvy {
+
 enum class OrvyBrightness { Light, Dark };
 
 // The colours one brightness of the theme is made of: the fixed tokens with
@@ -41,3 +43,5 @@ QColor orvyDarkenTheme(const QColor &c);
 
 // #0A1226 on fills brighter than 0.42 relative luminance, white otherwise.
 QColor orvyOnFill(const QColor &fill);
+
+} // namespace orvy

@@ -1,8 +1,10 @@
-#include "orvy_window.h"
+#include "window_chrome/orvy_window.h"
 
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 
 #include <QPointer>
+
+namespace orvy {
 
 namespace {
 QPointer<OrvyMethodChannel> &currentChannel()
@@ -24,25 +26,25 @@ OrvyMethodChannel *OrvyWindow::channel()
 
 QCoro::Task<> OrvyWindow::beginDrag()
 {
-    return _invoke(QStringLiteral("beginDrag"));
+    return invoke(QStringLiteral("beginDrag"));
 }
 
 QCoro::Task<> OrvyWindow::minimize()
 {
-    return _invoke(QStringLiteral("minimize"));
+    return invoke(QStringLiteral("minimize"));
 }
 
 QCoro::Task<> OrvyWindow::toggleMaximize()
 {
-    return _invoke(QStringLiteral("toggleMaximize"));
+    return invoke(QStringLiteral("toggleMaximize"));
 }
 
 QCoro::Task<> OrvyWindow::close()
 {
-    return _invoke(QStringLiteral("close"));
+    return invoke(QStringLiteral("close"));
 }
 
-QCoro::Task<> OrvyWindow::_invoke(QString method)
+QCoro::Task<> OrvyWindow::invoke(QString method)
 {
     // The reply is not looked at: the window either changed or it did not, and
     // there is nothing useful to tell the user either way.
@@ -54,3 +56,5 @@ QCoro::Task<> OrvyWindow::_invoke(QString method)
     } catch (...) {
     }
 }
+
+} // namespace orvy

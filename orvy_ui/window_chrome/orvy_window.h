@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy {
+
 class OrvyMethodChannel;
 
 // The window operations the interface asks of the host, one call each on
@@ -22,5 +24,7 @@ public:
     static QCoro::Task<> close();
 
 private:
-    static QCoro::Task<> _invoke(QString method);
+    static QCoro::Task<> invoke(QString method);
 };
+
+} // namespace orvy

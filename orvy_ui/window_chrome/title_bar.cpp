@@ -1,14 +1,16 @@
-#include "title_bar.h"
+#include "window_chrome/title_bar.h"
 
-#include "orvy_window.h"
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/text_styles.h"
-#include "window_button.h"
+#include "window_chrome/orvy_window.h"
+#include "window_chrome/window_button.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace orvy {
 
 OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -24,13 +26,14 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
 
     // These tooltips are fixed Chinese texts in both languages.
     using Symbol = OrvyWindowButton::Symbol;
-    m_minimize = new OrvyWindowButton(Symbol::Minimize, QStringLiteral("最小化"),
-                                      [] { OrvyWindow::minimize(); }, false, this);
-    m_maximize = new OrvyWindowButton(Symbol::Maximize, QStringLiteral("最大化"),
-                                      [] { OrvyWindow::toggleMaximize(); }, false, this);
-    m_close = new OrvyWindowButton(Symbol::Close, QStringLiteral("关闭"),
-                                   [] { OrvyWindow::close(); }, true, this);
-    for (auto *button : {m_minimize, m_maximize, m_close})
+    m_minimize = new OrvyWindowButton(
+        Symbol::Minimize, QStringLiteral("最小化"), [] { OrvyWindow::minimize(); }, false, this);
+    m_maximize = new OrvyWindowButton(
+        Symbol::Maximize, QStringLiteral("最大化"), [] { OrvyWindow::toggleMaximize(); }, false,
+        this);
+    m_close = new OrvyWindowButton(
+        Symbol::Close, QStringLiteral("关闭"), [] { OrvyWindow::close(); }, true, this);
+    for (auto *button : { m_minimize, m_maximize, m_close })
         row->addWidget(button, 0, Qt::AlignVCenter);
 }
 
@@ -85,3 +88,5 @@ void OrvyTitleBar::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
 }
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyWindowButton;
 
 // The strip across the top of the window: the product name, a drag surface
@@ -40,3 +42,5 @@ private:
     bool m_dragStarted = false;
     QPoint m_pressPos;
 };
+
+} // namespace orvy

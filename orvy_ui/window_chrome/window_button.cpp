@@ -1,10 +1,12 @@
-#include "window_button.h"
+#include "window_chrome/window_button.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/icons/orvy_icon.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
+
+namespace orvy {
 
 namespace {
 
@@ -17,8 +19,8 @@ QColor mix(const QColor &from, const QColor &to, double t)
 
 } // namespace
 
-OrvyWindowButton::OrvyWindowButton(Symbol symbol, const QString &tooltip, std::function<void()> onTap,
-                                   bool danger, QWidget *parent)
+OrvyWindowButton::OrvyWindowButton(Symbol symbol, const QString &tooltip,
+                                   std::function<void()> onTap, bool danger, QWidget *parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_danger(danger)
@@ -89,7 +91,9 @@ void OrvyWindowButton::paintEvent(QPaintEvent *)
     p.fillRect(rect(), backgroundColour());
 
     // The symbol, 15 large, centred; from the same icon font as the rest.
-    static const char *const names[] = {"remove", "crop_square", "close"};
+    static const char *const names[] = { "remove", "crop_square", "close" };
     const QRectF box(QPointF((width() - 15) / 2.0, (height() - 15) / 2.0), QSizeF(15, 15));
     OrvyIcon::paint(p, box, QString::fromLatin1(names[int(m_symbol)]), symbolColour(), 15);
 }
+
+} // namespace orvy

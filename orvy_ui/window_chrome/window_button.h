@@ -6,6 +6,8 @@
 
 class QVariantAnimation;
 
+namespace orvy {
+
 // One of the title bar's window buttons: a 40×38 box with a centred symbol
 // that tints on hover (red for close, neutral for the others).
 class OrvyWindowButton : public QAbstractButton
@@ -14,8 +16,8 @@ class OrvyWindowButton : public QAbstractButton
 public:
     enum class Symbol { Minimize, Maximize, Close };
 
-    OrvyWindowButton(Symbol symbol, const QString &tooltip, std::function<void()> onTap, bool danger,
-                     QWidget *parent = nullptr);
+    OrvyWindowButton(Symbol symbol, const QString &tooltip, std::function<void()> onTap,
+                     bool danger, QWidget *parent = nullptr);
 
     bool hovered() const { return m_hovered; }
     bool danger() const { return m_danger; }
@@ -25,7 +27,7 @@ public:
     QColor backgroundColour() const;
     QColor symbolColour() const;
 
-    QSize sizeHint() const override { return {40, 38}; }
+    QSize sizeHint() const override { return { 40, 38 }; }
 
     static constexpr int kAnimationMs = 110;
 
@@ -45,3 +47,5 @@ private:
     double m_hoverAmount = 0;
     QVariantAnimation *m_animation;
 };
+
+} // namespace orvy

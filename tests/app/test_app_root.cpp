@@ -1,10 +1,12 @@
 #include "app/app_root.h"
 #include "app/system_appearance.h"
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QDBusVariant>
 #include <QLabel>
 #include <QtTest>
+
+using namespace orvy;
 
 namespace {
 
@@ -40,16 +42,16 @@ class TestAppRoot : public QObject
     struct Fixture
     {
         QWidget host;
-        OrvySystemAppearance appearance{false, false};
+        OrvySystemAppearance appearance { false, false };
         QList<ProbeShell *> shells;
         QList<bool> themesApplied;
-        OrvyAppRoot root{&host, &appearance,
-                         [this](QWidget *parent) {
-                             auto *shell = new ProbeShell(parent);
-                             shells << shell;
-                             return shell;
-                         },
-                         [this](bool dark) { themesApplied << dark; }};
+        OrvyAppRoot root { &host, &appearance,
+                           [this](QWidget *parent) {
+                               auto *shell = new ProbeShell(parent);
+                               shells << shell;
+                               return shell;
+                           },
+                           [this](bool dark) { themesApplied << dark; } };
     };
 
 private Q_SLOTS:
@@ -84,7 +86,7 @@ private Q_SLOTS:
         f.root.start();
         QCOMPARE(f.shells.size(), 1);
         QVERIFY(f.shells[0]->builtDark);
-        QCOMPARE(f.themesApplied, QList<bool>{true});
+        QCOMPARE(f.themesApplied, QList<bool> { true });
 
         QPointer<ProbeShell> first = f.shells[0];
         if (change == "light")
@@ -96,7 +98,8 @@ private Q_SLOTS:
         else if (change == "language")
             f.root.onLanguageChanged();
         else if (change == "desktop")
-            f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(1u));
+            f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                          QDBusVariant(1u));
 
         QCOMPARE(f.shells.size(), shellsBuilt);
         QCOMPARE(OrvyColors::isDark(), darkAfter);
@@ -124,15 +127,18 @@ private Q_SLOTS:
         OrvyPalette::setMode(OrvyThemeMode::System);
         f.root.start();
         QVERIFY(!OrvyColors::isDark());
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(1u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                      QDBusVariant(1u));
         QCOMPARE(f.shells.size(), 2);
         QVERIFY(OrvyColors::isDark());
         // Other settings of the portal change nothing.
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "accent-color", QDBusVariant(2u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "accent-color",
+                                      QDBusVariant(2u));
         f.appearance.onSettingChanged("org.gnome.desktop", "color-scheme", QDBusVariant(2u));
         QCOMPARE(f.shells.size(), 2);
         // "No preference" falls back to what the platform palette said (light here).
-        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme", QDBusVariant(0u));
+        f.appearance.onSettingChanged("org.freedesktop.appearance", "color-scheme",
+                                      QDBusVariant(0u));
         QCOMPARE(f.shells.size(), 3);
         QVERIFY(!OrvyColors::isDark());
     }

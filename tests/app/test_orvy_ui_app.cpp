@@ -1,17 +1,17 @@
-#include "api/api_client.h"
 #include "app/app_root.h"
 #include "app/orvy_ui_app.h"
-#include "app_entry.h"
-#include "i18n.h"
-#include "method_channel.h"
-#include "palette.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
-#include "plugin_registry.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
-#include "shell_controller.h"
 #include "support/backend_process.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
@@ -19,6 +19,8 @@
 
 #include <QJsonObject>
 #include <QtTest>
+
+using namespace orvy;
 
 using OrvyTest::ScopedEnv;
 using OrvyTest::ScriptedHttpServer;
@@ -43,7 +45,7 @@ struct Started
     ShellPage *shell() const { return qobject_cast<ShellPage *>(app->root()->shell()); }
 
     QWidget window;
-    OrvyMethodChannel channel{QStringLiteral("orvy/window")};
+    OrvyMethodChannel channel { QStringLiteral("orvy/window") };
     OrvyHostContext context;
     std::unique_ptr<OrvyUiApp> app;
 };
@@ -58,7 +60,7 @@ class TestOrvyUiApp : public QObject
 private Q_SLOTS:
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyPalette::setMode(OrvyThemeMode::Dark);
         OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
@@ -66,7 +68,9 @@ private Q_SLOTS:
 
     void coursewareFirstWorksWithoutABackend()
     {
-        ScopedEnv baseUrl("ORVY_UI_BASE_URL", QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8());
+        ScopedEnv baseUrl(
+            "ORVY_UI_BASE_URL",
+            QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8());
         Started started(1);
         QCOMPARE(started.app->controller()->pageIndex(), 1);
         QVERIFY(started.shell());
@@ -81,10 +85,12 @@ private Q_SLOTS:
     {
         ScriptedHttpServer server;
         QVERIFY(server.listen());
-        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject{{"ok", true}}));
-        server.on("GET", "/api/settings", ScriptedReply::json(QJsonObject{
-                                              {"language", "en"}, {"theme", "light"}, {"version", "9.9"}}));
-        server.on("GET", "/api/user/me", ScriptedReply::json(QJsonObject{{"theme_color", "7C6CFF"}}));
+        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject { { "ok", true } }));
+        server.on("GET", "/api/settings",
+                  ScriptedReply::json(QJsonObject {
+                      { "language", "en" }, { "theme", "light" }, { "version", "9.9" } }));
+        server.on("GET", "/api/user/me",
+                  ScriptedReply::json(QJsonObject { { "theme_color", "7C6CFF" } }));
         ScopedEnv baseUrl("ORVY_UI_BASE_URL", server.baseUrl().toUtf8());
 
         Started started;

@@ -13,17 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace orvy;
+
 using ReplyShapes::Record;
 
 namespace {
 
 QJsonObject sourceSettings(const QString &url, const QString &updateUrl)
 {
-    return QJsonObject{
-        {QStringLiteral("sources"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("samples")}, {QStringLiteral("url"), url}}}},
-        {QStringLiteral("updateRepository"), updateUrl},
-        {QStringLiteral("language"), QStringLiteral("en")}};
+    return QJsonObject { { QStringLiteral("sources"),
+                           QJsonArray {
+                               QJsonObject { { QStringLiteral("id"), QStringLiteral("samples") },
+                                             { QStringLiteral("url"), url } } } },
+                         { QStringLiteral("updateRepository"), updateUrl },
+                         { QStringLiteral("language"), QStringLiteral("en") } };
 }
 
 } // namespace
@@ -33,16 +36,17 @@ class TestBackendApi : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir sourceDir_;
-    std::unique_ptr<ModelSourceFixture> source_;
-    std::unique_ptr<BackendProcess> backend_;
+    QTemporaryDir m_sourceDir;
+    std::unique_ptr<ModelSourceFixture> m_source;
+    std::unique_ptr<BackendProcess> m_backend;
 
     QJsonObject waitForJobState(const QString &jobId, const QString &state)
     {
         QJsonObject found;
         const bool reached = QTest::qWaitFor(
             [&] {
-                for (const QJsonValue &v : backend_->get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+                for (const QJsonValue &v :
+                     m_backend->get(QStringLiteral("/api/download/jobs")).json.toArray()) {
                     if (v[QStringLiteral("id")].toString() == jobId)
                         found = v.toObject();
                 }
@@ -56,31 +60,36 @@ private:
 
     QJsonObject install(const QString &modelId)
     {
-        const HttpResult started = backend_->post(
+        const HttpResult started = m_backend->post(
             QStringLiteral("/api/download"),
-            QJsonObject{{QStringLiteral("sourceId"), QStringLiteral("samples")}, {QStringLiteral("modelId"), modelId}});
-        return waitForJobState(started.json[QStringLiteral("id")].toString(), QStringLiteral("Completed"));
+            QJsonObject { { QStringLiteral("sourceId"), QStringLiteral("samples") },
+                          { QStringLiteral("modelId"), modelId } });
+        return waitForJobState(started.json[QStringLiteral("id")].toString(),
+                               QStringLiteral("Completed"));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(sourceDir_.isValid());
-        source_ = std::make_unique<ModelSourceFixture>(sourceDir_.path());
-        source_->addModel(QStringLiteral("alpha"),
-                          {{QStringLiteral("index.html"), "<!doctype html><title>alpha</title>"},
-                           {QStringLiteral("js/app.js"), "console.log('alpha');"},
-                           {QStringLiteral("cover.png"), ModelSourceFixture::pngBytes()}});
-        source_->addModel(QStringLiteral("beta"), {{QStringLiteral("index.html"), "<!doctype html><title>beta</title>"}});
-        source_->writeLauncher(QStringLiteral("9.9.0"), QByteArray("launcher package bytes"));
-        backend_ = std::make_unique<BackendProcess>();
-        backend_->writeSettings(sourceSettings(source_->fileUrl(), source_->fileUrl()));
-        QVERIFY(backend_->start());
+        QVERIFY(m_sourceDir.isValid());
+        m_source = std::make_unique<ModelSourceFixture>(m_sourceDir.path());
+        m_source->addModel(
+            QStringLiteral("alpha"),
+            { { QStringLiteral("index.html"), "<!doctype html><title>alpha</title>" },
+              { QStringLiteral("js/app.js"), "console.log('alpha');" },
+              { QStringLiteral("cover.png"), ModelSourceFixture::pngBytes() } });
+        m_source->addModel(
+            QStringLiteral("beta"),
+            { { QStringLiteral("index.html"), "<!doctype html><title>beta</title>" } });
+        m_source->writeLauncher(QStringLiteral("9.9.0"), QByteArray("launcher package bytes"));
+        m_backend = std::make_unique<BackendProcess>();
+        m_backend->writeSettings(sourceSettings(m_source->fileUrl(), m_source->fileUrl()));
+        QVERIFY(m_backend->start());
     }
 
     void everyOperationAnswersInTheLaunchersShape()
     {
-        BackendProcess &b = *backend_;
+        BackendProcess &b = *m_backend;
         HttpResult r = b.get(QStringLiteral("/api/health"));
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::Health), QString());
@@ -88,9 +97,11 @@ private Q_SLOTS:
 
         r = b.get(QStringLiteral("/api/settings"));
         QCOMPARE(ReplyShapes::problem(r.json, Record::Settings), QString());
-        QCOMPARE(r.json[QStringLiteral("sources")][0][QStringLiteral("url")].toString(), source_->fileUrl());
+        QCOMPARE(r.json[QStringLiteral("sources")][0][QStringLiteral("url")].toString(),
+                 m_source->fileUrl());
 
-        r = b.post(QStringLiteral("/api/settings"), QJsonObject{{QStringLiteral("renderFps"), 48}});
+        r = b.post(QStringLiteral("/api/settings"),
+                   QJsonObject { { QStringLiteral("renderFps"), 48 } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::Settings), QString());
         QCOMPARE(r.json[QStringLiteral("renderFps")].toInt(), 48);
@@ -105,15 +116,18 @@ private Q_SLOTS:
         QCOMPARE(r.json[QStringLiteral("fromCache")].toBool(), false);
 
         r = b.post(QStringLiteral("/api/download"),
-                   QJsonObject{{QStringLiteral("sourceId"), QStringLiteral("samples")},
-                               {QStringLiteral("modelId"), QStringLiteral("alpha")}});
+                   QJsonObject { { QStringLiteral("sourceId"), QStringLiteral("samples") },
+                                 { QStringLiteral("modelId"), QStringLiteral("alpha") } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::Job), QString());
         QCOMPARE(r.json[QStringLiteral("name")].toString(), QStringLiteral("Model alpha"));
         QCOMPARE(r.json[QStringLiteral("version")].toString(), QStringLiteral("1.0.0"));
-        const QJsonObject done = waitForJobState(r.json[QStringLiteral("id")].toString(), QStringLiteral("Completed"));
+        const QJsonObject done
+            = waitForJobState(r.json[QStringLiteral("id")].toString(), QStringLiteral("Completed"));
         QCOMPARE(done.value(QStringLiteral("progress")).toDouble(), 1.0);
-        QCOMPARE(ReplyShapes::listProblem(b.get(QStringLiteral("/api/download/jobs")).json, Record::Job), QString());
+        QCOMPARE(
+            ReplyShapes::listProblem(b.get(QStringLiteral("/api/download/jobs")).json, Record::Job),
+            QString());
 
         r = b.get(QStringLiteral("/api/remote/models?sourceId=samples&force=false"));
         QCOMPARE(r.json[QStringLiteral("models")][0][QStringLiteral("installed")].toBool(), true);
@@ -125,17 +139,27 @@ private Q_SLOTS:
         const QJsonObject model = r.json[0].toObject();
         QCOMPARE(model.value(QStringLiteral("name")).toString(), QStringLiteral("Model alpha"));
         QVERIFY(model.value(QStringLiteral("hasPreview")).toBool());
-        QVERIFY(QFileInfo(model.value(QStringLiteral("directory")).toString() + QStringLiteral("/js/app.js")).isFile());
+        QVERIFY(QFileInfo(model.value(QStringLiteral("directory")).toString()
+                          + QStringLiteral("/js/app.js"))
+                    .isFile());
 
-        // Preview pictures: the token may come in the query, since an image loader sends no headers.
+        // Preview pictures: the token may come in the query, since an image loader sends no
+        // headers.
         const QString preview = model.value(QStringLiteral("previewUrl")).toString();
-        r = b.send("GET", preview + QStringLiteral("?X-ORVY-UI-Token=") + QString::fromLatin1(b.token()), {}, {}, false);
+        r = b.send("GET",
+                   preview + QStringLiteral("?X-ORVY-UI-Token=") + QString::fromLatin1(b.token()),
+                   {}, {}, false);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, QByteArray("image/png"));
         QCOMPARE(r.body, ModelSourceFixture::pngBytes());
         QCOMPARE(b.send("GET", preview, {}, {}, false).status, 401);
         // Everywhere else the query does not stand in for the header.
-        QCOMPARE(b.send("GET", QStringLiteral("/api/models?X-ORVY-UI-Token=") + QString::fromLatin1(b.token()), {}, {}, false).status, 401);
+        QCOMPARE(
+            b.send("GET",
+                   QStringLiteral("/api/models?X-ORVY-UI-Token=") + QString::fromLatin1(b.token()),
+                   {}, {}, false)
+                .status,
+            401);
 
         r = b.post(QStringLiteral("/api/models/alpha/launch"));
         QCOMPARE(r.status, 200);
@@ -143,16 +167,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 1, 10000);
         const QString call = b.recordedCalls().constLast();
         QVERIFY2(call.contains(QStringLiteral("--fps | 48")), qPrintable(call));
-        QVERIFY2(call.contains(QStringLiteral("/model/alpha/index.html?fps=48&memoryMb=")), qPrintable(call));
+        QVERIFY2(call.contains(QStringLiteral("/model/alpha/index.html?fps=48&memoryMb=")),
+                 qPrintable(call));
         QVERIFY2(call.endsWith(QStringLiteral("&lang=en")), qPrintable(call));
 
-        r = b.post(QStringLiteral("/api/shell/open-folder"), QJsonObject{{QStringLiteral("path"), model.value(QStringLiteral("directory"))}});
+        r = b.post(
+            QStringLiteral("/api/shell/open-folder"),
+            QJsonObject { { QStringLiteral("path"), model.value(QStringLiteral("directory")) } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::ActionResult), QString());
         QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 2, 10000);
-        QCOMPARE(b.recordedCalls().constLast(), model.value(QStringLiteral("directory")).toString());
+        QCOMPARE(b.recordedCalls().constLast(),
+                 model.value(QStringLiteral("directory")).toString());
 
-        r = b.post(QStringLiteral("/api/shell/open-url"), QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.org/a?b=c")}});
+        r = b.post(
+            QStringLiteral("/api/shell/open-url"),
+            QJsonObject { { QStringLiteral("url"), QStringLiteral("https://example.org/a?b=c") } });
         QCOMPARE(r.status, 200);
         QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
         QCOMPARE(b.recordedCalls().constLast(), QStringLiteral("https://example.org/a?b=c"));
@@ -161,17 +191,20 @@ private Q_SLOTS:
         QCOMPARE(ReplyShapes::problem(r.json, Record::ActionResult), QString());
         QCOMPARE(b.get(QStringLiteral("/api/download/jobs")).json.toArray().size(), 0);
 
-        r = b.post(QStringLiteral("/api/update/check"), QJsonObject{{QStringLiteral("force"), true}});
+        r = b.post(QStringLiteral("/api/update/check"),
+                   QJsonObject { { QStringLiteral("force"), true } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::UpdateCheck), QString());
         QCOMPARE(r.json[QStringLiteral("updatedModels")].toInt(), 0);
-        QVERIFY(r.json[QStringLiteral("launcherMessage")].toString().contains(QStringLiteral("9.9.0")));
+        QVERIFY(
+            r.json[QStringLiteral("launcherMessage")].toString().contains(QStringLiteral("9.9.0")));
 
         r = b.post(QStringLiteral("/api/launcher/redownload"));
         QCOMPARE(ReplyShapes::problem(r.json, Record::LauncherRedownload), QString());
         QCOMPARE(r.json[QStringLiteral("state")].toString(), QStringLiteral("Ready"));
         QCOMPARE(r.json[QStringLiteral("version")].toString(), QStringLiteral("9.9.0"));
-        QVERIFY(QFile::exists(b.dataRoot() + QStringLiteral("/launcher/orvy-launcher-9.9.0.tar.gz")));
+        QVERIFY(
+            QFile::exists(b.dataRoot() + QStringLiteral("/launcher/orvy-launcher-9.9.0.tar.gz")));
         r = b.post(QStringLiteral("/api/launcher/redownload"));
         QCOMPARE(r.json[QStringLiteral("state")].toString(), QStringLiteral("UpToDate"));
 
@@ -193,14 +226,15 @@ private Q_SLOTS:
         ModelSourceFixture fixture(repo.path());
         fixture.writeLauncher(QStringLiteral("9.9.1"), QByteArray("another package"), true);
         BackendProcess b;
-        b.writeSettings(sourceSettings(source_->fileUrl(), fixture.fileUrl()));
+        b.writeSettings(sourceSettings(m_source->fileUrl(), fixture.fileUrl()));
         QVERIFY(b.start());
         const HttpResult r = b.post(QStringLiteral("/api/launcher/redownload"));
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::LauncherRedownload), QString());
         QCOMPARE(r.json[QStringLiteral("state")].toString(), QStringLiteral("Failed"));
         QVERIFY(!r.json[QStringLiteral("message")].toString().isEmpty());
-        QVERIFY(!QFile::exists(b.dataRoot() + QStringLiteral("/launcher/orvy-launcher-9.9.1.tar.gz")));
+        QVERIFY(
+            !QFile::exists(b.dataRoot() + QStringLiteral("/launcher/orvy-launcher-9.9.1.tar.gz")));
     }
 
     void badRequestsAreRefused_data()
@@ -213,43 +247,78 @@ private Q_SLOTS:
         const QByteArray none;
         QTest::newRow("no token") << QByteArray("GET /api/health") << none << "none" << 401;
         QTest::newRow("wrong token") << QByteArray("GET /api/settings") << none << "wrong" << 401;
-        QTest::newRow("foreign Host") << QByteArray("GET /api/health") << none << "foreignHost" << 403;
+        QTest::newRow("foreign Host")
+            << QByteArray("GET /api/health") << none << "foreignHost" << 403;
         QTest::newRow("foreign Host with token in query")
             << QByteArray("GET /api/models/alpha/preview") << none << "foreignHost" << 403;
         QTest::newRow("id ..") << QByteArray("POST /api/models/../launch") << none << "ok" << 400;
-        QTest::newRow("id ../x") << QByteArray("POST /api/models/../x/launch") << none << "ok" << 404;
+        QTest::newRow("id ../x") << QByteArray("POST /api/models/../x/launch") << none << "ok"
+                                 << 404;
         QTest::newRow("id a/b") << QByteArray("DELETE /api/models/a/b") << none << "ok" << 404;
-        QTest::newRow("id %2e%2e") << QByteArray("DELETE /api/models/%2e%2e") << none << "ok" << 400;
+        QTest::newRow("id %2e%2e")
+            << QByteArray("DELETE /api/models/%2e%2e") << none << "ok" << 400;
         QTest::newRow("id a%2Fb") << QByteArray("DELETE /api/models/a%2Fb") << none << "ok" << 400;
-        QTest::newRow("id ..%2F..%2Fetc") << QByteArray("DELETE /api/models/..%2F..%2Fetc") << none << "ok" << 400;
-        QTest::newRow("absolute path id") << QByteArray("DELETE /api/models/%2Fetc%2Fpasswd") << none << "ok" << 400;
-        QTest::newRow("absolute path segments") << QByteArray("DELETE /api/models//etc/passwd") << none << "ok" << 404;
-        QTest::newRow("unknown model") << QByteArray("POST /api/models/nosuch/launch") << none << "ok" << 404;
-        QTest::newRow("unknown job") << QByteArray("POST /api/download/nosuch/cancel") << none << "ok" << 404;
+        QTest::newRow("id ..%2F..%2Fetc")
+            << QByteArray("DELETE /api/models/..%2F..%2Fetc") << none << "ok" << 400;
+        QTest::newRow("absolute path id")
+            << QByteArray("DELETE /api/models/%2Fetc%2Fpasswd") << none << "ok" << 400;
+        QTest::newRow("absolute path segments")
+            << QByteArray("DELETE /api/models//etc/passwd") << none << "ok" << 404;
+        QTest::newRow("unknown model")
+            << QByteArray("POST /api/models/nosuch/launch") << none << "ok" << 404;
+        QTest::newRow("unknown job")
+            << QByteArray("POST /api/download/nosuch/cancel") << none << "ok" << 404;
         QTest::newRow("unknown route") << QByteArray("GET /api/nothing") << none << "ok" << 404;
         QTest::newRow("outside /api/") << QByteArray("GET /etc/passwd") << none << "ok" << 404;
         QTest::newRow("wrong method") << QByteArray("DELETE /api/settings") << none << "ok" << 405;
-        QTest::newRow("oversized body") << QByteArray("POST /api/settings") << QByteArray(70 * 1024, ' ') << "ok" << 413;
-        QTest::newRow("settings not JSON") << QByteArray("POST /api/settings") << QByteArray("{") << "ok" << 400;
-        QTest::newRow("settings an array") << QByteArray("POST /api/settings") << QByteArray("[]") << "ok" << 400;
-        QTest::newRow("renderFps as text") << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":\"60\"}") << "ok" << 400;
-        QTest::newRow("renderFps fraction") << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":59.5}") << "ok" << 400;
-        QTest::newRow("renderFps too high") << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":121}") << "ok" << 400;
-        QTest::newRow("memoryMb too low") << QByteArray("POST /api/settings") << QByteArray("{\"memoryMb\":511}") << "ok" << 400;
-        QTest::newRow("memoryAuto as number") << QByteArray("POST /api/settings") << QByteArray("{\"memoryAuto\":1}") << "ok" << 400;
-        QTest::newRow("unknown language") << QByteArray("POST /api/settings") << QByteArray("{\"language\":\"fr\"}") << "ok" << 400;
-        QTest::newRow("unknown theme") << QByteArray("POST /api/settings") << QByteArray("{\"theme\":\"blue\"}") << "ok" << 400;
-        QTest::newRow("unknown setting") << QByteArray("POST /api/settings") << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
-        QTest::newRow("download ids as numbers") << QByteArray("POST /api/download") << QByteArray("{\"sourceId\":1,\"modelId\":2}") << "ok" << 400;
-        QTest::newRow("download id ../x") << QByteArray("POST /api/download") << QByteArray("{\"sourceId\":\"samples\",\"modelId\":\"../x\"}") << "ok" << 400;
-        QTest::newRow("download unknown source") << QByteArray("POST /api/download") << QByteArray("{\"sourceId\":\"nope\",\"modelId\":\"alpha\"}") << "ok" << 404;
-        QTest::newRow("open folder outside") << QByteArray("POST /api/shell/open-folder") << QByteArray("{\"path\":\"/etc\"}") << "ok" << 403;
-        QTest::newRow("open folder relative") << QByteArray("POST /api/shell/open-folder") << QByteArray("{\"path\":\"../..\"}") << "ok" << 404;
-        QTest::newRow("open folder path missing") << QByteArray("POST /api/shell/open-folder") << QByteArray("{\"folder\":\"/tmp\"}") << "ok" << 400;
-        QTest::newRow("open file url") << QByteArray("POST /api/shell/open-url") << QByteArray("{\"url\":\"file:///etc/passwd\"}") << "ok" << 400;
-        QTest::newRow("open javascript url") << QByteArray("POST /api/shell/open-url") << QByteArray("{\"url\":\"javascript:alert(1)\"}") << "ok" << 400;
-        QTest::newRow("open url as number") << QByteArray("POST /api/shell/open-url") << QByteArray("{\"url\":5}") << "ok" << 400;
-        QTest::newRow("update force as text") << QByteArray("POST /api/update/check") << QByteArray("{\"force\":\"yes\"}") << "ok" << 400;
+        QTest::newRow("oversized body")
+            << QByteArray("POST /api/settings") << QByteArray(70 * 1024, ' ') << "ok" << 413;
+        QTest::newRow("settings not JSON")
+            << QByteArray("POST /api/settings") << QByteArray("{") << "ok" << 400;
+        QTest::newRow("settings an array")
+            << QByteArray("POST /api/settings") << QByteArray("[]") << "ok" << 400;
+        QTest::newRow("renderFps as text") << QByteArray("POST /api/settings")
+                                           << QByteArray("{\"renderFps\":\"60\"}") << "ok" << 400;
+        QTest::newRow("renderFps fraction") << QByteArray("POST /api/settings")
+                                            << QByteArray("{\"renderFps\":59.5}") << "ok" << 400;
+        QTest::newRow("renderFps too high")
+            << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":121}") << "ok" << 400;
+        QTest::newRow("memoryMb too low")
+            << QByteArray("POST /api/settings") << QByteArray("{\"memoryMb\":511}") << "ok" << 400;
+        QTest::newRow("memoryAuto as number")
+            << QByteArray("POST /api/settings") << QByteArray("{\"memoryAuto\":1}") << "ok" << 400;
+        QTest::newRow("unknown language") << QByteArray("POST /api/settings")
+                                          << QByteArray("{\"language\":\"fr\"}") << "ok" << 400;
+        QTest::newRow("unknown theme") << QByteArray("POST /api/settings")
+                                       << QByteArray("{\"theme\":\"blue\"}") << "ok" << 400;
+        QTest::newRow("unknown setting") << QByteArray("POST /api/settings")
+                                         << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
+        QTest::newRow("download ids as numbers")
+            << QByteArray("POST /api/download") << QByteArray("{\"sourceId\":1,\"modelId\":2}")
+            << "ok" << 400;
+        QTest::newRow("download id ../x")
+            << QByteArray("POST /api/download")
+            << QByteArray("{\"sourceId\":\"samples\",\"modelId\":\"../x\"}") << "ok" << 400;
+        QTest::newRow("download unknown source")
+            << QByteArray("POST /api/download")
+            << QByteArray("{\"sourceId\":\"nope\",\"modelId\":\"alpha\"}") << "ok" << 404;
+        QTest::newRow("open folder outside") << QByteArray("POST /api/shell/open-folder")
+                                             << QByteArray("{\"path\":\"/etc\"}") << "ok" << 403;
+        QTest::newRow("open folder relative") << QByteArray("POST /api/shell/open-folder")
+                                              << QByteArray("{\"path\":\"../..\"}") << "ok" << 404;
+        QTest::newRow("open folder path missing")
+            << QByteArray("POST /api/shell/open-folder") << QByteArray("{\"folder\":\"/tmp\"}")
+            << "ok" << 400;
+        QTest::newRow("open file url")
+            << QByteArray("POST /api/shell/open-url")
+            << QByteArray("{\"url\":\"file:///etc/passwd\"}") << "ok" << 400;
+        QTest::newRow("open javascript url")
+            << QByteArray("POST /api/shell/open-url")
+            << QByteArray("{\"url\":\"javascript:alert(1)\"}") << "ok" << 400;
+        QTest::newRow("open url as number")
+            << QByteArray("POST /api/shell/open-url") << QByteArray("{\"url\":5}") << "ok" << 400;
+        QTest::newRow("update force as text") << QByteArray("POST /api/update/check")
+                                              << QByteArray("{\"force\":\"yes\"}") << "ok" << 400;
     }
 
     void badRequestsAreRefused()
@@ -258,18 +327,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, credentials);
         QFETCH(int, status);
-        BackendProcess &b = *backend_;
+        BackendProcess &b = *m_backend;
         const int callsBefore = b.recordedCalls().size();
         const QByteArray settingsBefore = b.get(QStringLiteral("/api/settings")).body;
 
-        const QByteArray port = QUrl(b.baseUrl()).port() > 0 ? QByteArray::number(QUrl(b.baseUrl()).port()) : "";
+        const QByteArray port
+            = QUrl(b.baseUrl()).port() > 0 ? QByteArray::number(QUrl(b.baseUrl()).port()) : "";
         QByteArray head = request + " HTTP/1.1\r\n";
-        head += credentials == u"foreignHost" ? "Host: attacker.example:" + port + "\r\n" : "Host: 127.0.0.1:" + port + "\r\n";
+        head += credentials == u"foreignHost" ? "Host: attacker.example:" + port + "\r\n"
+                                              : "Host: 127.0.0.1:" + port + "\r\n";
         if (credentials == u"ok" || credentials == u"foreignHost")
             head += "X-ORVY-UI-Token: " + b.token() + "\r\n";
         else if (credentials == u"wrong")
-            head += "X-ORVY-UI-Token: " + QByteArray(b.token()).replace(0, 1, b.token().startsWith('a') ? "b" : "a") + "\r\n";
-        head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+            head += "X-ORVY-UI-Token: "
+                + QByteArray(b.token()).replace(0, 1, b.token().startsWith('a') ? "b" : "a")
+                + "\r\n";
+        head += "Content-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
 
         const HttpResult r = b.sendRaw(head + body);
         QCOMPARE(r.status, status);
@@ -280,7 +354,7 @@ private Q_SLOTS:
 
     void deleteRemovesOnlyTheModelsFolder()
     {
-        BackendProcess &b = *backend_;
+        BackendProcess &b = *m_backend;
         const QString modelRoot = b.dataRoot() + QStringLiteral("/model");
         const QString keep = b.home() + QStringLiteral("/keep");
         QVERIFY(QDir().mkpath(keep));
@@ -317,13 +391,17 @@ private Q_SLOTS:
 
     void handMadeFoldersCountAndBrokenOnesAreSkipped()
     {
-        BackendProcess &b = *backend_;
+        BackendProcess &b = *m_backend;
         const QString modelRoot = b.dataRoot() + QStringLiteral("/model");
-        const QList<QPair<QString, QByteArray>> folders{
-            {QStringLiteral("by-hand"), "{\"id\":\"by-hand\",\"name\":\"手工\",\"nameEn\":\"By hand\",\"version\":\"2.0\",\"entry\":\"index.html\"}"},
-            {QStringLiteral("broken"), "{ not json"},
-            {QStringLiteral("other-id"), "{\"id\":\"someone-else\",\"name\":\"x\"}"},
-            {QStringLiteral("escapes"), "{\"id\":\"escapes\",\"name\":\"x\",\"entry\":\"../../etc/passwd\"}"}};
+        const QList<QPair<QString, QByteArray>> folders {
+            { QStringLiteral("by-hand"),
+              "{\"id\":\"by-hand\",\"name\":\"手工\",\"nameEn\":\"By "
+              "hand\",\"version\":\"2.0\",\"entry\":\"index.html\"}" },
+            { QStringLiteral("broken"), "{ not json" },
+            { QStringLiteral("other-id"), "{\"id\":\"someone-else\",\"name\":\"x\"}" },
+            { QStringLiteral("escapes"),
+              "{\"id\":\"escapes\",\"name\":\"x\",\"entry\":\"../../etc/passwd\"}" }
+        };
         for (const auto &[id, json] : folders) {
             QVERIFY(QDir().mkpath(modelRoot + u'/' + id));
             QFile f(modelRoot + u'/' + id + u'/' + id + QStringLiteral(".json"));
@@ -336,7 +414,7 @@ private Q_SLOTS:
         QStringList ids;
         for (const QJsonValue &v : r.json.toArray())
             ids.append(v[QStringLiteral("id")].toString());
-        QCOMPARE(ids, QStringList{QStringLiteral("by-hand")});
+        QCOMPARE(ids, QStringList { QStringLiteral("by-hand") });
         QCOMPARE(r.json[0][QStringLiteral("name")].toString(), QStringLiteral("By hand"));
         // Its entry page is missing, which launching reports instead of opening nothing.
         QCOMPARE(b.post(QStringLiteral("/api/models/by-hand/launch")).status, 409);
@@ -347,23 +425,32 @@ private Q_SLOTS:
     void settingsSurviveARestartAndTheEndpointFileIsPrivate()
     {
         BackendProcess b;
-        b.writeSettings(sourceSettings(source_->fileUrl(), source_->fileUrl()));
+        b.writeSettings(sourceSettings(m_source->fileUrl(), m_source->fileUrl()));
         QVERIFY(b.start());
         const QString endpoint = b.dataRoot() + QStringLiteral("/ui-backend.json");
-        QCOMPARE(QFileInfo(endpoint).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QCOMPARE(QFileInfo(endpoint).permissions()
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                        | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         QVERIFY(QFileInfo(endpoint).permissions().testFlag(QFileDevice::ReadOwner));
 
-        const QList<QPair<QString, QJsonValue>> patch{{QStringLiteral("language"), QStringLiteral("zh-CN")},
-                                                     {QStringLiteral("theme"), QStringLiteral("dark")},
-                                                     {QStringLiteral("renderFps"), 72},
-                                                     {QStringLiteral("memoryMb"), 4096},
-                                                     {QStringLiteral("memoryAuto"), false},
-                                                     {QStringLiteral("autoUpdateOnStartup"), false}};
+        const QList<QPair<QString, QJsonValue>> patch {
+            { QStringLiteral("language"), QStringLiteral("zh-CN") },
+            { QStringLiteral("theme"), QStringLiteral("dark") },
+            { QStringLiteral("renderFps"), 72 },
+            { QStringLiteral("memoryMb"), 4096 },
+            { QStringLiteral("memoryAuto"), false },
+            { QStringLiteral("autoUpdateOnStartup"), false }
+        };
         for (const auto &[name, value] : patch)
-            QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject{{name, value}}).status, 200);
+            QCOMPARE(
+                b.post(QStringLiteral("/api/settings"), QJsonObject { { name, value } }).status,
+                200);
         // Replies now speak Chinese, the language just chosen.
-        QVERIFY(b.send("GET", QStringLiteral("/api/health"), {}, {}, false).json[QStringLiteral("message")].toString().contains(QStringLiteral("令牌")));
+        QVERIFY(b.send("GET", QStringLiteral("/api/health"), {}, {}, false)
+                    .json[QStringLiteral("message")]
+                    .toString()
+                    .contains(QStringLiteral("令牌")));
 
         QCOMPARE(b.terminate(), 0);
         QVERIFY(!QFile::exists(endpoint));
@@ -371,7 +458,8 @@ private Q_SLOTS:
                     QFile f(b.dataRoot() + QStringLiteral("/settings.json"));
                     f.open(QIODevice::ReadOnly);
                     return f.readAll();
-                }()).isObject());
+                }())
+                    .isObject());
 
         QVERIFY(b.start());
         const HttpResult r = b.get(QStringLiteral("/api/settings"));

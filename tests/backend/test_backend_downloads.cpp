@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace orvy;
+
 using ReplyShapes::Record;
 
 namespace {
@@ -42,22 +44,24 @@ class TestBackendDownloads : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir sourceDir_;
-    std::unique_ptr<ModelSourceFixture> source_;
-    std::unique_ptr<FileHttpServer> server_;
-    std::unique_ptr<BackendProcess> backend_;
-    const QByteArray big_ = randomBytes(3 * 1024 * 1024, 7);
+    QTemporaryDir m_sourceDir;
+    std::unique_ptr<ModelSourceFixture> m_source;
+    std::unique_ptr<FileHttpServer> m_server;
+    std::unique_ptr<BackendProcess> m_backend;
+    const QByteArray m_big = randomBytes(3 * 1024 * 1024, 7);
 
     QJsonObject jobNow(const QString &jobId)
     {
-        for (const QJsonValue &v : backend_->get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+        for (const QJsonValue &v :
+             m_backend->get(QStringLiteral("/api/download/jobs")).json.toArray()) {
             if (v[QStringLiteral("id")].toString() == jobId)
                 return v.toObject();
         }
         return {};
     }
 
-    QJsonObject waitFor(const QString &jobId, const std::function<bool(const QJsonObject &)> &condition)
+    QJsonObject waitFor(const QString &jobId,
+                        const std::function<bool(const QJsonObject &)> &condition)
     {
         QJsonObject job;
         // The caller checks the job it gets back, which says more than a timeout.
@@ -77,47 +81,57 @@ private:
 
     QString startDownload(const QString &sourceId, const QString &modelId)
     {
-        const HttpResult r = backend_->post(QStringLiteral("/api/download"),
-                                            QJsonObject{{QStringLiteral("sourceId"), sourceId},
-                                                        {QStringLiteral("modelId"), modelId}});
+        const HttpResult r
+            = m_backend->post(QStringLiteral("/api/download"),
+                              QJsonObject { { QStringLiteral("sourceId"), sourceId },
+                                            { QStringLiteral("modelId"), modelId } });
         return r.json[QStringLiteral("id")].toString();
     }
 
     QStringList installedIds()
     {
         QStringList ids;
-        for (const QJsonValue &v : backend_->get(QStringLiteral("/api/models")).json.toArray())
+        for (const QJsonValue &v : m_backend->get(QStringLiteral("/api/models")).json.toArray())
             ids.append(v[QStringLiteral("id")].toString());
         return ids;
     }
 
-    QString modelFolder(const QString &id) const { return backend_->dataRoot() + QStringLiteral("/model/") + id; }
+    QString modelFolder(const QString &id) const
+    {
+        return m_backend->dataRoot() + QStringLiteral("/model/") + id;
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(sourceDir_.isValid());
-        source_ = std::make_unique<ModelSourceFixture>(sourceDir_.path());
-        source_->addModel(QStringLiteral("big"), {{QStringLiteral("index.html"), "<html>big</html>"},
-                                                  {QStringLiteral("data.bin"), big_}});
-        source_->addModel(QStringLiteral("slow"), {{QStringLiteral("index.html"), "<html>slow</html>"},
-                                                   {QStringLiteral("data.bin"), randomBytes(2 * 1024 * 1024, 8)}});
+        QVERIFY(m_sourceDir.isValid());
+        m_source = std::make_unique<ModelSourceFixture>(m_sourceDir.path());
+        m_source->addModel(QStringLiteral("big"),
+                           { { QStringLiteral("index.html"), "<html>big</html>" },
+                             { QStringLiteral("data.bin"), m_big } });
+        m_source->addModel(QStringLiteral("slow"),
+                           { { QStringLiteral("index.html"), "<html>slow</html>" },
+                             { QStringLiteral("data.bin"), randomBytes(2 * 1024 * 1024, 8) } });
         ModelSourceFixture::Options corrupt;
         corrupt.corruptFile = QStringLiteral("index.html");
-        source_->addModel(QStringLiteral("bad"), {{QStringLiteral("index.html"), "<html>bad</html>"}}, corrupt);
-        source_->addModel(QStringLiteral("gamma"), {{QStringLiteral("index.html"), "<html>gamma 1</html>"}});
-        server_ = std::make_unique<FileHttpServer>(sourceDir_.path());
-        QVERIFY(server_->start());
+        m_source->addModel(QStringLiteral("bad"),
+                           { { QStringLiteral("index.html"), "<html>bad</html>" } }, corrupt);
+        m_source->addModel(QStringLiteral("gamma"),
+                           { { QStringLiteral("index.html"), "<html>gamma 1</html>" } });
+        m_server = std::make_unique<FileHttpServer>(m_sourceDir.path());
+        QVERIFY(m_server->start());
 
-        backend_ = std::make_unique<BackendProcess>();
-        backend_->writeSettings(QJsonObject{
-            {QStringLiteral("language"), QStringLiteral("en")},
-            {QStringLiteral("updateRepository"), source_->fileUrl()},
-            {QStringLiteral("sources"),
-             QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("samples")}, {QStringLiteral("url"), source_->fileUrl()}},
-                        QJsonObject{{QStringLiteral("id"), QStringLiteral("web")}, {QStringLiteral("name"), QStringLiteral("Web")},
-                                    {QStringLiteral("url"), server_->baseUrl()}}}}});
-        QVERIFY(backend_->start());
+        m_backend = std::make_unique<BackendProcess>();
+        m_backend->writeSettings(QJsonObject {
+            { QStringLiteral("language"), QStringLiteral("en") },
+            { QStringLiteral("updateRepository"), m_source->fileUrl() },
+            { QStringLiteral("sources"),
+              QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("samples") },
+                                         { QStringLiteral("url"), m_source->fileUrl() } },
+                           QJsonObject { { QStringLiteral("id"), QStringLiteral("web") },
+                                         { QStringLiteral("name"), QStringLiteral("Web") },
+                                         { QStringLiteral("url"), m_server->baseUrl() } } } } });
+        QVERIFY(m_backend->start());
     }
 
     void aDownloadCutOffHalfwayResumesOnRetry_data()
@@ -129,11 +143,11 @@ private Q_SLOTS:
     void aDownloadCutOffHalfwayResumesOnRetry()
     {
         QFETCH(bool, serverHonoursRanges);
-        server_->setRangesSupported(serverHonoursRanges);
+        m_server->setRangesSupported(serverHonoursRanges);
         QDir(modelFolder(QStringLiteral("big"))).removeRecursively();
-        const int requestsBefore = int(server_->requests().size());
-        const qint64 half = big_.size() / 2;
-        server_->cutOffOnce(QStringLiteral("/model/big/data.bin"), half);
+        const int requestsBefore = int(m_server->requests().size());
+        const qint64 half = m_big.size() / 2;
+        m_server->cutOffOnce(QStringLiteral("/model/big/data.bin"), half);
         const QString jobId = startDownload(QStringLiteral("web"), QStringLiteral("big"));
         QJsonObject job = waitFor(jobId, [](const QJsonObject &j) { return inState(j, "Failed"); });
         QCOMPARE(ReplyShapes::problem(job, Record::Job), QString());
@@ -143,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(!job.value(QStringLiteral("error")).toString().isEmpty());
         QVERIFY(!installedIds().contains(QStringLiteral("big")));
 
-        const HttpResult retried = backend_->post(QStringLiteral("/api/download/%1/retry").arg(jobId));
+        const HttpResult retried
+            = m_backend->post(QStringLiteral("/api/download/%1/retry").arg(jobId));
         QCOMPARE(retried.status, 200);
         QCOMPARE(ReplyShapes::problem(retried.json, Record::Job), QString());
         job = waitFor(jobId, [](const QJsonObject &j) { return inState(j, "Completed"); });
@@ -152,7 +167,7 @@ private Q_SLOTS:
         // The retry asked only for what was missing, from where the cut happened;
         // a server that answers with the whole file instead is taken from the start.
         QByteArray lastRange;
-        for (const auto &request : server_->requests().mid(requestsBefore)) {
+        for (const auto &request : m_server->requests().mid(requestsBefore)) {
             if (request.path == u"/model/big/data.bin")
                 lastRange = request.range;
         }
@@ -161,36 +176,42 @@ private Q_SLOTS:
             const qint64 resumedFrom = lastRange.mid(6, lastRange.size() - 7).toLongLong();
             QVERIFY2(resumedFrom > 0 && resumedFrom <= half, lastRange.constData());
         }
-        QCOMPARE(fileBytes(modelFolder(QStringLiteral("big")) + QStringLiteral("/data.bin")), big_);
+        QCOMPARE(fileBytes(modelFolder(QStringLiteral("big")) + QStringLiteral("/data.bin")),
+                 m_big);
         QVERIFY(installedIds().contains(QStringLiteral("big")));
-        server_->setRangesSupported(true);
+        m_server->setRangesSupported(true);
     }
 
     void cancelStopsATransferMidFile()
     {
-        server_->stallAfter(QStringLiteral("/model/slow/data.bin"), 256 * 1024);
+        m_server->stallAfter(QStringLiteral("/model/slow/data.bin"), 256 * 1024);
         const QString jobId = startDownload(QStringLiteral("web"), QStringLiteral("slow"));
         QJsonObject job = waitFor(jobId, [](const QJsonObject &j) {
             return j.value(QStringLiteral("progress")).toDouble() > 0.05;
         });
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Downloading"));
         QVERIFY(job.value(QStringLiteral("isActive")).toBool());
-        QVERIFY2(job.value(QStringLiteral("detailText")).toString().contains(u'/'), qPrintable(job.value(QStringLiteral("detailText")).toString()));
+        QVERIFY2(job.value(QStringLiteral("detailText")).toString().contains(u'/'),
+                 qPrintable(job.value(QStringLiteral("detailText")).toString()));
 
-        const HttpResult canceled = backend_->post(QStringLiteral("/api/download/%1/cancel").arg(jobId));
+        const HttpResult canceled
+            = m_backend->post(QStringLiteral("/api/download/%1/cancel").arg(jobId));
         QCOMPARE(canceled.status, 200);
         QCOMPARE(canceled.json[QStringLiteral("state")].toString(), QStringLiteral("Canceled"));
         QCOMPARE(canceled.json[QStringLiteral("isActive")].toBool(), false);
         QCOMPARE(canceled.json[QStringLiteral("canRetry")].toBool(), true);
         // The backend hangs up on the server instead of waiting for more bytes.
-        QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 10000);
         QVERIFY(!installedIds().contains(QStringLiteral("slow")));
 
-        const HttpResult removed = backend_->post(QStringLiteral("/api/download/%1/remove").arg(jobId));
+        const HttpResult removed
+            = m_backend->post(QStringLiteral("/api/download/%1/remove").arg(jobId));
         QCOMPARE(removed.status, 200);
         QVERIFY(jobNow(jobId).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(backend_->dataRoot() + QStringLiteral("/staging"))
-                                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(m_backend->dataRoot() + QStringLiteral("/staging"))
+                                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                                     .isEmpty(),
+                                 10000);
     }
 
     void aCorruptedFileFailsAndInstallsNothing_data()
@@ -207,66 +228,87 @@ private Q_SLOTS:
             return !j.value(QStringLiteral("isActive")).toBool(true);
         });
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
-        QVERIFY2(job.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("Verification failed: "))
-                     && job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
-                 qPrintable(job.value(QStringLiteral("error")).toString()));
+        QVERIFY2(
+            job.value(QStringLiteral("error"))
+                    .toString()
+                    .startsWith(QStringLiteral("Verification failed: "))
+                && job.value(QStringLiteral("error")).toString().contains(QStringLiteral("sha256")),
+            qPrintable(job.value(QStringLiteral("error")).toString()));
         QVERIFY(!installedIds().contains(QStringLiteral("bad")));
         QVERIFY(!QFileInfo::exists(modelFolder(QStringLiteral("bad"))));
-        QCOMPARE(backend_->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
+        QCOMPARE(m_backend->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
     }
 
     void anUpdateCheckReplacesAnOlderVersion()
     {
         const QString jobId = startDownload(QStringLiteral("samples"), QStringLiteral("gamma"));
-        QVERIFY(inState(waitFor(jobId, [](const QJsonObject &j) { return inState(j, "Completed"); }), "Completed"));
-        QCOMPARE(fileBytes(modelFolder(QStringLiteral("gamma")) + QStringLiteral("/index.html")), QByteArray("<html>gamma 1</html>"));
+        QVERIFY(
+            inState(waitFor(jobId, [](const QJsonObject &j) { return inState(j, "Completed"); }),
+                    "Completed"));
+        QCOMPARE(fileBytes(modelFolder(QStringLiteral("gamma")) + QStringLiteral("/index.html")),
+                 QByteArray("<html>gamma 1</html>"));
 
         ModelSourceFixture::Options newer;
         newer.version = QStringLiteral("1.1.0");
-        source_->addModel(QStringLiteral("gamma"), {{QStringLiteral("index.html"), "<html>gamma 1.1</html>"},
-                                                    {QStringLiteral("extra.js"), "var x = 1;"}}, newer);
-        const HttpResult r = backend_->post(QStringLiteral("/api/update/check"), QJsonObject{{QStringLiteral("force"), true}});
+        m_source->addModel(QStringLiteral("gamma"),
+                           { { QStringLiteral("index.html"), "<html>gamma 1.1</html>" },
+                             { QStringLiteral("extra.js"), "var x = 1;" } },
+                           newer);
+        const HttpResult r = m_backend->post(QStringLiteral("/api/update/check"),
+                                             QJsonObject { { QStringLiteral("force"), true } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::UpdateCheck), QString());
         QCOMPARE(r.json[QStringLiteral("updatedModels")].toInt(), 1);
-        QCOMPARE(r.json[QStringLiteral("modelNames")].toArray(), QJsonArray{QStringLiteral("Model gamma")});
-        QCOMPARE(fileBytes(modelFolder(QStringLiteral("gamma")) + QStringLiteral("/index.html")), QByteArray("<html>gamma 1.1</html>"));
-        for (const QJsonValue &v : backend_->get(QStringLiteral("/api/models")).json.toArray()) {
+        QCOMPARE(r.json[QStringLiteral("modelNames")].toArray(),
+                 QJsonArray { QStringLiteral("Model gamma") });
+        QCOMPARE(fileBytes(modelFolder(QStringLiteral("gamma")) + QStringLiteral("/index.html")),
+                 QByteArray("<html>gamma 1.1</html>"));
+        for (const QJsonValue &v : m_backend->get(QStringLiteral("/api/models")).json.toArray()) {
             if (v[QStringLiteral("id")].toString() == u"gamma")
                 QCOMPARE(v[QStringLiteral("version")].toString(), QStringLiteral("1.1.0"));
         }
         // A second check finds nothing newer.
-        QCOMPARE(backend_->post(QStringLiteral("/api/update/check"), QJsonObject{{QStringLiteral("force"), true}})
-                     .json[QStringLiteral("updatedModels")].toInt(), 0);
+        QCOMPARE(m_backend
+                     ->post(QStringLiteral("/api/update/check"),
+                            QJsonObject { { QStringLiteral("force"), true } })
+                     .json[QStringLiteral("updatedModels")]
+                     .toInt(),
+                 0);
     }
 
     void anOfflineSourceIsAnsweredFromItsCache()
     {
         const QString path = QStringLiteral("/api/remote/models?sourceId=web&force=false");
-        HttpResult r = backend_->get(path);
+        HttpResult r = m_backend->get(path);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json[QStringLiteral("fromCache")].toBool(), false);
         const QJsonArray online = r.json[QStringLiteral("models")].toArray();
         QCOMPARE(online.size(), 4);
 
-        server_->stop();
-        r = backend_->get(path);
+        m_server->stop();
+        r = m_backend->get(path);
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::SourceIndex), QString());
         QCOMPARE(r.json[QStringLiteral("fromCache")].toBool(), true);
         QCOMPARE(r.json[QStringLiteral("models")].toArray(), online);
 
         // A source that was never reached has no copy to fall back on.
-        QCOMPARE(backend_->post(QStringLiteral("/api/settings"), QJsonObject{{QStringLiteral("language"), QStringLiteral("en")}}).status, 200);
+        QCOMPARE(m_backend
+                     ->post(QStringLiteral("/api/settings"),
+                            QJsonObject { { QStringLiteral("language"), QStringLiteral("en") } })
+                     .status,
+                 200);
         BackendProcess fresh;
-        fresh.writeSettings(QJsonObject{{QStringLiteral("language"), QStringLiteral("en")},
-                                        {QStringLiteral("sources"),
-                                         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("web")},
-                                                                {QStringLiteral("url"), server_->baseUrl()}}}}});
+        fresh.writeSettings(QJsonObject {
+            { QStringLiteral("language"), QStringLiteral("en") },
+            { QStringLiteral("sources"),
+              QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("web") },
+                                         { QStringLiteral("url"), m_server->baseUrl() } } } } });
         QVERIFY(fresh.start());
         r = fresh.get(path);
         QCOMPARE(r.status, 502);
-        QVERIFY(r.json[QStringLiteral("message")].toString().contains(QStringLiteral("cannot be read")));
+        QVERIFY(r.json[QStringLiteral("message")].toString().contains(
+            QStringLiteral("cannot be read")));
     }
 };
 

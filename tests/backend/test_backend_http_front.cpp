@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+using namespace orvy;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace orvy::backend;
+
 class TestBackendUnits : public QObject
 {
     Q_OBJECT
@@ -20,12 +22,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("id");
         using O = ApiRouter::Outcome;
-        QTest::newRow("literal wins over placeholder") << QByteArray("GET") << "/api/download/jobs" << int(O::Found) << "";
-        QTest::newRow("placeholder") << QByteArray("POST") << "/api/download/j1/cancel" << int(O::Found) << "j1";
-        QTest::newRow("encoded slash stays in its segment") << QByteArray("POST") << "/api/download/a%2Fb/cancel" << int(O::Found) << "a/b";
-        QTest::newRow("empty segment matches nothing") << QByteArray("POST") << "/api/download//cancel" << int(O::NoSuchPath) << "";
-        QTest::newRow("extra segment") << QByteArray("POST") << "/api/download/a/b/cancel" << int(O::NoSuchPath) << "";
-        QTest::newRow("wrong method") << QByteArray("GET") << "/api/download/j1/cancel" << int(O::WrongMethod) << "";
+        QTest::newRow("literal wins over placeholder")
+            << QByteArray("GET") << "/api/download/jobs" << int(O::Found) << "";
+        QTest::newRow("placeholder")
+            << QByteArray("POST") << "/api/download/j1/cancel" << int(O::Found) << "j1";
+        QTest::newRow("encoded slash stays in its segment")
+            << QByteArray("POST") << "/api/download/a%2Fb/cancel" << int(O::Found) << "a/b";
+        QTest::newRow("empty segment matches nothing")
+            << QByteArray("POST") << "/api/download//cancel" << int(O::NoSuchPath) << "";
+        QTest::newRow("extra segment")
+            << QByteArray("POST") << "/api/download/a/b/cancel" << int(O::NoSuchPath) << "";
+        QTest::newRow("wrong method")
+            << QByteArray("GET") << "/api/download/j1/cancel" << int(O::WrongMethod) << "";
     }
     void routes()
     {
@@ -88,13 +96,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("valid");
         const QByteArray sha(64, 'a');
-        QTest::newRow("complete") << QByteArray(R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":")" + sha + R"("}]})") << true;
+        QTest::newRow("complete") << QByteArray(
+            R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":")"
+            + sha + R"("}]})") << true;
         QTest::newRow("no files") << QByteArray(R"({"id":"m","entry":"index.html"})") << false;
-        QTest::newRow("entry not listed") << QByteArray(R"({"id":"m","entry":"main.html","files":[{"path":"index.html","size":3,"sha256":")" + sha + R"("}]})") << false;
-        QTest::newRow("escaping file") << QByteArray(R"({"id":"m","entry":"index.html","files":[{"path":"../index.html","size":3,"sha256":")" + sha + R"("}]})") << false;
-        QTest::newRow("bad sha") << QByteArray(R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":"xyz"}]})") << false;
-        QTest::newRow("negative size") << QByteArray(R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":-1,"sha256":")" + sha + R"("}]})") << false;
-        QTest::newRow("bad id") << QByteArray(R"({"id":"M!","entry":"index.html","files":[]})") << false;
+        QTest::newRow("entry not listed") << QByteArray(
+            R"({"id":"m","entry":"main.html","files":[{"path":"index.html","size":3,"sha256":")"
+            + sha + R"("}]})") << false;
+        QTest::newRow("escaping file") << QByteArray(
+            R"({"id":"m","entry":"index.html","files":[{"path":"../index.html","size":3,"sha256":")"
+            + sha + R"("}]})") << false;
+        QTest::newRow("bad sha") << QByteArray(
+            R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":"xyz"}]})")
+                                 << false;
+        QTest::newRow("negative size") << QByteArray(
+            R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":-1,"sha256":")"
+            + sha + R"("}]})") << false;
+        QTest::newRow("bad id") << QByteArray(R"({"id":"M!","entry":"index.html","files":[]})")
+                                << false;
     }
     void manifests()
     {
@@ -131,11 +150,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("patch") << "1.0.1" << "1.0.0" << true;
-        QTest::newRow("numeric not text") << "1.10.0" << "1.9.0" << true;
-        QTest::newRow("same") << "1.0.0" << "1.0.0" << false;
-        QTest::newRow("older") << "0.9" << "1.0" << false;
-        QTest::newRow("not a version") << "latest" << "1.0" << false;
+        QTest::newRow("patch") << "1.0.1"
+                               << "1.0.0" << true;
+        QTest::newRow("numeric not text") << "1.10.0"
+                                          << "1.9.0" << true;
+        QTest::newRow("same") << "1.0.0"
+                              << "1.0.0" << false;
+        QTest::newRow("older") << "0.9"
+                               << "1.0" << false;
+        QTest::newRow("not a version") << "latest"
+                                       << "1.0" << false;
     }
     void versions()
     {

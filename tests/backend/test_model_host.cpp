@@ -12,14 +12,15 @@ class TestModelHost : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QFile page(dir_.path() + QStringLiteral("/index.html"));
+        QFile page(m_dir.path() + QStringLiteral("/index.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<!doctype html><title>x</title><script>document.title = 'q' + location.search;</script>");
+        page.write("<!doctype html><title>x</title><script>document.title = 'q' + "
+                   "location.search;</script>");
     }
 
     void loadsOnlyLocalPages_data()
@@ -27,12 +28,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        const QString page = QUrl::fromLocalFile(dir_.path() + QStringLiteral("/index.html")).toString();
-        QTest::newRow("model page with its settings") << page + QStringLiteral("?fps=48&memoryMb=1024&lang=en") << 0
-                                                     << QStringLiteral("loaded q?fps=48&memoryMb=1024&lang=en");
-        QTest::newRow("missing page") << QUrl::fromLocalFile(dir_.path() + QStringLiteral("/none.html")).toString() << 1
-                                      << QStringLiteral("failed");
-        QTest::newRow("web address refused") << QStringLiteral("https://example.org/") << 2 << QString();
+        const QString page
+            = QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/index.html")).toString();
+        QTest::newRow("model page with its settings")
+            << page + QStringLiteral("?fps=48&memoryMb=1024&lang=en") << 0
+            << QStringLiteral("loaded q?fps=48&memoryMb=1024&lang=en");
+        QTest::newRow("missing page")
+            << QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/none.html")).toString() << 1
+            << QStringLiteral("failed");
+        QTest::newRow("web address refused")
+            << QStringLiteral("https://example.org/") << 2 << QString();
     }
     void loadsOnlyLocalPages()
     {
@@ -44,8 +49,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         host.setProcessEnvironment(env);
         host.start(qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-model-host"),
-                   {QStringLiteral("--check"), QStringLiteral("--fps"), QStringLiteral("48"),
-                    QStringLiteral("--memory-mb"), QStringLiteral("1024"), QStringLiteral("--lang"), QStringLiteral("en"), url});
+                   { QStringLiteral("--check"), QStringLiteral("--fps"), QStringLiteral("48"),
+                     QStringLiteral("--memory-mb"), QStringLiteral("1024"),
+                     QStringLiteral("--lang"), QStringLiteral("en"), url });
         QVERIFY(host.waitForFinished(120000));
         QCOMPARE(host.exitCode(), exitCode);
         QVERIFY2(QString::fromUtf8(host.readAllStandardOutput()).trimmed().startsWith(output),

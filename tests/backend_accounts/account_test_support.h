@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account_routes.h"
+#include "accounts/account_routes.h"
 #include "captcha_answer.h"
 
 #include <QHash>
@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy::backend {
+
 // Keeps the handlers the accounts register so a test can call them with
 // requests it builds itself.
 class RecordingRoutes final : public ApiRoutes
@@ -16,12 +18,12 @@ class RecordingRoutes final : public ApiRoutes
 public:
     void add(const QByteArray &method, const QString &pattern, ApiHandler handler) override
     {
-        handlers_.insert(method + ' ' + pattern.toUtf8(), std::move(handler));
+        m_handlers.insert(method + ' ' + pattern.toUtf8(), std::move(handler));
     }
 
     bool has(const QByteArray &method, const QString &path) const
     {
-        return handlers_.contains(method + ' ' + path.toUtf8());
+        return m_handlers.contains(method + ' ' + path.toUtf8());
     }
 
     // Starts a request; the task finishes when the handler has answered.
@@ -37,7 +39,7 @@ public:
             request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         if (!userToken.isNull())
             request.headers.insert("x-user-token", userToken);
-        return handlers_.value(method + ' ' + path.toUtf8())(std::move(request));
+        return m_handlers.value(method + ' ' + path.toUtf8())(std::move(request));
     }
 
     ApiRequest rawRequest(const QByteArray &method, const QString &path,
@@ -53,7 +55,7 @@ public:
 
     ApiHandler handler(const QByteArray &method, const QString &path) const
     {
-        return handlers_.value(method + ' ' + path.toUtf8());
+        return m_handlers.value(method + ' ' + path.toUtf8());
     }
 
     ApiReply call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
@@ -64,5 +66,7 @@ public:
     }
 
 private:
-    QHash<QByteArray, ApiHandler> handlers_;
+    QHash<QByteArray, ApiHandler> m_handlers;
 };
+
+} // namespace orvy::backend

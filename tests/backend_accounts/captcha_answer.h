@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+namespace orvy {
+
 // The answer to a captcha question such as "7 + 5 = ?".
 inline int solveCaptcha(const QString &question)
 {
@@ -15,3 +17,5 @@ inline int solveCaptcha(const QString &question)
     const QString op = match.captured(2);
     return op == u"+" ? a + b : op == u"-" ? a - b : a * b;
 }
+
+} // namespace orvy

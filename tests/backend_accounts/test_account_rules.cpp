@@ -1,16 +1,19 @@
 // The account rules that need no database: sign-in schedule, colour prices
 // and refunds, captchas and the login slow-down.
-#include "account_crypto.h"
 #include "account_test_support.h"
-#include "captcha_book.h"
+#include "accounts/account_crypto.h"
+#include "accounts/captcha_book.h"
+#include "accounts/login_throttle.h"
+#include "accounts/sign_in_schedule.h"
+#include "accounts/theme_price.h"
 #include "fake_account_clock.h"
-#include "login_throttle.h"
-#include "sign_in_schedule.h"
-#include "theme_price.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace orvy;
+using namespace orvy::backend;
 
 using namespace std::chrono_literals;
 

@@ -1,9 +1,9 @@
 // The account service through its routes, on a real SQLite file, with a clock
 // the test moves.
 #include "account_route_paths.h"
-#include "account_service.h"
 #include "account_test_support.h"
-#include "api/records.h"
+#include "accounts/account_service.h"
+#include "core/api/records.h"
 #include "fake_account_clock.h"
 
 #include <QFile>
@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace orvy;
+using namespace orvy::backend;
 
 using namespace std::chrono_literals;
 
@@ -59,32 +62,35 @@ class TestAccountService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<FakeAccountClock> clock_;
-    std::unique_ptr<AccountService> service_;
-    std::unique_ptr<RecordingRoutes> routes_;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeAccountClock> m_clock;
+    std::unique_ptr<AccountService> m_service;
+    std::unique_ptr<RecordingRoutes> m_routes;
 
-    QString databasePath() const { return dir_->filePath(QStringLiteral(".ORVY/accounts.sqlite")); }
+    QString databasePath() const
+    {
+        return m_dir->filePath(QStringLiteral(".ORVY/accounts.sqlite"));
+    }
 
     void startService(LoginThrottlePolicy throttle = LoginThrottlePolicy(),
                       std::chrono::hours sessionLifetime = std::chrono::hours(24 * 7))
     {
-        routes_.reset();
-        service_.reset();
+        m_routes.reset();
+        m_service.reset();
         AccountService::Options options;
         options.hashCost = AccountCrypto::HashCost::minimum();
         options.throttle = throttle;
         options.sessionLifetime = sessionLifetime;
-        service_ = std::make_unique<AccountService>(databasePath(), *clock_, options);
+        m_service = std::make_unique<AccountService>(databasePath(), *m_clock, options);
         QString error;
-        QVERIFY2(service_->open(&error), qPrintable(error));
-        routes_ = std::make_unique<RecordingRoutes>();
-        registerAccountRoutes(*routes_, *service_);
+        QVERIFY2(m_service->open(&error), qPrintable(error));
+        m_routes = std::make_unique<RecordingRoutes>();
+        registerAccountRoutes(*m_routes, *m_service);
     }
 
     QJsonObject registrationBody(const QString &username, const QString &password)
     {
-        const ApiReply captcha = routes_->call("GET", kCaptcha);
+        const ApiReply captcha = m_routes->call("GET", kCaptcha);
         const QJsonObject question = captcha.body.toObject();
         return QJsonObject {
             { QStringLiteral("username"), username },
@@ -98,12 +104,12 @@ private:
 
     ApiReply registerUser(const QString &username, const QString &password)
     {
-        return routes_->call("POST", kRegister, registrationBody(username, password));
+        return m_routes->call("POST", kRegister, registrationBody(username, password));
     }
 
     ApiReply login(const QString &username, const QString &password)
     {
-        return routes_->call(
+        return m_routes->call(
             "POST", kLogin,
             { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } });
     }
@@ -127,8 +133,8 @@ private:
         qint64 points = 0;
         for (int day = 0; day < days; ++day) {
             if (day > 0)
-                clock_->advanceDays(1);
-            const ApiReply reply = routes_->call("POST", kSignIn, {}, token);
+                m_clock->advanceDays(1);
+            const ApiReply reply = m_routes->call("POST", kSignIn, {}, token);
             points = userOf(reply).value(QStringLiteral("points")).toInteger();
         }
         return points;
@@ -136,24 +142,24 @@ private:
 
     ApiReply changeTheme(const QByteArray &token, const QString &color)
     {
-        return routes_->call("POST", kTheme, { { QStringLiteral("color"), color } }, token);
+        return m_routes->call("POST", kTheme, { { QStringLiteral("color"), color } }, token);
     }
 
 private Q_SLOTS:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        clock_ = std::make_unique<FakeAccountClock>(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_clock = std::make_unique<FakeAccountClock>(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         startService();
     }
 
     void cleanup()
     {
-        routes_.reset();
-        service_.reset();
-        clock_.reset();
-        dir_.reset();
+        m_routes.reset();
+        m_service.reset();
+        m_clock.reset();
+        m_dir.reset();
     }
 
     void registersAllRoutes()
@@ -166,12 +172,12 @@ private Q_SLOTS:
                                                                      { "POST", kSignIn },
                                                                      { "POST", kTheme },
                                                                      { "POST", kLogout } })
-            QVERIFY2(routes_->has(method, path), qPrintable(path));
+            QVERIFY2(m_routes->has(method, path), qPrintable(path));
     }
 
     void fullPath()
     {
-        const ApiReply captcha = routes_->call("GET", kCaptcha);
+        const ApiReply captcha = m_routes->call("GET", kCaptcha);
         QCOMPARE(captcha.status, 200);
         const CaptchaInfo info = CaptchaInfo::fromJson(captcha.body.toObject());
         QVERIFY(!info.id.isEmpty());
@@ -185,7 +191,7 @@ private Q_SLOTS:
             = loggedIn.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
         QVERIFY(!token.isEmpty());
 
-        const ApiReply me = routes_->call("GET", kMe, {}, token);
+        const ApiReply me = m_routes->call("GET", kMe, {}, token);
         QCOMPARE(me.status, 200);
         const QJsonObject user = me.body.toObject();
         verifyUserRecordShape(user);
@@ -197,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(user.value(QStringLiteral("today_signed")).toBool(), false);
         QVERIFY(user.value(QStringLiteral("theme_color")).isNull());
 
-        const ApiReply signedIn = routes_->call("POST", kSignIn, {}, token);
+        const ApiReply signedIn = m_routes->call("POST", kSignIn, {}, token);
         QCOMPARE(signedIn.status, 200);
         QCOMPARE(signedIn.body.toObject().value(QStringLiteral("reward")).toInt(), 10);
         verifyUserRecordShape(userOf(signedIn));
@@ -213,8 +219,8 @@ private Q_SLOTS:
                  QStringLiteral("4A90D9"));
         QCOMPARE(userOf(theme).value(QStringLiteral("points")).toInt(), 10);
 
-        QCOMPARE(routes_->call("POST", kLogout, {}, token).status, 200);
-        const ApiReply after = routes_->call("GET", kMe, {}, token);
+        QCOMPARE(m_routes->call("POST", kLogout, {}, token).status, 200);
+        const ApiReply after = m_routes->call("GET", kMe, {}, token);
         QCOMPARE(after.status, 401);
         QVERIFY(!messageOf(after).isEmpty());
     }
@@ -237,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, token);
         newUser(QStringLiteral("someone"));
-        const ApiReply reply = routes_->call(
+        const ApiReply reply = m_routes->call(
             method, path, { { QStringLiteral("color"), QStringLiteral("E74C3C") } }, token);
         QCOMPARE(reply.status, 401);
         QCOMPARE(messageOf(reply), QStringLiteral("请先登录"));
@@ -266,10 +272,10 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint64>, stepsSeconds);
         const QByteArray token = newUser(QStringLiteral("walker"));
-        ApiReply last = routes_->call("POST", kSignIn, {}, token);
+        ApiReply last = m_routes->call("POST", kSignIn, {}, token);
         for (const qint64 step : stepsSeconds) {
-            clock_->advanceSeconds(step);
-            const ApiReply reply = routes_->call("POST", kSignIn, {}, token);
+            m_clock->advanceSeconds(step);
+            const ApiReply reply = m_routes->call("POST", kSignIn, {}, token);
             if (messageOf(reply) != AccountService::alreadySignedMessage())
                 last = reply;
         }
@@ -291,13 +297,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const QByteArray token = newUser(QStringLiteral("twice"));
-        QCOMPARE(routes_->call("POST", kSignIn, {}, token, language).status, 200);
-        clock_->advanceSeconds(3600 * 14); // 23:00, still the same day
-        const ApiReply again = routes_->call("POST", kSignIn, {}, token, language);
+        QCOMPARE(m_routes->call("POST", kSignIn, {}, token, language).status, 200);
+        m_clock->advanceSeconds(3600 * 14); // 23:00, still the same day
+        const ApiReply again = m_routes->call("POST", kSignIn, {}, token, language);
         QCOMPARE(again.status, 200);
         QCOMPARE(messageOf(again), QStringLiteral("今日已签到"));
         QCOMPARE(userOf(again).value(QStringLiteral("points")).toInt(), 10);
-        const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+        const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
         QCOMPARE(me.value(QStringLiteral("points")).toInt(), 10);
         QCOMPARE(me.value(QStringLiteral("consecutive_days")).toInt(), 1);
         QCOMPARE(me.value(QStringLiteral("next_reward")).toInt(), 11);
@@ -310,7 +316,7 @@ private Q_SLOTS:
         const qint64 points = signInDays(token, 31);
         // 10 + 11 + ... + 39, then day 1 of the next cycle.
         QCOMPARE(points, qint64(735 + 10));
-        const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+        const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
         QCOMPARE(me.value(QStringLiteral("consecutive_days")).toInt(), 31);
         QCOMPARE(me.value(QStringLiteral("cycle_day")).toInt(), 1);
         QCOMPARE(me.value(QStringLiteral("next_reward")).toInt(), 11);
@@ -320,8 +326,8 @@ private Q_SLOTS:
     {
         const QByteArray token = newUser(QStringLiteral("absent"));
         signInDays(token, 3);
-        clock_->advanceDays(2);
-        const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+        m_clock->advanceDays(2);
+        const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
         QCOMPARE(me.value(QStringLiteral("consecutive_days")).toInt(), 0);
         QCOMPARE(me.value(QStringLiteral("cycle_day")).toInt(), 1);
         QCOMPARE(me.value(QStringLiteral("next_reward")).toInt(), 10);
@@ -380,12 +386,12 @@ private Q_SLOTS:
         for (int i = 0; i < steps.size(); ++i) {
             const int minute = steps[i].section(u':', 0, 0).toInt();
             const QString color = steps[i].section(u':', 1);
-            clock_->advanceSeconds(qint64(minute - lastMinute) * 60);
+            m_clock->advanceSeconds(qint64(minute - lastMinute) * 60);
             lastMinute = minute;
-            const QJsonObject before = routes_->call("GET", kMe, {}, token).body.toObject();
+            const QJsonObject before = m_routes->call("GET", kMe, {}, token).body.toObject();
             const ApiReply reply = changeTheme(token, color);
             QCOMPARE(reply.status, statuses[i]);
-            const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+            const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
             QCOMPARE(me.value(QStringLiteral("points")).toInt(), pointsAfter[i]);
             QCOMPARE(me.value(QStringLiteral("refund_seconds")).toInt(), refundSeconds[i]);
             if (reply.status == 200) {
@@ -406,11 +412,11 @@ private Q_SLOTS:
         const QByteArray token = newUser(QStringLiteral("counter"));
         signInDays(token, 5);
         QCOMPARE(changeTheme(token, QStringLiteral("9B59B6")).status, 200);
-        const QDateTime bought = clock_->now();
+        const QDateTime bought = m_clock->now();
         for (const auto &[elapsed, left] : std::initializer_list<std::pair<int, int>> {
                  { 0, 3600 }, { 1, 3599 }, { 600, 3000 }, { 3599, 1 }, { 3600, 0 } }) {
-            clock_->set(bought.addSecs(elapsed));
-            const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+            m_clock->set(bought.addSecs(elapsed));
+            const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
             QCOMPARE(me.value(QStringLiteral("refund_seconds")).toInt(), left);
         }
     }
@@ -437,18 +443,18 @@ private Q_SLOTS:
         } else if (attempt == u"reuse-after-wrong") {
             QJsonObject first = body;
             first[QStringLiteral("captcha")] = wrongAnswer;
-            QCOMPARE(routes_->call("POST", kRegister, first).status, 400);
+            QCOMPARE(m_routes->call("POST", kRegister, first).status, 400);
         } else if (attempt == u"reuse-after-success") {
-            QCOMPARE(routes_->call("POST", kRegister, body).status, 200);
+            QCOMPARE(m_routes->call("POST", kRegister, body).status, 200);
             body[QStringLiteral("username")] = QStringLiteral("pupil2");
         } else if (attempt == u"expired") {
-            clock_->advanceSeconds(5 * 60);
+            m_clock->advanceSeconds(5 * 60);
         } else if (attempt == u"unknown") {
             body[QStringLiteral("captchaId")] = QStringLiteral("'; DELETE FROM users;--");
         } else if (attempt == u"text") {
             body[QStringLiteral("captcha")] = QStringLiteral("twelve");
         }
-        const ApiReply reply = routes_->call("POST", kRegister, body);
+        const ApiReply reply = m_routes->call("POST", kRegister, body);
         QCOMPARE(reply.status, 400);
         QVERIFY(messageOf(reply).contains(QStringLiteral("验证码")));
         // Whatever was refused, the name stays free.
@@ -548,7 +554,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         newUser(QStringLiteral("real"), QStringLiteral("right"));
         const auto attempt = [&](const QString &name, const QString &password) {
-            return routes_->call(
+            return m_routes->call(
                 "POST", kLogin,
                 { { QStringLiteral("username"), name }, { QStringLiteral("password"), password } },
                 {}, language);
@@ -582,7 +588,7 @@ private Q_SLOTS:
         newUser(QStringLiteral("bystander"), QStringLiteral("pw"));
         QCOMPARE(login(QStringLiteral("bystander"), QStringLiteral("pw")).status, 200);
         // After the window the right password works and clears the count.
-        clock_->advanceSeconds(quick.lockWindow.count());
+        m_clock->advanceSeconds(quick.lockWindow.count());
         QCOMPARE(login(QStringLiteral("target"), QStringLiteral("right")).status, 200);
         QCOMPARE(login(QStringLiteral("target"), QStringLiteral("wrong")).status, 401);
         QCOMPARE(login(QStringLiteral("target"), QStringLiteral("right")).status, 200);
@@ -597,13 +603,13 @@ private Q_SLOTS:
         startService(slow);
         newUser(QStringLiteral("other"), QStringLiteral("pw"));
         QCoro::Task<ApiReply> heldBack
-            = routes_->start("POST", kLogin,
-                             { { QStringLiteral("username"), QStringLiteral("victim") },
-                               { QStringLiteral("password"), QStringLiteral("x") } });
+            = m_routes->start("POST", kLogin,
+                              { { QStringLiteral("username"), QStringLiteral("victim") },
+                                { QStringLiteral("password"), QStringLiteral("x") } });
         // While that answer waits on its timer, the server goes on answering.
         const QByteArray token = newUser(QStringLiteral("meanwhile"), QStringLiteral("pw"));
         QVERIFY(!token.isEmpty());
-        QCOMPARE(routes_->call("GET", kMe, {}, token).status, 200);
+        QCOMPARE(m_routes->call("GET", kMe, {}, token).status, 200);
         QVERIFY(!heldBack.isReady());
         QCOMPARE(QCoro::waitFor(heldBack).status, 401);
     }
@@ -613,8 +619,8 @@ private Q_SLOTS:
         registerUser(QStringLiteral("twin"), QStringLiteral("pw"));
         const QJsonObject credentials { { QStringLiteral("username"), QStringLiteral("twin") },
                                         { QStringLiteral("password"), QStringLiteral("pw") } };
-        QCoro::Task<ApiReply> first = routes_->start("POST", kLogin, credentials);
-        QCoro::Task<ApiReply> second = routes_->start("POST", kLogin, credentials);
+        QCoro::Task<ApiReply> first = m_routes->start("POST", kLogin, credentials);
+        QCoro::Task<ApiReply> second = m_routes->start("POST", kLogin, credentials);
         const ApiReply a = QCoro::waitFor(first);
         const ApiReply b = QCoro::waitFor(second);
         QCOMPARE(a.status, 200);
@@ -624,27 +630,27 @@ private Q_SLOTS:
         const QByteArray tokenB
             = b.body.toObject().value(QStringLiteral("session_token")).toString().toLatin1();
         QVERIFY(tokenA != tokenB);
-        QCOMPARE(routes_->call("GET", kMe, {}, tokenA).status, 200);
-        QCOMPARE(routes_->call("GET", kMe, {}, tokenB).status, 200);
+        QCOMPARE(m_routes->call("GET", kMe, {}, tokenA).status, 200);
+        QCOMPARE(m_routes->call("GET", kMe, {}, tokenB).status, 200);
         // One sign-in a day for the user, whichever session asks.
-        QCOMPARE(routes_->call("POST", kSignIn, {}, tokenA)
+        QCOMPARE(m_routes->call("POST", kSignIn, {}, tokenA)
                      .body.toObject()
                      .value(QStringLiteral("reward"))
                      .toInt(),
                  10);
-        QCOMPARE(messageOf(routes_->call("POST", kSignIn, {}, tokenB)),
+        QCOMPARE(messageOf(m_routes->call("POST", kSignIn, {}, tokenB)),
                  QStringLiteral("今日已签到"));
         // Logging out one session leaves the other.
-        routes_->call("POST", kLogout, {}, tokenA);
-        QCOMPARE(routes_->call("GET", kMe, {}, tokenA).status, 401);
-        QCOMPARE(routes_->call("GET", kMe, {}, tokenB).status, 200);
+        m_routes->call("POST", kLogout, {}, tokenA);
+        QCOMPARE(m_routes->call("GET", kMe, {}, tokenA).status, 401);
+        QCOMPARE(m_routes->call("GET", kMe, {}, tokenB).status, 200);
     }
 
     void twoRegistrationsOfOneNameAtOnce()
     {
-        QCoro::Task<ApiReply> first = routes_->start(
+        QCoro::Task<ApiReply> first = m_routes->start(
             "POST", kRegister, registrationBody(QStringLiteral("race"), QStringLiteral("a")));
-        QCoro::Task<ApiReply> second = routes_->start(
+        QCoro::Task<ApiReply> second = m_routes->start(
             "POST", kRegister, registrationBody(QStringLiteral("RACE"), QStringLiteral("b")));
         QList<int> statuses { QCoro::waitFor(first).status, QCoro::waitFor(second).status };
         std::sort(statuses.begin(), statuses.end());
@@ -658,7 +664,7 @@ private Q_SLOTS:
         QJsonObject body = registrationBody(name, password);
         body[QStringLiteral("captcha")]
             = body.value(QStringLiteral("captcha")).toString() + QStringLiteral(" ");
-        QCOMPARE(routes_->call("POST", kRegister, body).status, 200);
+        QCOMPARE(m_routes->call("POST", kRegister, body).status, 200);
         const ApiReply loggedIn = login(name, password);
         QCOMPARE(loggedIn.status, 200);
         const QByteArray token
@@ -668,8 +674,8 @@ private Q_SLOTS:
         QCOMPARE(
             changeTheme(token, QStringLiteral("E74C3C'; UPDATE users SET points=999;--")).status,
             400);
-        QCOMPARE(routes_->call("GET", kMe, {}, QByteArray("x' OR 1=1 --")).status, 401);
-        const QJsonObject me = routes_->call("GET", kMe, {}, token).body.toObject();
+        QCOMPARE(m_routes->call("GET", kMe, {}, QByteArray("x' OR 1=1 --")).status, 401);
+        const QJsonObject me = m_routes->call("GET", kMe, {}, token).body.toObject();
         QCOMPARE(me.value(QStringLiteral("username")).toString(), name);
         QCOMPARE(me.value(QStringLiteral("points")).toInt(), 0);
     }
@@ -693,7 +699,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         const ApiReply reply = QCoro::waitFor(
-            routes_->handler("POST", path)(routes_->rawRequest("POST", path, body)));
+            m_routes->handler("POST", path)(m_routes->rawRequest("POST", path, body)));
         QCOMPARE(reply.status, 400);
         QCOMPARE(messageOf(reply), QStringLiteral("The request body is malformed"));
     }
@@ -701,11 +707,11 @@ private Q_SLOTS:
     void sessionsExpireAfterAWeek()
     {
         const QByteArray token = newUser(QStringLiteral("sleeper"));
-        clock_->advanceDays(7);
-        clock_->advanceSeconds(-1);
-        QCOMPARE(routes_->call("GET", kMe, {}, token).status, 200);
-        clock_->advanceSeconds(1);
-        QCOMPARE(routes_->call("GET", kMe, {}, token).status, 401);
+        m_clock->advanceDays(7);
+        m_clock->advanceSeconds(-1);
+        QCOMPARE(m_routes->call("GET", kMe, {}, token).status, 200);
+        m_clock->advanceSeconds(1);
+        QCOMPARE(m_routes->call("GET", kMe, {}, token).status, 401);
     }
 
     void accountsSurviveARestart()
@@ -713,7 +719,7 @@ private Q_SLOTS:
         const QByteArray token = newUser(QStringLiteral("stayer"), QStringLiteral("pw"));
         signInDays(token, 2);
         startService();
-        const ApiReply me = routes_->call("GET", kMe, {}, token);
+        const ApiReply me = m_routes->call("GET", kMe, {}, token);
         QCOMPARE(me.status, 200);
         QCOMPARE(me.body.toObject().value(QStringLiteral("points")).toInt(), 21);
         QCOMPARE(login(QStringLiteral("stayer"), QStringLiteral("pw")).status, 200);
@@ -724,8 +730,8 @@ private Q_SLOTS:
         const QString password = QStringLiteral("correct-horse-battery");
         const QByteArray token = newUser(QStringLiteral("private"), password);
         QVERIFY(!token.isEmpty());
-        routes_.reset();
-        service_.reset(); // close the database so every byte is in the file
+        m_routes.reset();
+        m_service.reset(); // close the database so every byte is in the file
         QFile file(databasePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

@@ -1,9 +1,11 @@
 // The accounts database on its own: the guards that keep a change from being
 // made on numbers that moved, and changes that fail leaving nothing behind.
-#include "account_store.h"
+#include "accounts/account_store.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace orvy::backend;
 
 namespace {
 
@@ -16,13 +18,13 @@ class TestAccountStore : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<AccountStore> store_;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AccountStore> m_store;
 
     StoredUser user(const QString &key)
     {
         bool failed = true;
-        const std::optional<StoredUser> found = store_->userByNameKey(key, &failed);
+        const std::optional<StoredUser> found = m_store->userByNameKey(key, &failed);
         if (failed || !found)
             qWarning() << "no user" << key;
         return found.value_or(StoredUser());
@@ -31,27 +33,27 @@ private:
 private Q_SLOTS:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        store_
-            = std::make_unique<AccountStore>(dir_->filePath(QStringLiteral("a/accounts.sqlite")));
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store
+            = std::make_unique<AccountStore>(m_dir->filePath(QStringLiteral("a/accounts.sqlite")));
         QString error;
-        QVERIFY2(store_->open(&error), qPrintable(error));
-        QCOMPARE(
-            store_->insertUser(QStringLiteral("Ann"), QStringLiteral("ann"), "$argon2id$x", moment),
-            AccountStore::Outcome::Done);
+        QVERIFY2(m_store->open(&error), qPrintable(error));
+        QCOMPARE(m_store->insertUser(QStringLiteral("Ann"), QStringLiteral("ann"), "$argon2id$x",
+                                     moment),
+                 AccountStore::Outcome::Done);
     }
 
     void cleanup()
     {
-        store_.reset();
-        dir_.reset();
+        m_store.reset();
+        m_dir.reset();
     }
 
     void nameKeysAreUnique()
     {
-        QCOMPARE(
-            store_->insertUser(QStringLiteral("ANN"), QStringLiteral("ann"), "$argon2id$y", moment),
-            AccountStore::Outcome::Conflict);
+        QCOMPARE(m_store->insertUser(QStringLiteral("ANN"), QStringLiteral("ann"), "$argon2id$y",
+                                     moment),
+                 AccountStore::Outcome::Conflict);
         QCOMPARE(user(QStringLiteral("ann")).username, QStringLiteral("Ann"));
         QCOMPARE(user(QStringLiteral("ann")).passwordHash, QByteArray("$argon2id$x"));
     }
@@ -59,9 +61,9 @@ private Q_SLOTS:
     void staleSignInIsNotWritten()
     {
         const StoredUser before = user(QStringLiteral("ann"));
-        QCOMPARE(store_->recordSignIn(before, moment.date(), 1, 10), AccountStore::Outcome::Done);
+        QCOMPARE(m_store->recordSignIn(before, moment.date(), 1, 10), AccountStore::Outcome::Done);
         // The same decision made again from the old row must not pay twice.
-        QCOMPARE(store_->recordSignIn(before, moment.date(), 1, 10),
+        QCOMPARE(m_store->recordSignIn(before, moment.date(), 1, 10),
                  AccountStore::Outcome::Conflict);
         const StoredUser after = user(QStringLiteral("ann"));
         QCOMPARE(after.points, 10);
@@ -72,11 +74,11 @@ private Q_SLOTS:
     void staleThemeChangeIsNotWritten()
     {
         StoredUser before = user(QStringLiteral("ann"));
-        QCOMPARE(store_->recordSignIn(before, moment.date(), 1, 60), AccountStore::Outcome::Done);
+        QCOMPARE(m_store->recordSignIn(before, moment.date(), 1, 60), AccountStore::Outcome::Done);
         before = user(QStringLiteral("ann"));
-        QCOMPARE(store_->recordThemeChange(before, 10, QStringLiteral("E74C3C"), 50, moment),
+        QCOMPARE(m_store->recordThemeChange(before, 10, QStringLiteral("E74C3C"), 50, moment),
                  AccountStore::Outcome::Done);
-        QCOMPARE(store_->recordThemeChange(before, 10, QStringLiteral("27AE60"), 50, moment),
+        QCOMPARE(m_store->recordThemeChange(before, 10, QStringLiteral("27AE60"), 50, moment),
                  AccountStore::Outcome::Conflict);
         const StoredUser after = user(QStringLiteral("ann"));
         QCOMPARE(after.points, 10);
@@ -89,14 +91,14 @@ private Q_SLOTS:
     {
         const StoredUser before = user(QStringLiteral("ann"));
         // Points may never go below zero; the database itself refuses it.
-        QCOMPARE(store_->recordThemeChange(before, -5, QStringLiteral("E74C3C"), 50, moment),
+        QCOMPARE(m_store->recordThemeChange(before, -5, QStringLiteral("E74C3C"), 50, moment),
                  AccountStore::Outcome::Failed);
         const StoredUser after = user(QStringLiteral("ann"));
         QCOMPARE(after.points, 0);
         QVERIFY(after.themeColor.isEmpty());
         QVERIFY(!after.themePaidAt.isValid());
         // And the connection is usable afterwards: no transaction was left open.
-        QCOMPARE(store_->recordThemeChange(before, 0, QStringLiteral("4A90D9"), 0, QDateTime()),
+        QCOMPARE(m_store->recordThemeChange(before, 0, QStringLiteral("4A90D9"), 0, QDateTime()),
                  AccountStore::Outcome::Done);
         QCOMPARE(user(QStringLiteral("ann")).themeColor, QStringLiteral("4A90D9"));
     }
@@ -104,18 +106,18 @@ private Q_SLOTS:
     void sessionsExpireAndEnd()
     {
         const qint64 id = user(QStringLiteral("ann")).id;
-        QCOMPARE(store_->addSession(id, "digest-1", moment, moment.addSecs(60)),
+        QCOMPARE(m_store->addSession(id, "digest-1", moment, moment.addSecs(60)),
                  AccountStore::Outcome::Done);
         bool failed = true;
-        QVERIFY(store_->userBySession("digest-1", moment.addSecs(59), &failed));
+        QVERIFY(m_store->userBySession("digest-1", moment.addSecs(59), &failed));
         QVERIFY(!failed);
-        QVERIFY(!store_->userBySession("digest-1", moment.addSecs(60), &failed));
+        QVERIFY(!m_store->userBySession("digest-1", moment.addSecs(60), &failed));
         QVERIFY(!failed);
-        QCOMPARE(store_->addSession(id, "digest-2", moment, moment.addSecs(600)),
+        QCOMPARE(m_store->addSession(id, "digest-2", moment, moment.addSecs(600)),
                  AccountStore::Outcome::Done);
-        QCOMPARE(store_->removeSession("digest-2"), AccountStore::Outcome::Done);
-        QVERIFY(!store_->userBySession("digest-2", moment, &failed));
-        QVERIFY(!store_->userBySession("unknown", moment, &failed));
+        QCOMPARE(m_store->removeSession("digest-2"), AccountStore::Outcome::Done);
+        QVERIFY(!m_store->userBySession("digest-2", moment, &failed));
+        QVERIFY(!m_store->userBySession("unknown", moment, &failed));
     }
 };
 

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace orvy;
+
 namespace {
 
 QJsonObject credentials(const QString &username, const QString &password)
@@ -64,34 +66,34 @@ class TestAccountsEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<BackendProcess> backend_;
+    std::unique_ptr<BackendProcess> m_backend;
     // How far the backend's accounts clock is moved, in seconds; it reads the
     // number from a file in its home, so a restart keeps the moved clock.
-    qint64 clockOffsetSeconds_ = 0;
+    qint64 m_clockOffsetSeconds = 0;
     // Every password and token handed out, to look for afterwards on disk.
-    QList<QByteArray> secrets_;
+    QList<QByteArray> m_secrets;
 
-    QString clockOffsetFile() const { return backend_->home() + QStringLiteral("/clock-offset"); }
+    QString clockOffsetFile() const { return m_backend->home() + QStringLiteral("/clock-offset"); }
 
     void setClockOffsetSeconds(qint64 seconds)
     {
-        clockOffsetSeconds_ = seconds;
+        m_clockOffsetSeconds = seconds;
         QFile file(clockOffsetFile());
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QByteArray::number(seconds));
     }
     void advanceClockSeconds(qint64 seconds)
     {
-        setClockOffsetSeconds(clockOffsetSeconds_ + seconds);
+        setClockOffsetSeconds(m_clockOffsetSeconds + seconds);
     }
     void advanceClockDays(int days) { advanceClockSeconds(qint64(days) * 86400); }
 
     bool startBackend()
     {
-        setClockOffsetSeconds(clockOffsetSeconds_);
+        setClockOffsetSeconds(m_clockOffsetSeconds);
         QProcessEnvironment clock;
         clock.insert(QStringLiteral("ORVY_BACKEND_CLOCK_OFFSET_FILE"), clockOffsetFile());
-        return backend_->start(clock);
+        return m_backend->start(clock);
     }
 
     // Starts a request; several may be in flight at once.
@@ -99,14 +101,14 @@ private:
                                     const QJsonObject &body = {}, const QByteArray &userToken = {})
     {
         const AccountRequest sent = accountRequest(method, body, userToken);
-        return backend_->request(method, path, sent.body, sent.headers);
+        return m_backend->request(method, path, sent.body, sent.headers);
     }
 
     HttpResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {},
                     const QByteArray &userToken = {})
     {
         const AccountRequest sent = accountRequest(method, body, userToken);
-        return backend_->send(method, path, sent.body, sent.headers);
+        return m_backend->send(method, path, sent.body, sent.headers);
     }
 
     QJsonObject registrationBody(const QString &username, const QString &password)
@@ -126,7 +128,7 @@ private:
         // A short text turns up by chance inside the base64 of any hash, so only
         // secrets long enough to mean something are looked for.
         if (secret.size() >= 10)
-            secrets_.append(secret);
+            m_secrets.append(secret);
     }
 
     HttpResult registerUser(const QString &username, const QString &password)
@@ -154,7 +156,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        backend_ = std::make_unique<BackendProcess>();
+        m_backend = std::make_unique<BackendProcess>();
         QVERIFY2(startBackend(), "the backend did not announce its endpoint");
     }
 
@@ -162,26 +164,26 @@ private Q_SLOTS:
     {
         // Nothing secret may be printed, or left in the clear anywhere in the
         // backend's home.
-        const QString home = backend_->home();
-        backend_->terminate();
-        QVERIFY(backend_->output().contains("listening"));
-        for (const QByteArray &secret : std::as_const(secrets_))
-            QVERIFY2(!backend_->output().contains(secret), "a secret was printed");
+        const QString home = m_backend->home();
+        m_backend->terminate();
+        QVERIFY(m_backend->output().contains("listening"));
+        for (const QByteArray &secret : std::as_const(m_secrets))
+            QVERIFY2(!m_backend->output().contains(secret), "a secret was printed");
         QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         int looked = 0;
         while (files.hasNext()) {
             QFile file(files.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            for (const QByteArray &secret : std::as_const(secrets_))
+            for (const QByteArray &secret : std::as_const(m_secrets))
                 QVERIFY2(
                     !bytes.contains(secret),
                     qPrintable(file.fileName() + QStringLiteral(": ") + QString::fromUtf8(secret)));
             ++looked;
         }
         QVERIFY(looked > 0);
-        QVERIFY(!secrets_.isEmpty());
-        backend_.reset();
+        QVERIFY(!m_secrets.isEmpty());
+        m_backend.reset();
     }
 
     void fullPath()
@@ -374,7 +376,7 @@ private Q_SLOTS:
             call("POST", kTheme, { { QStringLiteral("color"), QStringLiteral("4A90D9") } }, token)
                 .status,
             200);
-        backend_->killHard();
+        m_backend->killHard();
         QVERIFY2(startBackend(), "the backend did not come back");
         const HttpResult after = call("GET", kMe, {}, token);
         QCOMPARE(after.status, 200);

@@ -1,11 +1,14 @@
 #include "discovery_fixture.h"
 
-#include "api/api_client.h"
+#include "core/api/api_client.h"
+#include "core/api/api_client_test_access.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+namespace orvy {
 
 DiscoveryFixture::DiscoveryFixture()
     : m_previousCwd(QDir::currentPath())
@@ -17,13 +20,13 @@ DiscoveryFixture::DiscoveryFixture()
     m_env.push_back(std::make_unique<OrvyTest::ScopedEnv>("ORVY_UI_PORT", std::nullopt));
     m_env.push_back(std::make_unique<OrvyTest::ScopedEnv>("ORVY_UI_TOKEN", std::nullopt));
     QDir::setCurrent(m_cwd.path());
-    OrvyApi::_resetProcessState();
+    OrvyApi::resetProcessState();
 }
 
 DiscoveryFixture::~DiscoveryFixture()
 {
     QDir::setCurrent(m_previousCwd);
-    OrvyApi::_resetProcessState();
+    OrvyApi::resetProcessState();
     while (!m_env.empty())
         m_env.pop_back(); // restored in the reverse order they were set
 }
@@ -35,7 +38,7 @@ bool DiscoveryFixture::isValid() const
 
 QString DiscoveryFixture::strayEndpointFile() const
 {
-    for (const QString &root : OrvyApi::_candidateRoots()) {
+    for (const QString &root : OrvyApiTestAccess::candidateRoots()) {
         const QString file = root + QStringLiteral("/.ORVY/ui-backend.json");
         if (QFileInfo::exists(file) && root != home() && root != QDir::currentPath())
             return file;
@@ -48,7 +51,8 @@ void DiscoveryFixture::setEnv(const char *name, const QByteArray &value)
     m_env.push_back(std::make_unique<OrvyTest::ScopedEnv>(name, value));
 }
 
-bool DiscoveryFixture::writeEndpoint(const QString &root, const QByteArray &content, qint64 ageSeconds)
+bool DiscoveryFixture::writeEndpoint(const QString &root, const QByteArray &content,
+                                     qint64 ageSeconds)
 {
     if (!QDir(root).mkpath(QStringLiteral(".ORVY")))
         return false;
@@ -59,10 +63,12 @@ bool DiscoveryFixture::writeEndpoint(const QString &root, const QByteArray &cont
     // Flushed first, or the write at close would move the time again.
     if (!file.flush())
         return false;
-    return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    return file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                            QFileDevice::FileModificationTime);
 }
 
-bool DiscoveryFixture::writeEndpoint(const QString &root, const QJsonObject &content, qint64 ageSeconds)
+bool DiscoveryFixture::writeEndpoint(const QString &root, const QJsonObject &content,
+                                     qint64 ageSeconds)
 {
     return writeEndpoint(root, QJsonDocument(content).toJson(QJsonDocument::Compact), ageSeconds);
 }
@@ -74,3 +80,5 @@ QStringList DiscoveryFixture::debugLogLines() const
         return {};
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+} // namespace orvy

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace orvy {
+
 // A clean place for the client to look for its backend: ORVY_UI_HOME, the
 // working directory and the temporary directory (where the debug log goes)
 // are fresh folders, the other variables are unset and the client's
@@ -34,8 +36,10 @@ public:
 
     // Writes <root>/.ORVY/ui-backend.json with the given content, last
     // modified `age` seconds ago.
-    static bool writeEndpoint(const QString &root, const QByteArray &content, qint64 ageSeconds = 0);
-    static bool writeEndpoint(const QString &root, const QJsonObject &content, qint64 ageSeconds = 0);
+    static bool writeEndpoint(const QString &root, const QByteArray &content,
+                              qint64 ageSeconds = 0);
+    static bool writeEndpoint(const QString &root, const QJsonObject &content,
+                              qint64 ageSeconds = 0);
 
     QStringList debugLogLines() const;
 
@@ -46,3 +50,5 @@ private:
     QString m_previousCwd;
     std::vector<std::unique_ptr<OrvyTest::ScopedEnv>> m_env;
 };
+
+} // namespace orvy

@@ -1,8 +1,8 @@
 // Decoding the backend's records: defaults, truncation, type checks, the list
 // helpers and the one record we send.
-#include "api/api_exception.h"
-#include "api/json_fields.h"
-#include "api/records.h"
+#include "core/api/api_exception.h"
+#include "core/api/json_fields.h"
+#include "core/api/records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +10,8 @@
 
 #include <climits>
 #include <functional>
+
+using namespace orvy;
 
 namespace {
 
@@ -32,20 +34,21 @@ QJsonObject parse(const QByteArray &text)
 // Decodes `json` as the record named `record`, for tables that span records.
 void decodeAs(const QString &record, const QJsonObject &json)
 {
-    static const QHash<QString, std::function<void(const QJsonObject &)>> decoders{
-        {QStringLiteral("health"), [](const QJsonObject &j) { HealthInfo::fromJson(j); }},
-        {QStringLiteral("settings"), [](const QJsonObject &j) { SettingsInfo::fromJson(j); }},
-        {QStringLiteral("source"), [](const QJsonObject &j) { SourceInfo::fromJson(j); }},
-        {QStringLiteral("update"), [](const QJsonObject &j) { UpdateCheckInfo::fromJson(j); }},
-        {QStringLiteral("model"), [](const QJsonObject &j) { ModelInfo::fromJson(j); }},
-        {QStringLiteral("index"), [](const QJsonObject &j) { SourceIndexInfo::fromJson(j); }},
-        {QStringLiteral("remote"), [](const QJsonObject &j) { RemoteModelInfo::fromJson(j); }},
-        {QStringLiteral("job"), [](const QJsonObject &j) { JobInfo::fromJson(j); }},
-        {QStringLiteral("action"), [](const QJsonObject &j) { ActionResult::fromJson(j); }},
-        {QStringLiteral("about"), [](const QJsonObject &j) { AboutInfo::fromJson(j); }},
-        {QStringLiteral("redownload"), [](const QJsonObject &j) { LauncherRedownloadInfo::fromJson(j); }},
-        {QStringLiteral("captcha"), [](const QJsonObject &j) { CaptchaInfo::fromJson(j); }},
-        {QStringLiteral("user"), [](const QJsonObject &j) { UserRecord::fromJson(j); }},
+    static const QHash<QString, std::function<void(const QJsonObject &)>> decoders {
+        { QStringLiteral("health"), [](const QJsonObject &j) { HealthInfo::fromJson(j); } },
+        { QStringLiteral("settings"), [](const QJsonObject &j) { SettingsInfo::fromJson(j); } },
+        { QStringLiteral("source"), [](const QJsonObject &j) { SourceInfo::fromJson(j); } },
+        { QStringLiteral("update"), [](const QJsonObject &j) { UpdateCheckInfo::fromJson(j); } },
+        { QStringLiteral("model"), [](const QJsonObject &j) { ModelInfo::fromJson(j); } },
+        { QStringLiteral("index"), [](const QJsonObject &j) { SourceIndexInfo::fromJson(j); } },
+        { QStringLiteral("remote"), [](const QJsonObject &j) { RemoteModelInfo::fromJson(j); } },
+        { QStringLiteral("job"), [](const QJsonObject &j) { JobInfo::fromJson(j); } },
+        { QStringLiteral("action"), [](const QJsonObject &j) { ActionResult::fromJson(j); } },
+        { QStringLiteral("about"), [](const QJsonObject &j) { AboutInfo::fromJson(j); } },
+        { QStringLiteral("redownload"),
+          [](const QJsonObject &j) { LauncherRedownloadInfo::fromJson(j); } },
+        { QStringLiteral("captcha"), [](const QJsonObject &j) { CaptchaInfo::fromJson(j); } },
+        { QStringLiteral("user"), [](const QJsonObject &j) { UserRecord::fromJson(j); } },
     };
     decoders.value(record)(json);
 }
@@ -69,8 +72,9 @@ private Q_SLOTS:
         QCOMPARE(settings.memoryAuto, true);
         QCOMPARE(settings.autoUpdateOnStartup, true);
         QCOMPARE(settings.memoryBudgetMb, 0);
-        for (const QString &text : {settings.updateRepository, settings.memoryUsageText, settings.modelRoot,
-                                    settings.dataRoot, settings.version, settings.platform})
+        for (const QString &text :
+             { settings.updateRepository, settings.memoryUsageText, settings.modelRoot,
+               settings.dataRoot, settings.version, settings.platform })
             QVERIFY(text.isEmpty());
         QVERIFY(settings.sources.isEmpty());
         QVERIFY(settings.languages.isEmpty());
@@ -78,12 +82,15 @@ private Q_SLOTS:
 
     void settingsFullDecode()
     {
-        const SettingsInfo settings = SettingsInfo::fromJson(parse("{ 'language': 'en', 'theme': 'dark', 'renderFps': 60, 'memoryMb': 4096, "
+        const SettingsInfo settings = SettingsInfo::fromJson(parse(
+            "{ 'language': 'en', 'theme': 'dark', 'renderFps': 60, 'memoryMb': 4096, "
             "'memoryAuto': false, 'autoUpdateOnStartup': false, 'updateRepository': 'repo', "
-            "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': '/d', "
+            "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': "
+            "'/d', "
             "'version': '1.2.3', 'platform': 'linux', 'accentColor': '#112233', "
             "'requireSignedManifest': true, 'updateLocalRoot': '/u', 'modelRootOverride': '/o', "
-            "'settingsFile': '/s.json', 'sources': [{'id': 's1', 'name': 'Sample', 'url': 'samples', "
+            "'settingsFile': '/s.json', 'sources': [{'id': 's1', 'name': 'Sample', 'url': "
+            "'samples', "
             "'enabled': true, 'host': 'x', 'builtIn': true}], 'languages': [{'code': 'zh-CN', "
             "'label': '中文'}, {'code': 'en', 'label': 'English'}] }"));
         QCOMPARE(settings.language, QStringLiteral("en"));
@@ -127,18 +134,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QByteArray>("json");
 
-        QTest::newRow("integer given as a string") << "settings" << QByteArray("{'renderFps': '60'}");
+        QTest::newRow("integer given as a string")
+            << "settings" << QByteArray("{'renderFps': '60'}");
         QTest::newRow("text given as a number") << "settings" << QByteArray("{'language': 5}");
         QTest::newRow("flag given as a number") << "settings" << QByteArray("{'memoryAuto': 1}");
         QTest::newRow("list given as an object") << "settings" << QByteArray("{'sources': {}}");
-        QTest::newRow("list element not an object") << "settings" << QByteArray("{'languages': ['en']}");
-        QTest::newRow("nested record member") << "settings" << QByteArray("{'sources': [{'enabled': 'yes'}]}");
-        QTest::newRow("validated settings member") << "settings" << QByteArray("{'accentColor': 5}");
-        QTest::newRow("health ok as a string") << "health" << QByteArray("{'ok': 'true', 'uiAvailable': true}");
+        QTest::newRow("list element not an object")
+            << "settings" << QByteArray("{'languages': ['en']}");
+        QTest::newRow("nested record member")
+            << "settings" << QByteArray("{'sources': [{'enabled': 'yes'}]}");
+        QTest::newRow("validated settings member")
+            << "settings" << QByteArray("{'accentColor': 5}");
+        QTest::newRow("health ok as a string")
+            << "health" << QByteArray("{'ok': 'true', 'uiAvailable': true}");
         QTest::newRow("health uiError as a flag") << "health" << QByteArray("{'uiError': false}");
         QTest::newRow("source builtIn as text") << "source" << QByteArray("{'builtIn': 'yes'}");
-        QTest::newRow("update modelNames not a list") << "update" << QByteArray("{'modelNames': 'a'}");
-        QTest::newRow("update launcherMessage as a number") << "update" << QByteArray("{'launcherMessage': 1}");
+        QTest::newRow("update modelNames not a list")
+            << "update" << QByteArray("{'modelNames': 'a'}");
+        QTest::newRow("update launcherMessage as a number")
+            << "update" << QByteArray("{'launcherMessage': 1}");
         QTest::newRow("model tags not a list") << "model" << QByteArray("{'tags': 'a,b'}");
         QTest::newRow("model sizeBytes as text") << "model" << QByteArray("{'sizeBytes': '12'}");
         QTest::newRow("index models element a list") << "index" << QByteArray("{'models': [[]]}");
@@ -166,19 +180,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QByteArray>("json");
 
-        QTest::newRow("health") << "health"
-                                << QByteArray("{'ok': true, 'version': '1', 'platform': 'p', 'sessionProof': 'x'}");
+        QTest::newRow("health")
+            << "health"
+            << QByteArray("{'ok': true, 'version': '1', 'platform': 'p', 'sessionProof': 'x'}");
         QTest::newRow("update") << "update"
-                                << QByteArray("{'outcome': 'o', 'modelNames': ['a', 1], 'launcherLatest': '2', 'sourceName': 's'}");
+                                << QByteArray("{'outcome': 'o', 'modelNames': ['a', 1], "
+                                              "'launcherLatest': '2', 'sourceName': 's'}");
         QTest::newRow("model") << "model" << QByteArray("{'sizeBytes': 12, 'dataDirectory': '/d'}");
-        QTest::newRow("index") << "index"
-                               << QByteArray("{'sourceId': 's', 'root': 'r', 'error': 'e', 'resolvedFrom': 'f'}");
-        QTest::newRow("remote") << "remote"
-                                << QByteArray("{'sizeBytes': 1, 'sourceId': 's', 'installedVersion': '1'}");
+        QTest::newRow("index")
+            << "index"
+            << QByteArray("{'sourceId': 's', 'root': 'r', 'error': 'e', 'resolvedFrom': 'f'}");
+        QTest::newRow("remote")
+            << "remote" << QByteArray("{'sizeBytes': 1, 'sourceId': 's', 'installedVersion': '1'}");
         QTest::newRow("redownload") << "redownload" << QByteArray("{'steps': ['a', 2, false]}");
-        QTest::newRow("user") << "user" << QByteArray("{'last_sign_in': '2026-01-01', 'theme_paid': 3}");
+        QTest::newRow("user") << "user"
+                              << QByteArray("{'last_sign_in': '2026-01-01', 'theme_paid': 3}");
         QTest::newRow("nulls everywhere") << "job"
-                                          << QByteArray("{'id': null, 'progress': null, 'error': null, 'isActive': null, 'isDone': null}");
+                                          << QByteArray("{'id': null, 'progress': null, 'error': "
+                                                        "null, 'isActive': null, 'isDone': null}");
     }
 
     void validatedMembersOfTheRightTypeAreAccepted()
@@ -190,7 +209,8 @@ private Q_SLOTS:
 
     void healthNeedsNoOk()
     {
-        const HealthInfo health = HealthInfo::fromJson(parse("{'uiAvailable': true, 'uiError': 'busy'}"));
+        const HealthInfo health
+            = HealthInfo::fromJson(parse("{'uiAvailable': true, 'uiError': 'busy'}"));
         QCOMPARE(health.uiAvailable, true);
         QCOMPARE(health.uiError, std::optional<QString>(QStringLiteral("busy")));
         QCOMPARE(HealthInfo::fromJson({}).uiError, std::nullopt);
@@ -202,11 +222,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tags");
 
         QTest::newRow("number, string and flag")
-            << QByteArray("{'tags': [1, 'a', true]}") << QStringList{"1", "a", "true"};
+            << QByteArray("{'tags': [1, 'a', true]}") << QStringList { "1", "a", "true" };
         QTest::newRow("fraction, false and null")
-            << QByteArray("{'tags': [1.5, false, null]}") << QStringList{"1.5", "false", "null"};
-        QTest::newRow("absent") << QByteArray("{}") << QStringList{};
-        QTest::newRow("null") << QByteArray("{'tags': null}") << QStringList{};
+            << QByteArray("{'tags': [1.5, false, null]}") << QStringList { "1.5", "false", "null" };
+        QTest::newRow("absent") << QByteArray("{}") << QStringList {};
+        QTest::newRow("null") << QByteArray("{'tags': null}") << QStringList {};
     }
 
     void tags()
@@ -223,7 +243,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("progress");
 
         QTest::newRow("no state") << QByteArray("{}") << QStringLiteral("Queued") << 0.0;
-        QTest::newRow("progress 1") << QByteArray("{'progress': 1}") << QStringLiteral("Queued") << 1.0;
+        QTest::newRow("progress 1")
+            << QByteArray("{'progress': 1}") << QStringLiteral("Queued") << 1.0;
         QTest::newRow("state given") << QByteArray("{'state': 'Downloading', 'progress': 0.25}")
                                      << QStringLiteral("Downloading") << 0.25;
         QTest::newRow("progress beyond one is kept as sent")
@@ -256,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(empty.themeColor, std::nullopt);
         QCOMPARE(empty.refundSeconds, 0);
 
-        const UserRecord user = UserRecord::fromJson(parse("{ 'username': 'ada', 'points': 42.8, 'consecutive_days': 3, 'cycle_day': 4, "
+        const UserRecord user = UserRecord::fromJson(parse(
+            "{ 'username': 'ada', 'points': 42.8, 'consecutive_days': 3, 'cycle_day': 4, "
             "'cycle_days': 7, 'today_signed': true, 'next_reward': 20, 'theme_color': '#ff8800', "
             "'refund_seconds': 90, 'consecutiveDays': 'ignored: other spelling'}"));
         QCOMPARE(user.username, QStringLiteral("ada"));
@@ -309,7 +331,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, state);
         QFETCH(bool, ok);
-        QCOMPARE(LauncherRedownloadInfo::fromJson(QJsonObject{{QStringLiteral("state"), state}}).ok(), ok);
+        QCOMPARE(
+            LauncherRedownloadInfo::fromJson(QJsonObject { { QStringLiteral("state"), state } })
+                .ok(),
+            ok);
     }
 
     void settingsPatch_data()
@@ -317,17 +342,17 @@ private Q_SLOTS:
         QTest::addColumn<SettingsPatch>("patch");
         QTest::addColumn<QByteArray>("json");
 
-        QTest::newRow("nothing set") << SettingsPatch{} << QByteArray("{}");
-        QTest::newRow("only memoryAuto false") << SettingsPatch{.memoryAuto = false}
-                                               << QByteArray("{'memoryAuto':false}");
-        QTest::newRow("only memoryAuto true") << SettingsPatch{.memoryAuto = true}
-                                              << QByteArray("{'memoryAuto':true}");
-        QTest::newRow("only theme") << SettingsPatch{.theme = QStringLiteral("system")}
+        QTest::newRow("nothing set") << SettingsPatch {} << QByteArray("{}");
+        QTest::newRow("only memoryAuto false")
+            << SettingsPatch { .memoryAuto = false } << QByteArray("{'memoryAuto':false}");
+        QTest::newRow("only memoryAuto true")
+            << SettingsPatch { .memoryAuto = true } << QByteArray("{'memoryAuto':true}");
+        QTest::newRow("only theme") << SettingsPatch { .theme = QStringLiteral("system") }
                                     << QByteArray("{'theme':'system'}");
         QTest::newRow("all, in their fixed order")
-            << SettingsPatch{QStringLiteral("en"), QStringLiteral("dark"), 60, 4096, false, true}
-            << QByteArray(
-                   "{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'memoryAuto':false,'autoUpdateOnStartup':true}");
+            << SettingsPatch { QStringLiteral("en"), QStringLiteral("dark"), 60, 4096, false, true }
+            << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
+                          "memoryAuto':false,'autoUpdateOnStartup':true}");
     }
 
     void settingsPatch()
@@ -358,10 +383,10 @@ private Q_SLOTS:
         if (!reply.isNull())
             value = QJsonDocument::fromJson("[" + jsonText(reply) + "]").array().at(0);
         if (count < 0) {
-            QVERIFY_THROWS_EXCEPTION(OrvyFormatError, OrvyJson::_asList(value));
+            QVERIFY_THROWS_EXCEPTION(OrvyFormatError, OrvyJson::asList(value));
             return;
         }
-        QCOMPARE(OrvyJson::_asList(value).size(), count);
+        QCOMPARE(OrvyJson::asList(value).size(), count);
     }
 
     void formatFailureIsNotAnApiException()

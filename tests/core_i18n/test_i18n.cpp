@@ -1,8 +1,10 @@
-#include "i18n.h"
-#include "string_table.h"
+#include "core/i18n.h"
+#include "core/string_table.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+using namespace orvy;
 
 // Localisation: which language a stored setting means, when listeners hear of
 // a change, how texts are looked up and filled, and the shape of the table.
@@ -31,23 +33,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("systemLocale");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("auto, mainland Chinese system") << "zh_CN" << "auto" << "zh-CN";
-        QTest::newRow("auto, Taiwanese Chinese system") << "zh_TW" << "auto" << "zh-CN";
-        QTest::newRow("auto, Hong Kong traditional script") << "zh_Hant_HK" << "auto" << "zh-CN";
-        QTest::newRow("auto, Japanese system") << "ja_JP" << "auto" << "en";
-        QTest::newRow("auto, German system") << "de_DE" << "auto" << "en";
-        QTest::newRow("empty, Chinese system") << "zh_CN" << "" << "zh-CN";
-        QTest::newRow("empty, German system") << "de_DE" << "" << "en";
-        QTest::newRow("Auto is not auto") << "de_DE" << "Auto" << "zh-CN";
-        QTest::newRow("en") << "zh_CN" << "en" << "en";
-        QTest::newRow("British English") << "zh_CN" << "en-GB" << "en";
-        QTest::newRow("any code starting en") << "zh_CN" << "english" << "en";
-        QTest::newRow("upper-case EN") << "en_US" << "EN" << "zh-CN";
-        QTest::newRow("capitalised En") << "en_US" << "En" << "zh-CN";
-        QTest::newRow("leading space is not trimmed") << "en_US" << " en" << "zh-CN";
-        QTest::newRow("zh") << "en_US" << "zh" << "zh-CN";
-        QTest::newRow("Taiwanese Chinese code") << "en_US" << "zh-TW" << "zh-CN";
-        QTest::newRow("French code") << "en_US" << "fr" << "zh-CN";
+        QTest::newRow("auto, mainland Chinese system") << "zh_CN"
+                                                       << "auto"
+                                                       << "zh-CN";
+        QTest::newRow("auto, Taiwanese Chinese system") << "zh_TW"
+                                                        << "auto"
+                                                        << "zh-CN";
+        QTest::newRow("auto, Hong Kong traditional script") << "zh_Hant_HK"
+                                                            << "auto"
+                                                            << "zh-CN";
+        QTest::newRow("auto, Japanese system") << "ja_JP"
+                                               << "auto"
+                                               << "en";
+        QTest::newRow("auto, German system") << "de_DE"
+                                             << "auto"
+                                             << "en";
+        QTest::newRow("empty, Chinese system") << "zh_CN"
+                                               << ""
+                                               << "zh-CN";
+        QTest::newRow("empty, German system") << "de_DE"
+                                              << ""
+                                              << "en";
+        QTest::newRow("Auto is not auto") << "de_DE"
+                                          << "Auto"
+                                          << "zh-CN";
+        QTest::newRow("en") << "zh_CN"
+                            << "en"
+                            << "en";
+        QTest::newRow("British English") << "zh_CN"
+                                         << "en-GB"
+                                         << "en";
+        QTest::newRow("any code starting en") << "zh_CN"
+                                              << "english"
+                                              << "en";
+        QTest::newRow("upper-case EN") << "en_US"
+                                       << "EN"
+                                       << "zh-CN";
+        QTest::newRow("capitalised En") << "en_US"
+                                        << "En"
+                                        << "zh-CN";
+        QTest::newRow("leading space is not trimmed") << "en_US"
+                                                      << " en"
+                                                      << "zh-CN";
+        QTest::newRow("zh") << "en_US"
+                            << "zh"
+                            << "zh-CN";
+        QTest::newRow("Taiwanese Chinese code") << "en_US"
+                                                << "zh-TW"
+                                                << "zh-CN";
+        QTest::newRow("French code") << "en_US"
+                                     << "fr"
+                                     << "zh-CN";
     }
     void resolve()
     {
@@ -76,16 +112,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("notified");
-        QTest::newRow("Chinese to English") << "zh-CN" << "zh_CN" << "en" << "en" << true;
-        QTest::newRow("English to Chinese") << "en" << "en_US" << "zh-CN" << "zh-CN" << true;
-        QTest::newRow("same value") << "zh-CN" << "zh_CN" << "zh-CN" << "zh-CN" << false;
-        QTest::newRow("another code, same language") << "zh-CN" << "zh_CN" << "zh-TW"
+        QTest::newRow("Chinese to English") << "zh-CN"
+                                            << "zh_CN"
+                                            << "en"
+                                            << "en" << true;
+        QTest::newRow("English to Chinese") << "en"
+                                            << "en_US"
+                                            << "zh-CN"
+                                            << "zh-CN" << true;
+        QTest::newRow("same value") << "zh-CN"
+                                    << "zh_CN"
+                                    << "zh-CN"
+                                    << "zh-CN" << false;
+        QTest::newRow("another code, same language") << "zh-CN"
+                                                     << "zh_CN"
+                                                     << "zh-TW"
                                                      << "zh-CN" << false;
-        QTest::newRow("British English while English") << "en" << "zh_CN" << "en-GB" << "en"
-                                                       << false;
-        QTest::newRow("auto on a German system while English") << "en" << "de_DE" << "auto"
+        QTest::newRow("British English while English") << "en"
+                                                       << "zh_CN"
+                                                       << "en-GB"
+                                                       << "en" << false;
+        QTest::newRow("auto on a German system while English") << "en"
+                                                               << "de_DE"
+                                                               << "auto"
                                                                << "en" << false;
-        QTest::newRow("auto on a Chinese system while English") << "en" << "zh_Hant_TW" << "auto"
+        QTest::newRow("auto on a Chinese system while English") << "en"
+                                                                << "zh_Hant_TW"
+                                                                << "auto"
                                                                 << "zh-CN" << true;
     }
     void setLanguage()
@@ -113,31 +166,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("count, Chinese") << "zh-CN" << "home.count" << QVariantList{3} << "3 个模型";
-        QTest::newRow("count, English") << "en" << "home.count" << QVariantList{3} << "3 models";
-        QTest::newRow("no arguments, Chinese") << "zh-CN" << "home.count" << QVariantList{}
-                                               << "{0} 个模型";
-        QTest::newRow("no arguments, English") << "en" << "home.count" << QVariantList{}
-                                               << "{0} models";
-        QTest::newRow("surplus argument") << "zh-CN" << "home.count" << QVariantList{3, 4}
-                                          << "3 个模型";
-        QTest::newRow("missing second argument") << "en" << "user.cycleDay" << QVariantList{5}
-                                                 << "Day 5 / {1}";
+        QTest::newRow("count, Chinese") << "zh-CN"
+                                        << "home.count" << QVariantList { 3 } << "3 个模型";
+        QTest::newRow("count, English") << "en"
+                                        << "home.count" << QVariantList { 3 } << "3 models";
+        QTest::newRow("no arguments, Chinese") << "zh-CN"
+                                               << "home.count" << QVariantList {} << "{0} 个模型";
+        QTest::newRow("no arguments, English") << "en"
+                                               << "home.count" << QVariantList {} << "{0} models";
+        QTest::newRow("surplus argument") << "zh-CN"
+                                          << "home.count" << QVariantList { 3, 4 } << "3 个模型";
+        QTest::newRow("missing second argument")
+            << "en"
+            << "user.cycleDay" << QVariantList { 5 } << "Day 5 / {1}";
         QTest::newRow("first argument holding {1}")
-            << "zh-CN" << "user.cycleDay" << QVariantList{QStringLiteral("{1}"), 30}
-            << "第 30 / 30 天";
+            << "zh-CN"
+            << "user.cycleDay" << QVariantList { QStringLiteral("{1}"), 30 } << "第 30 / 30 天";
         QTest::newRow("integers of other widths")
-            << "en" << "user.cycleDay" << QVariantList{qlonglong(7), uint(30)} << "Day 7 / 30";
+            << "en"
+            << "user.cycleDay" << QVariantList { qlonglong(7), uint(30) } << "Day 7 / 30";
         QTest::newRow("name inserted verbatim")
-            << "en" << "home.deleteConfirm" << QVariantList{QStringLiteral("Earth {0}")}
+            << "en"
+            << "home.deleteConfirm" << QVariantList { QStringLiteral("Earth {0}") }
             << "Delete the model \"Earth {0}\"? Its files will be removed from the local library.";
-        QTest::newRow("version text") << "zh-CN" << "about.redownloadOk"
-                                      << QVariantList{QStringLiteral("1.4.0")}
-                                      << "已下载 v1.4.0，完整性校验通过（sha256 一致），重启后生效";
-        QTest::newRow("missing key, Chinese") << "zh-CN" << "home.nothingHere" << QVariantList{}
-                                              << "home.nothingHere";
-        QTest::newRow("missing key, English") << "en" << "home.nothingHere" << QVariantList{}
-                                              << "home.nothingHere";
+        QTest::newRow("version text")
+            << "zh-CN"
+            << "about.redownloadOk" << QVariantList { QStringLiteral("1.4.0") }
+            << "已下载 v1.4.0，完整性校验通过（sha256 一致），重启后生效";
+        QTest::newRow("missing key, Chinese")
+            << "zh-CN"
+            << "home.nothingHere" << QVariantList {} << "home.nothingHere";
+        QTest::newRow("missing key, English")
+            << "en"
+            << "home.nothingHere" << QVariantList {} << "home.nothingHere";
     }
     void translate()
     {
@@ -156,18 +217,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariantList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("placeholder twice") << "{0} and {0} again" << QVariantList{"x"}
-                                           << "x and x again";
+        QTest::newRow("placeholder twice")
+            << "{0} and {0} again" << QVariantList { "x" } << "x and x again";
         QTest::newRow("in order, each on the result before")
-            << "{0}-{1}" << QVariantList{"{1}", "b"} << "b-b";
-        QTest::newRow("positions out of text order") << "{1} before {0}" << QVariantList{"a", "b"}
-                                                     << "b before a";
-        QTest::newRow("{1} does not match inside {10}") << "{1}{10}" << QVariantList{"a", "b"}
-                                                        << "b{10}";
+            << "{0}-{1}" << QVariantList { "{1}", "b" } << "b-b";
+        QTest::newRow("positions out of text order")
+            << "{1} before {0}" << QVariantList { "a", "b" } << "b before a";
+        QTest::newRow("{1} does not match inside {10}")
+            << "{1}{10}" << QVariantList { "a", "b" } << "b{10}";
         QTest::newRow("negative and wide integers")
-            << "{0} {1}" << QVariantList{-7, qlonglong(12345678901)} << "-7 12345678901";
-        QTest::newRow("leading zeros of a string kept") << "{0}" << QVariantList{"007"} << "007";
-        QTest::newRow("empty text") << "" << QVariantList{"x"} << "";
+            << "{0} {1}" << QVariantList { -7, qlonglong(12345678901) } << "-7 12345678901";
+        QTest::newRow("leading zeros of a string kept") << "{0}" << QVariantList { "007" } << "007";
+        QTest::newRow("empty text") << "" << QVariantList { "x" } << "";
     }
     void fill()
     {
@@ -180,65 +241,212 @@ private Q_SLOTS:
     // Both languages carry every key, in the same order, with a text each.
     void tableShape()
     {
-        const QStringList expectedKeys{
-        "app.name", "app.tagline",
+        const QStringList expectedKeys {
+            "app.name",
+            "app.tagline",
 
-        "nav.home", "nav.courseware", "nav.download", "nav.settings", "nav.about", "nav.user",
+            "nav.home",
+            "nav.courseware",
+            "nav.download",
+            "nav.settings",
+            "nav.about",
+            "nav.user",
 
-        "home.title", "home.subtitle", "home.launch", "home.download", "home.settings",
-        "home.installed", "home.count", "home.noDescription", "home.empty", "home.emptyHint",
-        "home.emptyAction", "home.open", "home.delete", "home.deleteConfirm", "home.stats.models",
-        "home.stats.sources", "home.stats.memory", "home.recent", "home.noBuiltin",
-        "home.launchHint",
+            "home.title",
+            "home.subtitle",
+            "home.launch",
+            "home.download",
+            "home.settings",
+            "home.installed",
+            "home.count",
+            "home.noDescription",
+            "home.empty",
+            "home.emptyHint",
+            "home.emptyAction",
+            "home.open",
+            "home.delete",
+            "home.deleteConfirm",
+            "home.stats.models",
+            "home.stats.sources",
+            "home.stats.memory",
+            "home.recent",
+            "home.noBuiltin",
+            "home.launchHint",
 
-        "model.back", "model.missing", "model.missingHint",
+            "model.back",
+            "model.missing",
+            "model.missingHint",
 
-        "dl.title", "dl.subtitle", "dl.sources", "dl.refresh", "dl.available", "dl.download",
-        "dl.installed", "dl.reinstall", "dl.background", "dl.bgEmpty", "dl.cancel", "dl.retry",
-        "dl.clearDone", "dl.removeTask", "dl.status.queued", "dl.status.downloading",
-        "dl.status.done", "dl.status.failed", "dl.status.canceled", "dl.empty", "dl.emptyHint",
-        "dl.syncing", "dl.ready", "dl.fromCache", "dl.pickSource",
+            "dl.title",
+            "dl.subtitle",
+            "dl.sources",
+            "dl.refresh",
+            "dl.available",
+            "dl.download",
+            "dl.installed",
+            "dl.reinstall",
+            "dl.background",
+            "dl.bgEmpty",
+            "dl.cancel",
+            "dl.retry",
+            "dl.clearDone",
+            "dl.removeTask",
+            "dl.status.queued",
+            "dl.status.downloading",
+            "dl.status.done",
+            "dl.status.failed",
+            "dl.status.canceled",
+            "dl.empty",
+            "dl.emptyHint",
+            "dl.syncing",
+            "dl.ready",
+            "dl.fromCache",
+            "dl.pickSource",
 
-        "set.title", "set.subtitle", "set.general", "set.appearance", "set.theme",
-        "set.theme.desc", "set.theme.dark", "set.theme.light", "set.theme.system", "set.language",
-        "set.language.auto", "set.fps", "set.fps.desc", "set.memory", "set.memory.desc",
-        "set.memory.current", "set.memory.auto", "set.memory.hint", "set.sources",
-        "set.sources.desc", "set.sourceEnabled", "set.storage", "set.modelDir", "set.dataDir",
-        "set.openFolder", "set.clearCache", "set.cacheCleared", "set.about", "set.version",
-        "set.platform", "set.license", "set.licenseValue", "set.checkUpdate",
-        "set.checkUpdate.desc", "set.backend", "set.backend.desc", "set.backend.ui",
-        "set.backend.uiOk", "set.backend.uiBad",
+            "set.title",
+            "set.subtitle",
+            "set.general",
+            "set.appearance",
+            "set.theme",
+            "set.theme.desc",
+            "set.theme.dark",
+            "set.theme.light",
+            "set.theme.system",
+            "set.language",
+            "set.language.auto",
+            "set.fps",
+            "set.fps.desc",
+            "set.memory",
+            "set.memory.desc",
+            "set.memory.current",
+            "set.memory.auto",
+            "set.memory.hint",
+            "set.sources",
+            "set.sources.desc",
+            "set.sourceEnabled",
+            "set.storage",
+            "set.modelDir",
+            "set.dataDir",
+            "set.openFolder",
+            "set.clearCache",
+            "set.cacheCleared",
+            "set.about",
+            "set.version",
+            "set.platform",
+            "set.license",
+            "set.licenseValue",
+            "set.checkUpdate",
+            "set.checkUpdate.desc",
+            "set.backend",
+            "set.backend.desc",
+            "set.backend.ui",
+            "set.backend.uiOk",
+            "set.backend.uiBad",
 
-        "update.title", "update.auto", "update.checkNow", "update.source", "update.lastCheck",
-        "update.never", "update.none", "update.checking", "update.offline", "update.noChange",
-        "update.applied", "update.done", "update.pendingReady",
+            "update.title",
+            "update.auto",
+            "update.checkNow",
+            "update.source",
+            "update.lastCheck",
+            "update.never",
+            "update.none",
+            "update.checking",
+            "update.offline",
+            "update.noChange",
+            "update.applied",
+            "update.done",
+            "update.pendingReady",
 
-        "common.cancel", "common.confirm", "common.delete", "common.close", "common.open",
-        "common.applied", "common.confirmTitle", "common.retry", "common.loading", "common.error",
-        "common.refresh",
+            "common.cancel",
+            "common.confirm",
+            "common.delete",
+            "common.close",
+            "common.open",
+            "common.applied",
+            "common.confirmTitle",
+            "common.retry",
+            "common.loading",
+            "common.error",
+            "common.refresh",
 
-        "about.developers", "about.contributorsHint", "about.repository", "about.openRepository",
-        "about.redownload", "about.redownloading", "about.redownloadOk", "about.redownloadFail",
-        "about.contributions", "about.noContributors", "about.architecture",
-        "about.architectureValue", "about.sourceLanguage", "about.frontend", "about.gitService",
-        "about.thanks", "about.thanksHint", "about.thanksGit", "about.thanksGeo",
+            "about.developers",
+            "about.contributorsHint",
+            "about.repository",
+            "about.openRepository",
+            "about.redownload",
+            "about.redownloading",
+            "about.redownloadOk",
+            "about.redownloadFail",
+            "about.contributions",
+            "about.noContributors",
+            "about.architecture",
+            "about.architectureValue",
+            "about.sourceLanguage",
+            "about.frontend",
+            "about.gitService",
+            "about.thanks",
+            "about.thanksHint",
+            "about.thanksGit",
+            "about.thanksGeo",
 
-        "user.points", "user.days", "user.signin", "user.login", "user.register", "user.pick",
-        "user.themeColor", "user.username", "user.password", "user.option1", "user.option2",
-        "user.pickRandom", "user.switchToRegister", "user.switchToLogin", "user.loginSuccess",
-        "user.registerSuccess", "user.signinSuccess", "user.alreadySigned", "user.fillAll",
-        "user.fillOptions", "user.loginFirst", "user.notLoggedIn", "user.loginHint", "user.logout",
-        "user.logoutDone", "user.cycleDay", "user.signedToday", "user.signedTodayShort",
-        "user.nextReward", "user.refunded", "user.usernameRule", "user.captcha",
-        "user.captchaMissing", "user.captchaAnswer", "user.fillCaptcha", "user.refreshCaptcha",
-        "user.noRecharge", "user.fortune", "user.fortuneDesc", "user.fortuneIdle",
-        "user.fortuneRoll", "user.fortuneAgain", "user.pickDesc", "user.pickResult",
-        "user.themeDesc", "user.custom", "user.customColor", "user.customColorCost",
-        "user.confirmBuy", "user.hexInvalid", "user.free", "user.themeUpdated", "user.refundHint",
-        "user.minutes", "user.seconds",
+            "user.points",
+            "user.days",
+            "user.signin",
+            "user.login",
+            "user.register",
+            "user.pick",
+            "user.themeColor",
+            "user.username",
+            "user.password",
+            "user.option1",
+            "user.option2",
+            "user.pickRandom",
+            "user.switchToRegister",
+            "user.switchToLogin",
+            "user.loginSuccess",
+            "user.registerSuccess",
+            "user.signinSuccess",
+            "user.alreadySigned",
+            "user.fillAll",
+            "user.fillOptions",
+            "user.loginFirst",
+            "user.notLoggedIn",
+            "user.loginHint",
+            "user.logout",
+            "user.logoutDone",
+            "user.cycleDay",
+            "user.signedToday",
+            "user.signedTodayShort",
+            "user.nextReward",
+            "user.refunded",
+            "user.usernameRule",
+            "user.captcha",
+            "user.captchaMissing",
+            "user.captchaAnswer",
+            "user.fillCaptcha",
+            "user.refreshCaptcha",
+            "user.noRecharge",
+            "user.fortune",
+            "user.fortuneDesc",
+            "user.fortuneIdle",
+            "user.fortuneRoll",
+            "user.fortuneAgain",
+            "user.pickDesc",
+            "user.pickResult",
+            "user.themeDesc",
+            "user.custom",
+            "user.customColor",
+            "user.customColorCost",
+            "user.confirmBuy",
+            "user.hexInvalid",
+            "user.free",
+            "user.themeUpdated",
+            "user.refundHint",
+            "user.minutes",
+            "user.seconds",
         };
         QCOMPARE(expectedKeys.size(), 193);
-        QCOMPARE(OrvyStringTable::languages(), (QStringList{"zh-CN", "en"}));
+        QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
             const auto entries = OrvyStringTable::entries(language);
@@ -259,20 +467,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tagline") << "zh-CN" << "app.tagline" << "天文教学模型 · 可视化启动器";
-        QTest::newRow("corner brackets") << "zh-CN" << "home.noBuiltin" << "「{0}」暂时没有内置渲染实现";
-        QTest::newRow("straight quotes") << "en" << "home.noBuiltin"
+        QTest::newRow("tagline") << "zh-CN"
+                                 << "app.tagline"
+                                 << "天文教学模型 · 可视化启动器";
+        QTest::newRow("corner brackets") << "zh-CN"
+                                         << "home.noBuiltin"
+                                         << "「{0}」暂时没有内置渲染实现";
+        QTest::newRow("straight quotes") << "en"
+                                         << "home.noBuiltin"
                                          << "\"{0}\" has no built-in renderer yet";
-        QTest::newRow("ellipsis, Chinese") << "zh-CN" << "update.checking" << "正在检查更新…";
-        QTest::newRow("ellipsis, English") << "en" << "common.loading" << "Loading…";
-        QTest::newRow("dash") << "en" << "update.offline"
+        QTest::newRow("ellipsis, Chinese") << "zh-CN"
+                                           << "update.checking"
+                                           << "正在检查更新…";
+        QTest::newRow("ellipsis, English") << "en"
+                                           << "common.loading"
+                                           << "Loading…";
+        QTest::newRow("dash") << "en"
+                              << "update.offline"
                               << "Update server unavailable — continuing with local models";
-        QTest::newRow("en dash") << "zh-CN" << "user.usernameRule"
+        QTest::newRow("en dash") << "zh-CN"
+                                 << "user.usernameRule"
                                  << "1–20 个字符，不能有空格，不能与他人重复";
-        QTest::newRow("points, as the sign-in notice reads") << "en" << "user.points" << "Points";
-        QTest::newRow("refund hint") << "en" << "user.refundHint"
+        QTest::newRow("points, as the sign-in notice reads") << "en"
+                                                             << "user.points"
+                                                             << "Points";
+        QTest::newRow("refund hint") << "en"
+                                     << "user.refundHint"
                                      << "Change within 1 hour for a 80% refund (left {0})";
-        QTest::newRow("layout hint") << "zh-CN" << "dl.emptyHint"
+        QTest::newRow("layout hint") << "zh-CN"
+                                     << "dl.emptyHint"
                                      << "仓库需要包含 model/<模型ID>/<模型ID>.json 结构";
     }
     void quotedTexts()
@@ -289,11 +512,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("mentions");
-        QTest::newRow("backend description") << "set.backend.desc"
-                                             << QStringList{"Qt", "C++", "HTTP"};
-        QTest::newRow("architecture") << "about.architectureValue"
-                                      << QStringList{"Qt", "C++", "HTTP"};
-        QTest::newRow("missing renderer") << "model.missing" << QStringList{"Qt"};
+        QTest::newRow("backend description")
+            << "set.backend.desc" << QStringList { "Qt", "C++", "HTTP" };
+        QTest::newRow("architecture")
+            << "about.architectureValue" << QStringList { "Qt", "C++", "HTTP" };
+        QTest::newRow("missing renderer") << "model.missing" << QStringList { "Qt" };
     }
     void stackTexts()
     {

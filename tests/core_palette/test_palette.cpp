@@ -1,10 +1,12 @@
-#include "color_math.h"
-#include "palette.h"
+#include "core/color_math.h"
+#include "core/palette.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
+
+using namespace orvy;
 
 Q_DECLARE_METATYPE(OrvyThemeMode)
 
@@ -21,11 +23,11 @@ class TestPalette : public QObject
     // The tokens a row of a table may name.
     static QColor token(const QString &name)
     {
-        static const QHash<QString, std::function<QColor()>> tokens{
-            {"accent", &OrvyColors::accent},         {"accentSoft", &OrvyColors::accentSoft},
-            {"accentFill", &OrvyColors::accentFill}, {"onAccent", &OrvyColors::onAccent},
-            {"appBg", &OrvyColors::appBg},           {"surface", &OrvyColors::surface},
-            {"sideBg", &OrvyColors::sideBg},
+        static const QHash<QString, std::function<QColor()>> tokens {
+            { "accent", &OrvyColors::accent },         { "accentSoft", &OrvyColors::accentSoft },
+            { "accentFill", &OrvyColors::accentFill }, { "onAccent", &OrvyColors::onAccent },
+            { "appBg", &OrvyColors::appBg },           { "surface", &OrvyColors::surface },
+            { "sideBg", &OrvyColors::sideBg },
         };
         return tokens.value(name)();
     }
@@ -47,10 +49,13 @@ private Q_SLOTS:
         QTest::newRow("accent, dark") << true << "accent" << rgb(0x8FB6FF);
         QTest::newRow("accentSoft, dark") << true << "accentSoft" << rgb(0x26334A);
         QTest::newRow("accentSoft, light") << false << "accentSoft" << rgb(0xF1F6FF);
-        QTest::newRow("accentFill, dark: the accent itself") << true << "accentFill" << rgb(0x8FB6FF);
+        QTest::newRow("accentFill, dark: the accent itself")
+            << true << "accentFill" << rgb(0x8FB6FF);
         QTest::newRow("accentFill, light: darkened") << false << "accentFill" << rgb(0x337AFF);
-        QTest::newRow("onAccent, dark: ink on a bright fill") << true << "onAccent" << rgb(0x0A1226);
-        QTest::newRow("onAccent, light: white on a deep fill") << false << "onAccent" << rgb(0xFFFFFF);
+        QTest::newRow("onAccent, dark: ink on a bright fill")
+            << true << "onAccent" << rgb(0x0A1226);
+        QTest::newRow("onAccent, light: white on a deep fill")
+            << false << "onAccent" << rgb(0xFFFFFF);
         QTest::newRow("appBg, dark") << true << "appBg" << rgb(0x080B12);
         QTest::newRow("appBg, light") << false << "appBg" << rgb(0xF3F6FB);
         QTest::newRow("surface, light") << false << "surface" << rgb(0xFFFFFF);
@@ -93,8 +98,8 @@ private Q_SLOTS:
         QTest::newRow("teal, tokens") << rgb(0x4FD1C5) << 0.063 << rgb(0x22A296);
         QTest::newRow("teal, theme") << rgb(0x4FD1C5) << 0.072 << rgb(0x22A397);
         QTest::newRow("default accent, tokens") << rgb(0x8FB6FF) << 0.063 << rgb(0x337AFF);
-        QTest::newRow("alpha kept") << QColor(0x4F, 0xD1, 0xC5, 0x80) << 0.063
-                                    << QColor(0x22, 0xA2, 0x96, 0x80);
+        QTest::newRow("alpha kept")
+            << QColor(0x4F, 0xD1, 0xC5, 0x80) << 0.063 << QColor(0x22, 0xA2, 0x96, 0x80);
         QTest::newRow("black stays black") << rgb(0x000000) << 0.063 << rgb(0x000000);
     }
     void darken()
@@ -192,8 +197,8 @@ private Q_SLOTS:
         QTest::newRow("unparsable") << "#GG0000" << QRgb(0xFF8FB6FF) << false;
         QTest::newRow("empty") << "" << QRgb(0xFF8FB6FF) << false;
         QTest::newRow("the colour in force") << "#8FB6FF" << QRgb(0xFF8FB6FF) << false;
-        QTest::newRow("the colour in force, spelt otherwise") << " ff8fb6ff" << QRgb(0xFF8FB6FF)
-                                                              << false;
+        QTest::newRow("the colour in force, spelt otherwise")
+            << " ff8fb6ff" << QRgb(0xFF8FB6FF) << false;
     }
     void apply()
     {
@@ -215,18 +220,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<OrvyThemeMode>("expected");
         QTest::addColumn<bool>("notified");
-        QTest::newRow("dark to light") << OrvyThemeMode::Dark << " Light " << OrvyThemeMode::Light
-                                       << true;
-        QTest::newRow("light to system") << OrvyThemeMode::Light << "system"
-                                         << OrvyThemeMode::System << true;
-        QTest::newRow("system to dark by auto") << OrvyThemeMode::System << "auto"
-                                                << OrvyThemeMode::Dark << true;
-        QTest::newRow("dark while dark") << OrvyThemeMode::Dark << "dark" << OrvyThemeMode::Dark
-                                         << false;
-        QTest::newRow("auto while dark") << OrvyThemeMode::Dark << "auto" << OrvyThemeMode::Dark
-                                         << false;
-        QTest::newRow("LIGHT while light") << OrvyThemeMode::Light << "LIGHT"
-                                           << OrvyThemeMode::Light << false;
+        QTest::newRow("dark to light")
+            << OrvyThemeMode::Dark << " Light " << OrvyThemeMode::Light << true;
+        QTest::newRow("light to system")
+            << OrvyThemeMode::Light << "system" << OrvyThemeMode::System << true;
+        QTest::newRow("system to dark by auto")
+            << OrvyThemeMode::System << "auto" << OrvyThemeMode::Dark << true;
+        QTest::newRow("dark while dark")
+            << OrvyThemeMode::Dark << "dark" << OrvyThemeMode::Dark << false;
+        QTest::newRow("auto while dark")
+            << OrvyThemeMode::Dark << "auto" << OrvyThemeMode::Dark << false;
+        QTest::newRow("LIGHT while light")
+            << OrvyThemeMode::Light << "LIGHT" << OrvyThemeMode::Light << false;
     }
     void applyTheme()
     {

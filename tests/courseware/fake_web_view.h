@@ -1,9 +1,11 @@
 #pragma once
 
-#include "web_view.h"
+#include "host_api/web_view.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace orvy {
 
 // Stands in for the browser engine: remembers what the page asked of it and
 // lets a test report progress, completion and failures.
@@ -22,7 +24,8 @@ public:
     void applySettings(const OrvyWebViewSettings &s) override { settings = s; }
     void load(const QUrl &url) override { loads.append(url); }
     QUrl url() const override { return loads.isEmpty() ? QUrl() : loads.last(); }
-    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) override
+    void runJavaScript(const QString &script,
+                       std::function<void(const QVariant &)> callback) override
     {
         scripts.append(script);
         if (callback)
@@ -36,3 +39,5 @@ public:
 private:
     QPointer<QWidget> m_widget;
 };
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 
+namespace orvy {
+
 RawHttp::RawHttp(quint16 port, int timeoutMs)
     : m_timeoutMs(timeoutMs)
 {
@@ -65,7 +67,8 @@ std::optional<RawReply> RawHttp::readHead()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines.at(i).indexOf(':');
         if (colon > 0)
-            reply.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+            reply.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
+                                 lines.at(i).mid(colon + 1).trimmed());
     }
     return reply;
 }
@@ -85,3 +88,5 @@ qint64 RawHttp::drainBody(qint64 bodyLength)
     }
     return dropped;
 }
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 // A deliberately small HTTP/1.1 client over one socket, for requests that a
 // full client would tidy up before sending (dot segments, bad escapes, odd
 // ranges). Blocking: the server under test runs on its own threads.
@@ -26,7 +28,7 @@ public:
 
     // Sends one request with the given extra header lines and reads the reply.
     std::optional<RawReply> request(const QByteArray &method, const QByteArray &target,
-                                     const QList<QByteArray> &headerLines = {});
+                                    const QList<QByteArray> &headerLines = {});
     // Sends `raw` as it is and reads one reply.
     std::optional<RawReply> exchange(const QByteArray &raw);
     // Reads the head of a reply, then drops `bodyLength` bytes as they come in
@@ -40,3 +42,5 @@ private:
     QByteArray m_pending;
     int m_timeoutMs;
 };
+
+} // namespace orvy

@@ -1,20 +1,22 @@
+#include "fake_web_view.h"
+#include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/courseware/courseware_progress_line.h"
-#include "fake_web_view.h"
-#include "plugin_registry.h"
 #include "support/scoped_env.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStackedWidget>
 #include <QTcpSocket>
-#include <QAbstractButton>
 #include <QtTest>
 
 #include <optional>
+
+using namespace orvy;
 
 // The courseware page with a fake web view: start, progress, failures, the
 // toolbar, and the stop that deletes the copy.
@@ -87,8 +89,9 @@ private Q_SLOTS:
         QCOMPARE(shown(page)->objectName(), "coursewareWebHost");
         const quint16 port = *page.port();
         const QUrl start(QStringLiteral("http://127.0.0.1:%1/index.html").arg(port));
-        QCOMPARE(view->loads, QList<QUrl>{start});
-        QCOMPARE(view->settings.allowedOrigins, QStringList{QStringLiteral("http://127.0.0.1:%1").arg(port)});
+        QCOMPARE(view->loads, QList<QUrl> { start });
+        QCOMPARE(view->settings.allowedOrigins,
+                 QStringList { QStringLiteral("http://127.0.0.1:%1").arg(port) });
         QVERIFY(view->settings.javaScriptEnabled);
         QVERIFY(!view->settings.mediaPlaybackRequiresUserGesture);
         QVERIFY(view->settings.allowsInlineMediaPlayback);
@@ -173,12 +176,12 @@ private Q_SLOTS:
         QVERIFY(view->scripts.isEmpty());
         QCOMPARE(view->loads.size(), 1);
         QTest::mouseClick(fullScreen, Qt::LeftButton);
-        QCOMPARE(view->scripts, QStringList{"document.documentElement.requestFullscreen?.();"});
+        QCOMPARE(view->scripts, QStringList { "document.documentElement.requestFullscreen?.();" });
         // Refresh is a fresh visit of the start page, not a reload of wherever
         // the course has got to.
         Q_EMIT view->loadFinished(QUrl(page.startUrl().resolved(QUrl("lesson/ridge.html"))));
         QTest::mouseClick(refresh, Qt::LeftButton);
-        QCOMPARE(view->loads, (QList<QUrl>{page.startUrl(), page.startUrl()}));
+        QCOMPARE(view->loads, (QList<QUrl> { page.startUrl(), page.startUrl() }));
     }
 
     void loadErrorReplacesTheView()
@@ -190,13 +193,15 @@ private Q_SLOTS:
         Q_EMIT view->loadFailed("ConnectionError net::ERR_CONNECTION_REFUSED");
         QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
         auto *failure = page.findChild<OrvyText *>("coursewareFailure");
-        QCOMPARE(failure->text(), QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
+        QCOMPARE(failure->text(),
+                 QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
         // Nothing brings the view back, not refresh, not a later success.
         QTest::mouseClick(button(page, "coursewareRefresh"), Qt::LeftButton);
         Q_EMIT view->loadFinished(page.startUrl());
         Q_EMIT view->loadFailed("Other second failure");
         QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
-        QCOMPARE(failure->text(), QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
+        QCOMPARE(failure->text(),
+                 QStringLiteral("课件加载失败：ConnectionError net::ERR_CONNECTION_REFUSED"));
     }
 
     void startFailureIsShown_data()
@@ -204,8 +209,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tmpdir");
         QTest::addColumn<bool>("withPlugin");
         QTest::addColumn<QString>("says");
-        QTest::newRow("copy fails") << "/proc" << true << "课件加载失败：cannot create a temporary folder";
-        QTest::newRow("no web view") << "" << false << "课件加载失败：no embedded web view is available";
+        QTest::newRow("copy fails")
+            << "/proc" << true << "课件加载失败：cannot create a temporary folder";
+        QTest::newRow("no web view")
+            << "" << false << "课件加载失败：no embedded web view is available";
     }
     void startFailureIsShown()
     {
@@ -244,7 +251,8 @@ private Q_SLOTS:
     void closingWhileStartingLeavesNothingBehind()
     {
         const QString temporary = QDir::tempPath();
-        const auto copies = [&] { return QDir(temporary).entryList({"orvy-courseware-*"}, QDir::Dirs); };
+        const auto copies
+            = [&] { return QDir(temporary).entryList({ "orvy-courseware-*" }, QDir::Dirs); };
         QThreadPool::globalInstance()->waitForDone(); // earlier pages' stops
         const QStringList before = copies();
         {

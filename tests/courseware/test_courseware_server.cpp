@@ -1,6 +1,6 @@
-#include "courseware_assets.h"
-#include "courseware_paths.h"
-#include "courseware_server.h"
+#include "courseware_server/courseware_assets.h"
+#include "courseware_server/courseware_paths.h"
+#include "courseware_server/courseware_server.h"
 #include "raw_http.h"
 #include "support/scoped_env.h"
 
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <sys/resource.h>
+
+using namespace orvy;
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +71,7 @@ private Q_SLOTS:
         m_server = std::make_unique<CoursewareServer>(m_site);
         m_server->setRequestObserver([this](const QString &path, int status) {
             std::lock_guard lock(m_logMutex);
-            m_log.append({path, status});
+            m_log.append({ path, status });
         });
         CoursewareServer::Options options;
         options.connectionTimeout = std::chrono::seconds(1);
@@ -92,69 +94,115 @@ private Q_SLOTS:
         const QByteArray html = "text/html";
         const QByteArray plain = "text/plain; charset=utf-8";
         const QByteArray octets = "application/octet-stream";
-        QTest::newRow("root") << "GET"_ba << "/"_ba << ""_ba << 200 << kIndex << html << ""_ba;
-        QTest::newRow("index") << "GET"_ba << "/index.html"_ba << ""_ba << 200 << kIndex << html << ""_ba;
-        QTest::newRow("many slashes") << "GET"_ba << "//index.html"_ba << ""_ba << 200 << kIndex << html << ""_ba;
-        QTest::newRow("any method") << "POST"_ba << "/index.html"_ba << ""_ba << 200 << kIndex << html << ""_ba;
-        QTest::newRow("query ignored") << "GET"_ba << "/css/app.css?v=3"_ba << ""_ba << 200
-                                       << "body { color: black }"_ba << "text/css"_ba << ""_ba;
-        QTest::newRow("cannot climb") << "GET"_ba << "/a/../../../etc/passwd"_ba << ""_ba << 404
-                                      << "404 a/../../../etc/passwd"_ba << plain << ""_ba;
-        QTest::newRow("escaped dots") << "GET"_ba << "/%2e%2e/index.html"_ba << ""_ba << 200 << kIndex << html << ""_ba;
-        QTest::newRow("only dots") << "GET"_ba << "/.."_ba << ""_ba << 404 << "404 .."_ba << plain << ""_ba;
-        QTest::newRow("utf-8 name") << "GET"_ba << "/%E4%B8%AD%E6%96%87.txt"_ba << ""_ba << 200 << "zh"_ba
-                                    << octets << ""_ba;
+        QTest::newRow("root") << "GET"_ba
+                              << "/"_ba
+                              << ""_ba << 200 << kIndex << html << ""_ba;
+        QTest::newRow("index") << "GET"_ba
+                               << "/index.html"_ba
+                               << ""_ba << 200 << kIndex << html << ""_ba;
+        QTest::newRow("many slashes") << "GET"_ba
+                                      << "//index.html"_ba
+                                      << ""_ba << 200 << kIndex << html << ""_ba;
+        QTest::newRow("any method") << "POST"_ba
+                                    << "/index.html"_ba
+                                    << ""_ba << 200 << kIndex << html << ""_ba;
+        QTest::newRow("query ignored") << "GET"_ba
+                                       << "/css/app.css?v=3"_ba
+                                       << ""_ba << 200 << "body { color: black }"_ba
+                                       << "text/css"_ba
+                                       << ""_ba;
+        QTest::newRow("cannot climb")
+            << "GET"_ba
+            << "/a/../../../etc/passwd"_ba
+            << ""_ba << 404 << "404 a/../../../etc/passwd"_ba << plain << ""_ba;
+        QTest::newRow("escaped dots") << "GET"_ba
+                                      << "/%2e%2e/index.html"_ba
+                                      << ""_ba << 200 << kIndex << html << ""_ba;
+        QTest::newRow("only dots") << "GET"_ba
+                                   << "/.."_ba
+                                   << ""_ba << 404 << "404 .."_ba << plain << ""_ba;
+        QTest::newRow("utf-8 name") << "GET"_ba
+                                    << "/%E4%B8%AD%E6%96%87.txt"_ba
+                                    << ""_ba << 200 << "zh"_ba << octets << ""_ba;
 
         const QByteArray ten = "/ten.bin";
-        QTest::newRow("whole") << "GET"_ba << ten << ""_ba << 200 << "0123456789"_ba << octets << ""_ba;
-        QTest::newRow("bytes=0-") << "GET"_ba << ten << "Range: bytes=0-"_ba << 206 << "0123456789"_ba << octets
-                                  << "bytes 0-9/10"_ba;
-        QTest::newRow("bytes=5-2") << "GET"_ba << ten << "Range: bytes=5-2"_ba << 206 << "5"_ba << octets
-                                   << "bytes 5-5/10"_ba;
-        QTest::newRow("bytes=-4") << "GET"_ba << ten << "Range: bytes=-4"_ba << 206 << "01234"_ba << octets
-                                  << "bytes 0-4/10"_ba;
-        QTest::newRow("bytes=0-1,5-6") << "GET"_ba << ten << "Range: bytes=0-1,5-6"_ba << 206 << "0123456"_ba
-                                       << octets << "bytes 0-6/10"_ba;
-        QTest::newRow("bytes=10-") << "GET"_ba << ten << "Range: bytes=10-"_ba << 416 << ""_ba << octets
-                                   << "bytes */10"_ba;
-        QTest::newRow("end past file") << "GET"_ba << ten << "Range: bytes=7-99"_ba << 206 << "789"_ba << octets
-                                       << "bytes 7-9/10"_ba;
-        QTest::newRow("no dash") << "GET"_ba << ten << "Range: bytes=3"_ba << 206 << "3456789"_ba << octets
-                                 << "bytes 3-9/10"_ba;
-        QTest::newRow("name any case") << "GET"_ba << ten << "rAnGe: bytes=2-3"_ba << 206 << "23"_ba << octets
-                                       << "bytes 2-3/10"_ba;
-        QTest::newRow("other unit") << "GET"_ba << ten << "Range: items=2-3"_ba << 200 << "0123456789"_ba
-                                    << octets << ""_ba;
+        QTest::newRow("whole") << "GET"_ba << ten << ""_ba << 200 << "0123456789"_ba << octets
+                               << ""_ba;
+        QTest::newRow("bytes=0-") << "GET"_ba << ten << "Range: bytes=0-"_ba << 206
+                                  << "0123456789"_ba << octets << "bytes 0-9/10"_ba;
+        QTest::newRow("bytes=5-2") << "GET"_ba << ten << "Range: bytes=5-2"_ba << 206 << "5"_ba
+                                   << octets << "bytes 5-5/10"_ba;
+        QTest::newRow("bytes=-4") << "GET"_ba << ten << "Range: bytes=-4"_ba << 206 << "01234"_ba
+                                  << octets << "bytes 0-4/10"_ba;
+        QTest::newRow("bytes=0-1,5-6") << "GET"_ba << ten << "Range: bytes=0-1,5-6"_ba << 206
+                                       << "0123456"_ba << octets << "bytes 0-6/10"_ba;
+        QTest::newRow("bytes=10-") << "GET"_ba << ten << "Range: bytes=10-"_ba << 416 << ""_ba
+                                   << octets << "bytes */10"_ba;
+        QTest::newRow("end past file") << "GET"_ba << ten << "Range: bytes=7-99"_ba << 206
+                                       << "789"_ba << octets << "bytes 7-9/10"_ba;
+        QTest::newRow("no dash") << "GET"_ba << ten << "Range: bytes=3"_ba << 206 << "3456789"_ba
+                                 << octets << "bytes 3-9/10"_ba;
+        QTest::newRow("name any case") << "GET"_ba << ten << "rAnGe: bytes=2-3"_ba << 206 << "23"_ba
+                                       << octets << "bytes 2-3/10"_ba;
+        QTest::newRow("other unit") << "GET"_ba << ten << "Range: items=2-3"_ba << 200
+                                    << "0123456789"_ba << octets << ""_ba;
         QTest::newRow("unit case-sensitive") << "GET"_ba << ten << "Range: Bytes=2-3"_ba << 200
                                              << "0123456789"_ba << octets << ""_ba;
 
-        QTest::newRow("empty file") << "GET"_ba << "/empty.txt"_ba << ""_ba << 200 << ""_ba << octets << ""_ba;
-        QTest::newRow("empty file range") << "GET"_ba << "/empty.txt"_ba << "Range: bytes=0-"_ba << 416 << ""_ba
-                                          << octets << "bytes */0"_ba;
-        QTest::newRow(".JSON") << "GET"_ba << "/data.JSON"_ba << ""_ba << 200 << "{\"a\": 1}"_ba
-                               << "application/json"_ba << ""_ba;
-        QTest::newRow(".woff2") << "GET"_ba << "/font.woff2"_ba << ""_ba << 200 << "wOF2"_ba << octets << ""_ba;
-        QTest::newRow("missing") << "GET"_ba << "/img/x.png"_ba << ""_ba << 404 << "404 img/x.png"_ba << plain
-                                 << ""_ba;
-        QTest::newRow("folder") << "GET"_ba << "/sub"_ba << ""_ba << 404 << "404 sub"_ba << plain << ""_ba;
-        QTest::newRow("folder/") << "GET"_ba << "/sub/"_ba << ""_ba << 404 << "404 sub/"_ba << plain << ""_ba;
-        QTest::newRow("in folder") << "GET"_ba << "/sub/page.htm"_ba << ""_ba << 200 << "<p>sub</p>"_ba << html
-                                   << ""_ba;
+        QTest::newRow("empty file") << "GET"_ba
+                                    << "/empty.txt"_ba
+                                    << ""_ba << 200 << ""_ba << octets << ""_ba;
+        QTest::newRow("empty file range")
+            << "GET"_ba
+            << "/empty.txt"_ba
+            << "Range: bytes=0-"_ba << 416 << ""_ba << octets << "bytes */0"_ba;
+        QTest::newRow(".JSON") << "GET"_ba
+                               << "/data.JSON"_ba
+                               << ""_ba << 200 << "{\"a\": 1}"_ba
+                               << "application/json"_ba
+                               << ""_ba;
+        QTest::newRow(".woff2") << "GET"_ba
+                                << "/font.woff2"_ba
+                                << ""_ba << 200 << "wOF2"_ba << octets << ""_ba;
+        QTest::newRow("missing") << "GET"_ba
+                                 << "/img/x.png"_ba
+                                 << ""_ba << 404 << "404 img/x.png"_ba << plain << ""_ba;
+        QTest::newRow("folder") << "GET"_ba
+                                << "/sub"_ba
+                                << ""_ba << 404 << "404 sub"_ba << plain << ""_ba;
+        QTest::newRow("folder/") << "GET"_ba
+                                 << "/sub/"_ba
+                                 << ""_ba << 404 << "404 sub/"_ba << plain << ""_ba;
+        QTest::newRow("in folder") << "GET"_ba
+                                   << "/sub/page.htm"_ba
+                                   << ""_ba << 200 << "<p>sub</p>"_ba << html << ""_ba;
 
-        QTest::newRow("bad escape") << "GET"_ba << "/%zz.html"_ba << ""_ba << 400 << QByteArray() << plain << ""_ba;
-        QTest::newRow("cut escape") << "GET"_ba << "/index.html%4"_ba << ""_ba << 400 << QByteArray() << plain
-                                    << ""_ba;
-        QTest::newRow("lone percent") << "GET"_ba << "/%"_ba << ""_ba << 400 << QByteArray() << plain << ""_ba;
-        QTest::newRow("not utf-8") << "GET"_ba << "/%ff.txt"_ba << ""_ba << 400 << QByteArray() << plain << ""_ba;
-        QTest::newRow("encoded nul") << "GET"_ba << "/index.html%00.png"_ba << ""_ba << 400 << QByteArray()
-                                     << plain << ""_ba;
+        QTest::newRow("bad escape") << "GET"_ba
+                                    << "/%zz.html"_ba
+                                    << ""_ba << 400 << QByteArray() << plain << ""_ba;
+        QTest::newRow("cut escape") << "GET"_ba
+                                    << "/index.html%4"_ba
+                                    << ""_ba << 400 << QByteArray() << plain << ""_ba;
+        QTest::newRow("lone percent") << "GET"_ba
+                                      << "/%"_ba
+                                      << ""_ba << 400 << QByteArray() << plain << ""_ba;
+        QTest::newRow("not utf-8") << "GET"_ba
+                                   << "/%ff.txt"_ba
+                                   << ""_ba << 400 << QByteArray() << plain << ""_ba;
+        QTest::newRow("encoded nul") << "GET"_ba
+                                     << "/index.html%00.png"_ba
+                                     << ""_ba << 400 << QByteArray() << plain << ""_ba;
 
-        QTest::newRow("link out") << "GET"_ba << "/link-out.txt"_ba << ""_ba << 404 << "404 link-out.txt"_ba
-                                  << plain << ""_ba;
-        QTest::newRow("folder link out") << "GET"_ba << "/dir-out/secret.txt"_ba << ""_ba << 404
-                                         << "404 dir-out/secret.txt"_ba << plain << ""_ba;
-        QTest::newRow("link in") << "GET"_ba << "/link-in.bin"_ba << ""_ba << 404 << "404 link-in.bin"_ba << plain
-                                 << ""_ba;
+        QTest::newRow("link out") << "GET"_ba
+                                  << "/link-out.txt"_ba
+                                  << ""_ba << 404 << "404 link-out.txt"_ba << plain << ""_ba;
+        QTest::newRow("folder link out")
+            << "GET"_ba
+            << "/dir-out/secret.txt"_ba
+            << ""_ba << 404 << "404 dir-out/secret.txt"_ba << plain << ""_ba;
+        QTest::newRow("link in") << "GET"_ba
+                                 << "/link-in.bin"_ba
+                                 << ""_ba << 404 << "404 link-in.bin"_ba << plain << ""_ba;
     }
 
     void requests()
@@ -169,7 +217,8 @@ private Q_SLOTS:
 
         RawHttp http(port());
         QVERIFY(http.isConnected());
-        const auto reply = http.request(method, target, range.isEmpty() ? QList<QByteArray>{} : QList{range});
+        const auto reply = http.request(method, target,
+                                        range.isEmpty() ? QList<QByteArray> {} : QList { range });
         QVERIFY(reply);
         QCOMPARE(reply->status, status);
         if (!body.isNull())
@@ -191,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(head->header("content-length"), "10"_ba);
         // The next answer on the same connection starts right away: no body
         // bytes of the HEAD were left in between.
-        const auto next = http.request("GET", "/ten.bin", {"Range: bytes=1-1"});
+        const auto next = http.request("GET", "/ten.bin", { "Range: bytes=1-1" });
         QVERIFY(next);
         QCOMPARE(next->status, 206);
         QCOMPARE(next->body, "1"_ba);
@@ -207,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(http.request("GET", "/img/x.png"));
         QVERIFY(http.request("GET", "/"));
         std::lock_guard lock(m_logMutex);
-        const QList<QPair<QString, int>> expected{{"img/x.png", 404}, {"index.html", 200}};
+        const QList<QPair<QString, int>> expected { { "img/x.png", 404 }, { "index.html", 200 } };
         QCOMPARE(m_log, expected);
     }
 
@@ -215,7 +264,8 @@ private Q_SLOTS:
     {
         RawHttp http(port());
         for (int i = 0; i < 20; ++i) {
-            const auto reply = http.request("GET", "/ten.bin", {"Range: bytes=" + QByteArray::number(i % 10) + "-"});
+            const auto reply = http.request("GET", "/ten.bin",
+                                            { "Range: bytes=" + QByteArray::number(i % 10) + "-" });
             QVERIFY(reply);
             QCOMPARE(reply->status, 206);
             QCOMPARE(reply->body, QByteArray("0123456789").mid(i % 10));
@@ -229,12 +279,14 @@ private Q_SLOTS:
         const int total = 120;
         int done = 0;
         int good = 0;
-        const QList<QPair<QString, QByteArray>> files{
-            {"/index.html", kIndex}, {"/ten.bin", "0123456789"}, {"/css/app.css", "body { color: black }"}};
+        const QList<QPair<QString, QByteArray>> files { { "/index.html", kIndex },
+                                                        { "/ten.bin", "0123456789" },
+                                                        { "/css/app.css",
+                                                          "body { color: black }" } };
         for (int i = 0; i < total; ++i) {
             const auto &[path, expected] = files.at(i % files.size());
-            QNetworkReply *reply =
-                manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path))));
+            QNetworkReply *reply = manager.get(QNetworkRequest(
+                QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path))));
             connect(reply, &QNetworkReply::finished, this, [reply, expected, &done, &good] {
                 ++done;
                 if (reply->error() == QNetworkReply::NoError && reply->readAll() == expected)
@@ -380,7 +432,7 @@ private Q_SLOTS:
             leaving.socket().abort(); // gone with most of the body unsent
         }
         RawHttp next(server.port());
-        const auto reply = next.request("GET", "/big.bin", {"Range: bytes=0-3"});
+        const auto reply = next.request("GET", "/big.bin", { "Range: bytes=0-3" });
         QVERIFY(reply);
         QCOMPARE(reply->status, 206);
         QCOMPARE(reply->body, QByteArray(4, '\0'));
@@ -418,16 +470,19 @@ private Q_SLOTS:
         QCOMPARE(http.drainBody(size), size);
 
         const qint64 growthKiB = residentKiB("VmHWM:") - before;
-        qInfo("peak resident size grew by %lld KiB while streaming %lld MiB", growthKiB, size >> 20);
+        qInfo("peak resident size grew by %lld KiB while streaming %lld MiB", growthKiB,
+              size >> 20);
         // Streaming from the descriptor: the peak grows by a sliver of the
         // file (buffers of the client and the server), nowhere near its size.
         QVERIFY2(growthKiB * 1024 < size / 20,
-                 qPrintable(QStringLiteral("peak grew by %1 KiB for a %2 MiB file").arg(growthKiB).arg(size >> 20)));
+                 qPrintable(QStringLiteral("peak grew by %1 KiB for a %2 MiB file")
+                                .arg(growthKiB)
+                                .arg(size >> 20)));
 
         // A range deep inside the file is sent from that offset.
         const auto mark = http.request("GET", "/video.mp4",
-                                       {"Range: bytes=" + QByteArray::number(markAt) + "-"
-                                        + QByteArray::number(markAt + 3)});
+                                       { "Range: bytes=" + QByteArray::number(markAt) + "-"
+                                         + QByteArray::number(markAt + 3) });
         QVERIFY(mark);
         QCOMPARE(mark->status, 206);
         QCOMPARE(mark->body, "MARK"_ba);
@@ -437,12 +492,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("plain") << "css/app.css" << "css/app.css";
-        QTest::newRow("dots") << "a/./b/../c" << "a/c";
-        QTest::newRow("climb") << "a/../../../etc/passwd" << "etc/passwd";
-        QTest::newRow("empty pieces") << "a//b/" << "a/b";
-        QTest::newRow("nothing left") << "../.." << "";
-        QTest::newRow("dotted name kept") << "...x/..y" << "...x/..y";
+        QTest::newRow("plain") << "css/app.css"
+                               << "css/app.css";
+        QTest::newRow("dots") << "a/./b/../c"
+                              << "a/c";
+        QTest::newRow("climb") << "a/../../../etc/passwd"
+                               << "etc/passwd";
+        QTest::newRow("empty pieces") << "a//b/"
+                                      << "a/b";
+        QTest::newRow("nothing left") << "../.."
+                                      << "";
+        QTest::newRow("dotted name kept") << "...x/..y"
+                                          << "...x/..y";
     }
     void normalize()
     {
@@ -455,15 +516,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("type");
-        const QList<QPair<QString, QByteArray>> table{
-            {"a.html", "text/html"},       {"a.HTM", "text/html"},         {"a.css", "text/css"},
-            {"a.js", "text/javascript"},   {"a.json", "application/json"}, {"a.png", "image/png"},
-            {"a.jpg", "image/jpeg"},       {"a.jpeg", "image/jpeg"},       {"a.gif", "image/gif"},
-            {"a.svg", "image/svg+xml"},    {"a.mp4", "video/mp4"},         {"a.webm", "video/webm"},
-            {"a.ico", "image/x-icon"},     {"a.woff2", "application/octet-stream"},
+        const QList<QPair<QString, QByteArray>> table {
+            { "a.html", "text/html" },
+            { "a.HTM", "text/html" },
+            { "a.css", "text/css" },
+            { "a.js", "text/javascript" },
+            { "a.json", "application/json" },
+            { "a.png", "image/png" },
+            { "a.jpg", "image/jpeg" },
+            { "a.jpeg", "image/jpeg" },
+            { "a.gif", "image/gif" },
+            { "a.svg", "image/svg+xml" },
+            { "a.mp4", "video/mp4" },
+            { "a.webm", "video/webm" },
+            { "a.ico", "image/x-icon" },
+            { "a.woff2", "application/octet-stream" },
             // The last dot of the whole path counts, not only of the file name.
-            {"v1.5/readme", "application/octet-stream"}, {"js.d/png", "application/octet-stream"},
-            {"html", "text/html"},
+            { "v1.5/readme", "application/octet-stream" },
+            { "js.d/png", "application/octet-stream" },
+            { "html", "text/html" },
         };
         for (const auto &[path, type] : table)
             QTest::newRow(qPrintable(path)) << path << type;
@@ -486,7 +557,7 @@ private Q_SLOTS:
         while (it.hasNext())
             copied << QDir(copy).relativeFilePath(it.next());
         copied.sort();
-        QCOMPARE(copied, (QStringList{"css/site.css", "index.html", "js/site.js"}));
+        QCOMPARE(copied, (QStringList { "css/site.css", "index.html", "js/site.js" }));
         QFile source(":/fixture-site/js/site.js");
         QFile target(copy + "/js/site.js");
         QVERIFY(source.open(QIODevice::ReadOnly) && target.open(QIODevice::ReadOnly));
@@ -498,8 +569,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tmpdir");
         QTest::addColumn<QString>("says");
         // /proc exists but no folder can be made in it, not even by root.
-        QTest::newRow("cannot create") << "/proc" << "cannot create a temporary folder";
-        QTest::newRow("missing") << "/no/such/folder" << "no temporary folder";
+        QTest::newRow("cannot create") << "/proc"
+                                       << "cannot create a temporary folder";
+        QTest::newRow("missing") << "/no/such/folder"
+                                 << "no temporary folder";
     }
     void extractFailureIsReported()
     {

@@ -1,7 +1,7 @@
-#include "courseware_assets.h"
-#include "courseware_server.h"
+#include "courseware_server/courseware_assets.h"
+#include "courseware_server/courseware_server.h"
+#include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
-#include "plugin_registry.h"
 #include "webengine_view.h"
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include <mutex>
+
+using namespace orvy;
 
 // The carried course in the real browser engine, headless: every request it
 // makes is answered without error, its scripts raise nothing, it reaches no
@@ -66,10 +68,13 @@ class TestCoursewareWebEngine : public QObject
         connect(&view, &WebEngineView::consoleMessage, this,
                 [w](int level, const QString &message, int line, const QString &source) {
                     if (level == 2) // error
-                        w->scriptErrors << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
+                        w->scriptErrors
+                            << QStringLiteral("%1 (%2:%3)").arg(message, source).arg(line);
                 });
-        connect(&view, &WebEngineView::requestBlocked, this, [w](const QUrl &url) { w->blocked << url; });
-        connect(&view, &OrvyWebView::loadFailed, this, [w](const QString &error) { w->loadFailures << error; });
+        connect(&view, &WebEngineView::requestBlocked, this,
+                [w](const QUrl &url) { w->blocked << url; });
+        connect(&view, &OrvyWebView::loadFailed, this,
+                [w](const QString &error) { w->loadFailures << error; });
         connect(&view, &OrvyWebView::loadFinished, this, [w] { ++w->finished; });
         view.applySettings(CoursewarePage::webViewSettings(origin()));
         view.widget()->resize(1280, 800);
@@ -85,7 +90,7 @@ private Q_SLOTS:
         m_server = std::make_unique<CoursewareServer>(m_copy);
         m_server->setRequestObserver([this](const QString &path, int status) {
             std::lock_guard lock(m_mutex);
-            m_served.append({path, status});
+            m_served.append({ path, status });
         });
         m_server->listen();
     }
@@ -107,13 +112,15 @@ private Q_SLOTS:
 
         // Visit every lesson, so each one draws its maps and the quiz fetches
         // its questions; then wait for the quiz to show them.
-        const QVariant tabs = evaluate(view, "Array.from(document.querySelectorAll('[role=tab]')).map(t => t.id)");
+        const QVariant tabs
+            = evaluate(view, "Array.from(document.querySelectorAll('[role=tab]')).map(t => t.id)");
         QVERIFY(tabs.toStringList().size() >= 7);
         for (const QString &tab : tabs.toStringList())
             evaluate(view, QStringLiteral("document.getElementById('%1').click(); true").arg(tab));
         QVERIFY(waitForTruth(view, "document.querySelectorAll('#quiz-list button').length > 0"));
         // The landform maps really were drawn by the scripts.
-        QVERIFY(evaluate(view, "document.querySelectorAll('svg path, canvas').length > 0").toBool());
+        QVERIFY(
+            evaluate(view, "document.querySelectorAll('svg path, canvas').length > 0").toBool());
 
         const auto log = served();
         QVERIFY(!log.isEmpty());
@@ -124,7 +131,8 @@ private Q_SLOTS:
         }
         QCOMPARE(failed, QStringList());
         const auto servedPath = [&](const QString &path) {
-            return std::any_of(log.begin(), log.end(), [&](const auto &entry) { return entry.first == path; });
+            return std::any_of(log.begin(), log.end(),
+                               [&](const auto &entry) { return entry.first == path; });
         };
         QVERIFY(servedPath("index.html"));
         QVERIFY(servedPath("data/quiz.json"));
@@ -134,7 +142,8 @@ private Q_SLOTS:
         // And a script error would have been seen.
         evaluate(view, "setTimeout(() => { throw new Error('probe failure'); }); true");
         QTRY_VERIFY_WITH_TIMEOUT(!watched->scriptErrors.isEmpty(), 20000);
-        QVERIFY2(watched->scriptErrors.first().contains("probe failure"), qPrintable(watched->scriptErrors.first()));
+        QVERIFY2(watched->scriptErrors.first().contains("probe failure"),
+                 qPrintable(watched->scriptErrors.first()));
     }
 
     void otherAddressesAreBlocked()
@@ -147,7 +156,7 @@ private Q_SLOTS:
         file.write("png");
         file.close();
         CoursewareServer other(elsewhere.path());
-        std::atomic<int> otherRequests{0};
+        std::atomic<int> otherRequests { 0 };
         other.setRequestObserver([&](const QString &, int) { ++otherRequests; });
         other.listen();
         const QString otherUrl = QStringLiteral("http://127.0.0.1:%1/x.png").arg(other.port());
@@ -157,18 +166,24 @@ private Q_SLOTS:
         view.load(QUrl(origin() + "/index.html"));
         QTRY_VERIFY_WITH_TIMEOUT(watched->finished > 0, 30000);
 
-        evaluate(view, QStringLiteral("var i = new Image(); i.src = '%1'; fetch('%1').catch(() => {}); true").arg(otherUrl));
+        evaluate(
+            view,
+            QStringLiteral("var i = new Image(); i.src = '%1'; fetch('%1').catch(() => {}); true")
+                .arg(otherUrl));
         QTRY_VERIFY_WITH_TIMEOUT(watched->blocked.contains(QUrl(otherUrl)), 20000);
         // No new windows either: the engine gets none, so what the script
         // holds is a window that is closed at once.
         const int windows = QApplication::topLevelWidgets().size();
-        evaluate(view, QStringLiteral("window.__opened = window.open('%1'); true").arg(origin() + "/index.html"));
+        evaluate(view,
+                 QStringLiteral("window.__opened = window.open('%1'); true")
+                     .arg(origin() + "/index.html"));
         QVERIFY(waitForTruth(view, "window.__opened === null || window.__opened.closed"));
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
         // A link out is refused without taking the course off the screen.
         evaluate(view, QStringLiteral("location.href = '%1'; true").arg(otherUrl));
         QTRY_VERIFY_WITH_TIMEOUT(watched->blocked.count(QUrl(otherUrl)) >= 2, 20000);
-        QVERIFY(waitForTruth(view, "document.readyState === 'complete' && !!document.getElementById('tab-quiz')"));
+        QVERIFY(waitForTruth(
+            view, "document.readyState === 'complete' && !!document.getElementById('tab-quiz')"));
         QCOMPARE(view.url().adjusted(QUrl::RemoveFragment), QUrl(origin() + "/index.html"));
         QCOMPARE(otherRequests.load(), 0);
         QCOMPARE(watched->loadFailures, QStringList());

@@ -13,8 +13,9 @@ class TestHostCli : public QObject
         QProcess p;
         p.start(program(), args);
         if (!p.waitForFinished(30000))
-            return {-1, {}};
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput())};
+            return { -1, {} };
+        return { p.exitCode(),
+                 QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()) };
     }
 
 private Q_SLOTS:
@@ -23,10 +24,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("says");
-        QTest::newRow("bad page") << QStringList{"--page", "nowhere"} << 2 << "unknown page 'nowhere'";
-        QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << "colour";
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--page";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << ORVY_VERSION;
+        QTest::newRow("bad page") << QStringList { "--page", "nowhere" } << 2
+                                  << "unknown page 'nowhere'";
+        QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << "colour";
+        QTest::newRow("help") << QStringList { "--help" } << 0 << "--page";
+        QTest::newRow("version") << QStringList { "--version" } << 0 << ORVY_VERSION;
     }
     void cases()
     {

@@ -1,5 +1,5 @@
 #include "frameless_window.h"
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 #include "window_channel_handler.h"
 #include "window_chrome/orvy_window.h"
 #include "window_chrome/title_bar.h"
@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 #include <QtTest>
+
+using namespace orvy;
 
 // The interface's title bar in the host's real window, through the real
 // channel: what a user's clicks do to the window.

@@ -1,11 +1,13 @@
 #include "frameless_window.h"
-#include "method_channel.h"
+#include "host_api/method_channel.h"
 #include "window_channel_handler.h"
 
 #include <QMouseEvent>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
+
+using namespace orvy;
 
 using Kind = OrvyMethodReply::Kind;
 
@@ -26,10 +28,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("staysVisible");
-        QTest::newRow("isMaximized") << "isMaximized" << int(Kind::Success) << QVariant(false) << true;
-        QTest::newRow("beginDrag without a button") << "beginDrag" << int(Kind::Success) << QVariant() << true;
+        QTest::newRow("isMaximized")
+            << "isMaximized" << int(Kind::Success) << QVariant(false) << true;
+        QTest::newRow("beginDrag without a button")
+            << "beginDrag" << int(Kind::Success) << QVariant() << true;
         QTest::newRow("close") << "close" << int(Kind::Success) << QVariant() << false;
-        QTest::newRow("capital Minimize") << "Minimize" << int(Kind::NotImplemented) << QVariant() << true;
+        QTest::newRow("capital Minimize")
+            << "Minimize" << int(Kind::NotImplemented) << QVariant() << true;
         QTest::newRow("CLOSE") << "CLOSE" << int(Kind::NotImplemented) << QVariant() << true;
         QTest::newRow("drag") << "drag" << int(Kind::NotImplemented) << QVariant() << true;
         QTest::newRow("empty") << "" << int(Kind::NotImplemented) << QVariant() << true;
@@ -96,7 +101,8 @@ private Q_SLOTS:
         OrvyMethodChannel channel(QStringLiteral("orvy/window"));
         OrvyWindowChannel::install(channel, window);
         delete window;
-        for (const char *method : {"minimize", "toggleMaximize", "close", "isMaximized", "beginDrag"})
+        for (const char *method :
+             { "minimize", "toggleMaximize", "close", "isMaximized", "beginDrag" })
             QCOMPARE(int(call(channel, method).kind), int(Kind::NotImplemented));
     }
 
@@ -111,7 +117,8 @@ private Q_SLOTS:
         QTest::newRow("just inside top margin") << QPoint(500, 6) << 0;
         QTest::newRow("bottom") << QPoint(500, 699) << int(Qt::BottomEdge);
         QTest::newRow("top-left corner") << QPoint(2, 2) << int(Qt::TopEdge | Qt::LeftEdge);
-        QTest::newRow("bottom-right corner") << QPoint(997, 697) << int(Qt::BottomEdge | Qt::RightEdge);
+        QTest::newRow("bottom-right corner")
+            << QPoint(997, 697) << int(Qt::BottomEdge | Qt::RightEdge);
     }
     void resizeEdges()
     {
@@ -140,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWindow *handle = window.windowHandle();
         auto move = [handle](QPoint at) {
-            QMouseEvent event(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                              Qt::NoModifier);
+            QMouseEvent event(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(handle, &event);
         };
         move(pos);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "retry_timer.h"
+#include "core/retry_timer.h"
 
 #include <QList>
 
 #include <chrono>
 #include <functional>
+
+namespace orvy {
 
 // A retry timer that never runs by itself: the test reads the pauses asked for
 // and fires the pending one when it chooses.
@@ -50,3 +52,5 @@ public:
 private:
     Record *m_record;
 };
+
+} // namespace orvy

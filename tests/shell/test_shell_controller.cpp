@@ -1,9 +1,9 @@
 #include "fake_retry_timer.h"
 
-#include "api/api_client.h"
-#include "i18n.h"
-#include "palette.h"
-#include "shell_controller.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace orvy;
+
 using namespace std::chrono_literals;
 using OrvyTest::ScopedEnv;
 using OrvyTest::ScriptedHttpServer;
@@ -26,18 +28,18 @@ namespace {
 QJsonObject settingsJson(const QString &language = QStringLiteral("zh-CN"),
                          const QString &theme = QStringLiteral("dark"))
 {
-    return QJsonObject{{"language", language}, {"theme", theme},      {"version", "2.4.1"},
-                       {"platform", "linux-x64"}, {"renderFps", 60}, {"memoryMb", 4096}};
+    return QJsonObject { { "language", language },    { "theme", theme },  { "version", "2.4.1" },
+                         { "platform", "linux-x64" }, { "renderFps", 60 }, { "memoryMb", 4096 } };
 }
 
 QJsonObject healthJson()
 {
-    return QJsonObject{{"ok", true}, {"uiAvailable", true}, {"version", "2.4.1"}};
+    return QJsonObject { { "ok", true }, { "uiAvailable", true }, { "version", "2.4.1" } };
 }
 
 ScriptedReply failing(int status, const QString &message)
 {
-    return ScriptedReply::json(QJsonObject{{"message", message}}, status);
+    return ScriptedReply::json(QJsonObject { { "message", message } }, status);
 }
 
 void writeEndpointFile(const QString &root, const QString &url, const QString &token)
@@ -45,7 +47,7 @@ void writeEndpointFile(const QString &root, const QString &url, const QString &t
     QDir(root).mkpath(QStringLiteral(".ORVY"));
     QFile file(root + QStringLiteral("/.ORVY/ui-backend.json"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(QJsonObject{{"url", url}, {"token", token}}).toJson());
+    file.write(QJsonDocument(QJsonObject { { "url", url }, { "token", token } }).toJson());
 }
 
 // Everything a controller test needs: a server, the environment pointing the
@@ -59,8 +61,8 @@ struct Rig
     {
     }
 
-    ScopedEnv portEnv{"ORVY_UI_PORT", std::nullopt};
-    ScopedEnv tokenEnv{"ORVY_UI_TOKEN", QByteArray("test-token")};
+    ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
+    ScopedEnv tokenEnv { "ORVY_UI_TOKEN", QByteArray("test-token") };
     ScopedEnv baseUrlEnv;
     FakeRetryTimer::Record timer;
     ShellController controller;
@@ -76,7 +78,7 @@ class TestShellController : public QObject
 private Q_SLOTS:
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyPalette::setMode(OrvyThemeMode::Dark);
         OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
@@ -93,7 +95,8 @@ private Q_SLOTS:
 
         QTest::newRow("both answer") << 200 << 200 << true << true << "" << 0;
         QTest::newRow("health fails, settings answer") << 500 << 200 << true << false << "" << 0;
-        QTest::newRow("settings fail, health answers") << 200 << 503 << false << true << "settings broke" << 1000;
+        QTest::newRow("settings fail, health answers")
+            << 200 << 503 << false << true << "settings broke" << 1000;
         QTest::newRow("both fail") << 500 << 503 << false << false << "*" << 1000;
     }
     void startup()
@@ -107,8 +110,9 @@ private Q_SLOTS:
 
         ScriptedHttpServer server;
         QVERIFY(server.listen());
-        server.on("GET", "/api/health", healthStatus == 200 ? ScriptedReply::json(healthJson())
-                                                             : failing(healthStatus, "health broke"));
+        server.on("GET", "/api/health",
+                  healthStatus == 200 ? ScriptedReply::json(healthJson())
+                                      : failing(healthStatus, "health broke"));
         server.on("GET", "/api/settings",
                   settingsStatus == 200 ? ScriptedReply::json(settingsJson("en", "light"))
                                         : failing(settingsStatus, "settings broke"));
@@ -132,7 +136,8 @@ private Q_SLOTS:
             QCOMPARE(rig.controller.backendError(), std::optional<QString>(error));
         }
         if (retryPauseMs) {
-            QCOMPARE(rig.timer.pauses, QList<std::chrono::milliseconds>{std::chrono::milliseconds(retryPauseMs)});
+            QCOMPARE(rig.timer.pauses,
+                     QList<std::chrono::milliseconds> { std::chrono::milliseconds(retryPauseMs) });
             QCOMPARE(rig.controller.retryAttempts(), 1);
             QVERIFY(rig.controller.retryPending());
         } else {
@@ -184,7 +189,7 @@ private Q_SLOTS:
             // Each retry is a full start-up that ends in one notification.
             QTRY_COMPARE(rig.notifications.count(), before + 1);
         }
-        const QList<std::chrono::milliseconds> expected{1s, 2s, 4s, 8s, 16s};
+        const QList<std::chrono::milliseconds> expected { 1s, 2s, 4s, 8s, 16s };
         QCOMPARE(rig.timer.pauses, expected);
         // After the fifth failed retry nothing is left pending.
         QVERIFY(!rig.controller.retryPending());
@@ -200,7 +205,9 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        writeEndpointFile(home.path(), QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), "old-token");
+        writeEndpointFile(home.path(),
+                          QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()),
+                          "old-token");
         ScopedEnv homeEnv("ORVY_UI_HOME", home.path().toUtf8());
         ScopedEnv noBaseUrl("ORVY_UI_BASE_URL", std::nullopt);
         ScopedEnv noPort("ORVY_UI_PORT", std::nullopt);
@@ -276,16 +283,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("modelsRevision");
 
         QTest::newRow("empty message, two models updated")
-            << 200 << QJsonObject{{"message", ""}, {"updatedModels", 2}} << "update.done" << "" << "" << "" << 1.0
-            << 1;
+            << 200 << QJsonObject { { "message", "" }, { "updatedModels", 2 } } << "update.done"
+            << ""
+            << ""
+            << "" << 1.0 << 1;
         QTest::newRow("message, error and launcher notice")
             << 200
-            << QJsonObject{{"message", "Models are current"},
-                           {"error", "one source skipped"},
-                           {"launcherMessage", "Launcher 3.0 is out"}}
-            << "" << "Models are current" << "one source skipped" << "Launcher 3.0 is out" << 1.0 << 0;
-        QTest::newRow("check fails") << 502 << QJsonObject{{"message", "upstream gone"}} << "update.offline" << ""
-                                     << "upstream gone" << "" << 0.0 << 0;
+            << QJsonObject { { "message", "Models are current" },
+                             { "error", "one source skipped" },
+                             { "launcherMessage", "Launcher 3.0 is out" } }
+            << ""
+            << "Models are current"
+            << "one source skipped"
+            << "Launcher 3.0 is out" << 1.0 << 0;
+        QTest::newRow("check fails")
+            << 502 << QJsonObject { { "message", "upstream gone" } } << "update.offline"
+            << ""
+            << "upstream gone"
+            << "" << 0.0 << 0;
     }
     void updateCheck()
     {
@@ -327,7 +342,7 @@ private Q_SLOTS:
     {
         ScriptedHttpServer server;
         QVERIFY(server.listen());
-        ScriptedReply slow = ScriptedReply::json(QJsonObject{{"message", "done"}});
+        ScriptedReply slow = ScriptedReply::json(QJsonObject { { "message", "done" } });
         slow.delay = 200ms;
         server.on("POST", "/api/update/check", slow);
         Rig rig(server.baseUrl());
@@ -392,13 +407,17 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("user");
         QTest::addColumn<QString>("accent");
 
-        const QString unchanged = QColor::fromRgba(OrvyPalette::kDefaultAccent).name(QColor::HexRgb);
-        QTest::newRow("text colour") << 200 << QJsonObject{{"username", "ann"}, {"theme_color", "7C6CFF"}}
-                                     << "#7c6cff";
-        QTest::newRow("no user (401)") << 401 << QJsonObject{{"message", "no user"}} << unchanged;
-        QTest::newRow("colour of another type") << 200 << QJsonObject{{"theme_color", 7}} << unchanged;
-        QTest::newRow("empty colour") << 200 << QJsonObject{{"theme_color", ""}} << unchanged;
-        QTest::newRow("backend error") << 500 << QJsonObject{{"message", "boom"}} << unchanged;
+        const QString unchanged
+            = QColor::fromRgba(OrvyPalette::kDefaultAccent).name(QColor::HexRgb);
+        QTest::newRow("text colour")
+            << 200 << QJsonObject { { "username", "ann" }, { "theme_color", "7C6CFF" } }
+            << "#7c6cff";
+        QTest::newRow("no user (401)")
+            << 401 << QJsonObject { { "message", "no user" } } << unchanged;
+        QTest::newRow("colour of another type")
+            << 200 << QJsonObject { { "theme_color", 7 } } << unchanged;
+        QTest::newRow("empty colour") << 200 << QJsonObject { { "theme_color", "" } } << unchanged;
+        QTest::newRow("backend error") << 500 << QJsonObject { { "message", "boom" } } << unchanged;
     }
     void userColourAtStartup()
     {

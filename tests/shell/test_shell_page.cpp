@@ -1,8 +1,9 @@
 #include "fake_retry_timer.h"
 
-#include "api/api_client.h"
-#include "i18n.h"
-#include "palette.h"
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
@@ -10,7 +11,6 @@
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
-#include "shell_controller.h"
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace orvy;
+
 using namespace std::chrono_literals;
 using OrvyTest::ScopedEnv;
 using OrvyTest::ScriptedHttpServer;
@@ -33,7 +35,10 @@ namespace {
 
 QJsonObject settingsJson()
 {
-    return QJsonObject{{"language", "zh-CN"}, {"theme", "dark"}, {"version", "2.4.1"}, {"platform", "linux-x64"}};
+    return QJsonObject { { "language", "zh-CN" },
+                         { "theme", "dark" },
+                         { "version", "2.4.1" },
+                         { "platform", "linux-x64" } };
 }
 
 // A scripted backend that can be switched on and off between start-ups.
@@ -43,14 +48,16 @@ struct Backend
     {
         server.listen();
         setUp(true);
-        server.on("GET", "/api/user/me", ScriptedReply::json(QJsonObject{{"message", "no user"}}, 401));
+        server.on("GET", "/api/user/me",
+                  ScriptedReply::json(QJsonObject { { "message", "no user" } }, 401));
     }
     void setUp(bool up)
     {
         // Health always answers: a settings failure alone keeps the pages away.
-        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject{{"ok", true}}));
-        server.on("GET", "/api/settings", up ? ScriptedReply::json(settingsJson())
-                                             : ScriptedReply::json(QJsonObject{{"message", "backend asleep"}}, 503));
+        server.on("GET", "/api/health", ScriptedReply::json(QJsonObject { { "ok", true } }));
+        server.on("GET", "/api/settings",
+                  up ? ScriptedReply::json(settingsJson())
+                     : ScriptedReply::json(QJsonObject { { "message", "backend asleep" } }, 503));
     }
     ScriptedHttpServer server;
 };
@@ -68,7 +75,10 @@ struct Shell
     }
     ~Shell() { delete page; }
 
-    void press(int index) { QTest::mouseClick(page->sidebar()->navButtons()[index], Qt::LeftButton); }
+    void press(int index)
+    {
+        QTest::mouseClick(page->sidebar()->navButtons()[index], Qt::LeftButton);
+    }
     QString currentKey() const
     {
         const auto keys = page->pageCacheKeys();
@@ -80,8 +90,8 @@ struct Shell
     }
 
     ScopedEnv tokenEnv;
-    ScopedEnv portEnv{"ORVY_UI_PORT", std::nullopt};
-    ScopedEnv homeEnv{"ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home")};
+    ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
+    ScopedEnv homeEnv { "ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home") };
     ScopedEnv baseUrlEnv;
     FakeRetryTimer::Record timer;
     ShellController controller;
@@ -97,7 +107,7 @@ class TestShellPage : public QObject
 private Q_SLOTS:
     void init()
     {
-        OrvyApi::_resetProcessState();
+        OrvyApi::resetProcessState();
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyColors::setDark(true);
     }
@@ -115,7 +125,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
         ShellBackendDown *down = shell.page->backendDown();
         QCOMPARE(down->errorText(), QString("backend asleep"));
-        QCOMPARE(down->addressText(), T("set.backend") + ": " + backend.server.baseUrl() + " · 缺少会话令牌");
+        QCOMPARE(down->addressText(),
+                 T("set.backend") + ": " + backend.server.baseUrl() + " · 缺少会话令牌");
 
         // The courseware works without the backend; the others wait for it.
         shell.press(1);
@@ -135,7 +146,8 @@ private Q_SLOTS:
 
     void tokenStateOnTheBackendDownScreen()
     {
-        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()), QByteArray("abc"));
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()),
+                    QByteArray("abc"));
         QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
         QVERIFY(shell.page->backendDown()->addressText().endsWith(" · 令牌已就绪"));
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
@@ -153,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(shell.page->currentPage(), home);
         shell.press(2);
         QCOMPARE(shell.page->currentPage(), download);
-        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "2:zh-CN"}));
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList { "0:zh-CN", "2:zh-CN" }));
         // Hidden pages stay alive but are not drawn.
         QVERIFY(!home->isVisible());
         QVERIFY(download->isVisible());
@@ -177,7 +189,7 @@ private Q_SLOTS:
         I18n::setLanguage(QStringLiteral("zh-CN"));
         QCoreApplication::sendEvent(shell.page, &change);
         QCOMPARE(shell.page->currentPage(), chineseSettings);
-        QCOMPARE(shell.page->pageCacheKeys(), (QStringList{"0:zh-CN", "3:zh-CN", "3:en"}));
+        QCOMPARE(shell.page->pageCacheKeys(), (QStringList { "0:zh-CN", "3:zh-CN", "3:en" }));
         QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("设置"));
     }
 
@@ -194,14 +206,15 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(int, shown);
-        std::unique_ptr<QWidget> page(ShellPage::_buildPage(nullptr, index, nullptr));
+        std::unique_ptr<QWidget> page(ShellPage::buildPage(nullptr, index, nullptr));
         QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
     }
 
     void updateBarFollowsTheCheck()
     {
         Backend backend;
-        ScriptedReply slow = ScriptedReply::json(QJsonObject{{"message", ""}, {"launcherMessage", "新版已就绪"}});
+        ScriptedReply slow = ScriptedReply::json(
+            QJsonObject { { "message", "" }, { "launcherMessage", "新版已就绪" } });
         slow.delay = 200ms;
         backend.server.on("POST", "/api/update/check", slow);
         Shell shell(backend.server.baseUrl());
@@ -270,7 +283,8 @@ private Q_SLOTS:
         Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
         for (auto *button : shell.page->findChildren<QAbstractButton *>()) {
             if (button->text().isEmpty())
-                QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->metaObject()->className()));
+                QVERIFY2(!button->accessibleName().isEmpty(),
+                         qPrintable(button->metaObject()->className()));
         }
         QVERIFY(shell.page->titleBar()->closeButton()->accessibleName() == QString("关闭"));
     }

@@ -18,9 +18,11 @@
 
 #include <chrono>
 
+namespace orvy {
+
 BackendProcess::BackendProcess()
 {
-    const QString script = home_.path() + QStringLiteral("/record.sh");
+    const QString script = m_home.path() + QStringLiteral("/record.sh");
     QFile file(script);
     if (file.open(QIODevice::WriteOnly)) {
         // One line per call: the arguments joined by " | ".
@@ -33,14 +35,14 @@ BackendProcess::BackendProcess()
                             | QFileDevice::ExeOwner);
     }
     // Both channels are kept so a test can look through everything printed.
-    process_.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
 BackendProcess::~BackendProcess()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
 }
 
@@ -54,32 +56,32 @@ void BackendProcess::writeSettings(const QJsonObject &settings) const
 
 bool BackendProcess::start(const QProcessEnvironment &extra)
 {
-    if (!home_.isValid())
+    if (!m_home.isValid())
         return false;
-    baseUrl_.clear();
-    token_.clear();
+    m_baseUrl.clear();
+    m_token.clear();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORVY_UI_HOME"), home_.path());
+    env.insert(QStringLiteral("ORVY_UI_HOME"), m_home.path());
     env.insert(QStringLiteral("ORVY_BACKEND_MODEL_HOST"),
-               home_.path() + QStringLiteral("/record.sh"));
-    env.insert(QStringLiteral("ORVY_BACKEND_OPENER"), home_.path() + QStringLiteral("/record.sh"));
+               m_home.path() + QStringLiteral("/record.sh"));
+    env.insert(QStringLiteral("ORVY_BACKEND_OPENER"), m_home.path() + QStringLiteral("/record.sh"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(extra);
-    process_.setProcessEnvironment(env);
-    if (childSetup_)
-        process_.setChildProcessModifier(childSetup_);
+    m_process.setProcessEnvironment(env);
+    if (m_childSetup)
+        m_process.setChildProcessModifier(m_childSetup);
     const QString bin = qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend");
-    process_.start(bin, {});
-    if (!process_.waitForStarted(30000))
+    m_process.start(bin, {});
+    if (!m_process.waitForStarted(30000))
         return false;
     // Ready once it has announced where it listens; the file is read until it
     // is whole, as the program may still be writing it.
     // The wait ends early when the program quits; the endpoint decides success.
     const bool settled = QTest::qWaitFor(
-        [this] { return readEndpoint() || process_.state() == QProcess::NotRunning; }, 30000);
-    return settled && !baseUrl_.isEmpty() && !token_.isEmpty();
+        [this] { return readEndpoint() || m_process.state() == QProcess::NotRunning; }, 30000);
+    return settled && !m_baseUrl.isEmpty() && !m_token.isEmpty();
 }
 
 bool BackendProcess::readEndpoint()
@@ -88,42 +90,42 @@ bool BackendProcess::readEndpoint()
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-    baseUrl_ = o.value(QStringLiteral("url")).toString();
-    token_ = o.value(QStringLiteral("token")).toString().toLatin1();
-    port_ = quint16(o.value(QStringLiteral("port")).toInt());
-    return !baseUrl_.isEmpty() && !token_.isEmpty();
+    m_baseUrl = o.value(QStringLiteral("url")).toString();
+    m_token = o.value(QStringLiteral("token")).toString().toLatin1();
+    m_port = quint16(o.value(QStringLiteral("port")).toInt());
+    return !m_baseUrl.isEmpty() && !m_token.isEmpty();
 }
 
 void BackendProcess::collectOutput()
 {
     // A new start clears what the process object holds, so it is kept here.
-    output_ += process_.readAll();
+    m_output += m_process.readAll();
 }
 
 int BackendProcess::terminate()
 {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(20000)) {
-            process_.kill();
-            process_.waitForFinished(10000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(20000)) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
             collectOutput();
             return -1;
         }
     }
     collectOutput();
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 void BackendProcess::killHard()
 {
-    process_.kill();
-    process_.waitForFinished(10000);
+    m_process.kill();
+    m_process.waitForFinished(10000);
     collectOutput();
     QFile::remove(endpointFile());
-    baseUrl_.clear();
-    token_.clear();
-    port_ = 0;
+    m_baseUrl.clear();
+    m_token.clear();
+    m_port = 0;
 }
 
 QStringList BackendProcess::recordedCalls() const
@@ -153,12 +155,12 @@ HttpResult decode(int status, const QByteArray &body, const QByteArray &contentT
 QCoro::Task<HttpResult> BackendProcess::request(QByteArray method, QString path, QByteArray body,
                                                 OrvyTest::HeaderList headers, bool withToken)
 {
-    QNetworkRequest request(QUrl(baseUrl_ + path));
+    QNetworkRequest request(QUrl(m_baseUrl + path));
     if (withToken)
-        request.setRawHeader("X-ORVY-UI-Token", token_);
+        request.setRawHeader("X-ORVY-UI-Token", m_token);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    QNetworkReply *reply = network_.sendCustomRequest(request, method, body);
+    QNetworkReply *reply = m_network.sendCustomRequest(request, method, body);
     co_await qCoro(reply).waitForFinished();
     HttpResult result
         = decode(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
@@ -211,7 +213,7 @@ HttpResult BackendProcess::del(const QString &path)
 HttpResult BackendProcess::sendRaw(const QByteArray &request)
 {
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port_);
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
     if (!socket.waitForConnected(10000))
         return {};
     socket.write(request);
@@ -238,3 +240,5 @@ HttpResult BackendProcess::sendRaw(const QByteArray &request)
     const int status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
     return decode(status, headerEnd >= 0 ? data.mid(headerEnd + 4, length) : QByteArray(), {});
 }
+
+} // namespace orvy

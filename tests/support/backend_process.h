@@ -17,6 +17,8 @@
 
 class QJsonObject;
 
+namespace orvy {
+
 // One reply of the backend as the test sees it. The fixture stays outside the
 // OrvyTest namespace because the download bench uses it too.
 struct HttpResult
@@ -52,20 +54,20 @@ public:
     // start waits for a fresh one.
     void killHard();
 
-    QString home() const { return home_.path(); }
-    QString dataRoot() const { return home_.path() + QStringLiteral("/.ORVY"); }
-    QString recordFile() const { return home_.path() + QStringLiteral("/calls.txt"); }
+    QString home() const { return m_home.path(); }
+    QString dataRoot() const { return m_home.path() + QStringLiteral("/.ORVY"); }
+    QString recordFile() const { return m_home.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
-    QString baseUrl() const { return baseUrl_; }
-    quint16 port() const { return port_; }
+    QString baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return m_port; }
     // The running program's process id, or 0.
-    qint64 processId() const { return process_.processId(); }
+    qint64 processId() const { return m_process.processId(); }
     // Runs in the child between fork and exec at the next starts (for example
     // to give it the open-file limit of a stock desktop session).
-    void setChildSetup(std::function<void()> setup) { childSetup_ = std::move(setup); }
-    QByteArray token() const { return token_; }
+    void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
+    QByteArray token() const { return m_token; }
     // Everything the program printed, on either channel, up to its last stop.
-    QByteArray output() const { return output_; }
+    QByteArray output() const { return m_output; }
 
     // Writes .ORVY/settings.json before the start (sources, update repository).
     void writeSettings(const QJsonObject &settings) const;
@@ -90,12 +92,14 @@ private:
     bool readEndpoint();
     void collectOutput();
 
-    QTemporaryDir home_;
-    QProcess process_;
-    QNetworkAccessManager network_;
-    QString baseUrl_;
-    QByteArray token_;
-    quint16 port_ = 0;
-    QByteArray output_;
-    std::function<void()> childSetup_;
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QNetworkAccessManager m_network;
+    QString m_baseUrl;
+    QByteArray m_token;
+    quint16 m_port = 0;
+    QByteArray m_output;
+    std::function<void()> m_childSetup;
 };
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+namespace orvy {
+
 namespace OrvyTest {
 
 quint16 closedPort()
@@ -15,3 +17,5 @@ quint16 closedPort()
 }
 
 } // namespace OrvyTest
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace orvy {
+
 namespace OrvyTest {
 
 // A loopback port nothing listens on: taken from the system, then let go, so a
@@ -9,3 +11,5 @@ namespace OrvyTest {
 quint16 closedPort();
 
 } // namespace OrvyTest
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace orvy {
+
 namespace OrvyTest {
 
 ScopedEnv::ScopedEnv(const char *name, std::optional<QByteArray> value)
@@ -24,3 +26,5 @@ ScopedEnv::~ScopedEnv()
 }
 
 } // namespace OrvyTest
+
+} // namespace orvy

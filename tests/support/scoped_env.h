@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 namespace OrvyTest {
 
 // Sets (or, with nullopt, unsets) one environment variable for the life of
@@ -23,3 +25,5 @@ private:
 };
 
 } // namespace OrvyTest
+
+} // namespace orvy

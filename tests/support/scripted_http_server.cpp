@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #endif
 
+namespace orvy {
+
 namespace OrvyTest {
 namespace {
 
@@ -23,17 +25,28 @@ QByteArray scriptKey(const QByteArray &method, const QByteArray &path)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -52,7 +65,7 @@ void resetConnection(QTcpSocket *socket)
 #ifdef Q_OS_UNIX
     const qintptr descriptor = socket->socketDescriptor();
     if (descriptor >= 0) {
-        struct linger immediate = {1, 0};
+        struct linger immediate = { 1, 0 };
         ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
     }
 #endif
@@ -78,13 +91,14 @@ ScriptedReply ScriptedReply::json(const QJsonValue &value, int status)
 {
     ScriptedReply reply;
     reply.status = status;
-    reply.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    reply.headers = { { "Content-Type", "application/json; charset=utf-8" } };
     if (value.isObject())
         reply.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     else if (value.isArray())
         reply.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     else {
-        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        const QByteArray wrapped
+            = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
         reply.body = wrapped.mid(1, wrapped.size() - 2);
     }
     return reply;
@@ -137,7 +151,8 @@ void ScriptedHttpServer::close()
     }
 }
 
-void ScriptedHttpServer::on(const QByteArray &method, const QByteArray &path, const ScriptedReply &reply)
+void ScriptedHttpServer::on(const QByteArray &method, const QByteArray &path,
+                            const ScriptedReply &reply)
 {
     on(method, path, Handler([reply](const ScriptedRequest &) { return reply; }));
 }
@@ -191,7 +206,7 @@ void ScriptedHttpServer::processBuffer(QTcpSocket *socket)
                 continue;
             const QByteArray name = line.left(colon).trimmed();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            request.headers.append({name, value});
+            request.headers.append({ name, value });
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
                 contentLength = value.toLongLong();
         }
@@ -212,10 +227,10 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const ScriptedRequest &reque
     const auto script = m_scripts.constFind(scriptKey(request.method, request.path));
     const ScriptedReply reply = script != m_scripts.constEnd()
         ? (*script)(request)
-        : ScriptedReply::json(QJsonObject{{QStringLiteral("message"),
-                                           QStringLiteral("no script for %1 %2")
-                                               .arg(QString::fromLatin1(request.method),
-                                                    QString::fromLatin1(request.path))}},
+        : ScriptedReply::json(QJsonObject { { QStringLiteral("message"),
+                                              QStringLiteral("no script for %1 %2")
+                                                  .arg(QString::fromLatin1(request.method),
+                                                       QString::fromLatin1(request.path)) } },
                               404);
     const bool closeAfter = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
     if (reply.delay.count() <= 0) {
@@ -240,7 +255,8 @@ void ScriptedHttpServer::writeReply(QTcpSocket *socket, const ScriptedReply &rep
         socket->deleteLater();
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' '
+        + reasonPhrase(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     if (!hasHeaderIn(reply.headers, "Content-Length"))
@@ -262,3 +278,5 @@ void ScriptedHttpServer::writeReply(QTcpSocket *socket, const ScriptedReply &rep
 }
 
 } // namespace OrvyTest
+
+} // namespace orvy

@@ -14,6 +14,8 @@
 class QTcpServer;
 class QTcpSocket;
 
+namespace orvy {
+
 namespace OrvyTest {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -47,7 +49,7 @@ struct ScriptedReply
     int status = 200;
     HeaderList headers; // Content-Length is added unless given here
     QByteArray body;
-    std::chrono::milliseconds delay{0}; // wait before writing anything
+    std::chrono::milliseconds delay { 0 }; // wait before writing anything
     Ending ending = Ending::Complete;
     qsizetype bytesBeforeStall = 0;
 
@@ -112,3 +114,5 @@ private:
 };
 
 } // namespace OrvyTest
+
+} // namespace orvy

@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+namespace orvy {
+
 // Runs a QCoro task to its end from a plain test function.
 //
 //   auto result = OrvyTest::runTask(api.settings());
@@ -28,8 +30,7 @@
 // Unlike QCoro::waitFor, a task that throws is reported, not left hanging.
 namespace OrvyTest {
 
-template<typename T>
-struct TaskResult
+template<typename T> struct TaskResult
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -40,8 +41,7 @@ struct TaskResult
     bool succeeded() const { return finished && !error; }
 
     // The exception, when the task threw one of type E (or derived from it).
-    template<typename E>
-    std::optional<E> failure() const
+    template<typename E> std::optional<E> failure() const
     {
         if (!error)
             return std::nullopt;
@@ -84,8 +84,7 @@ struct TaskResult
 
 namespace detail {
 
-template<typename T>
-struct RunState
+template<typename T> struct RunState
 {
     TaskResult<T> result;
     QEventLoop *loop = nullptr;
@@ -114,7 +113,8 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> state)
 } // namespace detail
 
 template<typename T>
-TaskResult<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+TaskResult<T> runTask(QCoro::Task<T> task,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
     auto state = std::make_shared<detail::RunState<T>>();
     QEventLoop loop;
@@ -131,3 +131,5 @@ TaskResult<T> runTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = 
 }
 
 } // namespace OrvyTest
+
+} // namespace orvy

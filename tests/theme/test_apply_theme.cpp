@@ -1,6 +1,6 @@
 // The theme installed on a real application: style hints, palette, the style
 // sheet's button looks as painted, and the scroll behaviour on scroll areas.
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/apply_theme.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -18,6 +18,8 @@
 #include <QScroller>
 #include <QStyleOption>
 #include <QtTest>
+
+using namespace orvy;
 
 namespace {
 
@@ -131,8 +133,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCOMPARE(bar.height(), 4);
         const QImage image = bar.grab().toImage();
-        QCOMPARE(image.pixelColor(40, 2), QColor::fromRgb(0x8FB6FF));  // accent
-        QCOMPARE(image.pixelColor(160, 2), QColor::fromRgb(0x1A2434)); // surfaceAlt track in the dark theme
+        QCOMPARE(image.pixelColor(40, 2), QColor::fromRgb(0x8FB6FF)); // accent
+        QCOMPARE(image.pixelColor(160, 2),
+                 QColor::fromRgb(0x1A2434)); // surfaceAlt track in the dark theme
         orvySetProgressHeight(&bar, 6);
         QCOMPARE(bar.height(), 6);
 
@@ -175,7 +178,8 @@ private Q_SLOTS:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(OrvyScrollBehavior::isApplied(&list));
-        const QScrollerProperties props = QScroller::scroller(list.viewport())->scrollerProperties();
+        const QScrollerProperties props
+            = QScroller::scroller(list.viewport())->scrollerProperties();
         const auto off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
         QCOMPARE(props.scrollMetric(QScrollerProperties::VerticalOvershootPolicy), off);
         QCOMPARE(props.scrollMetric(QScrollerProperties::HorizontalOvershootPolicy), off);

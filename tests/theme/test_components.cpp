@@ -1,6 +1,6 @@
 // The shared components as real widgets: what they lay out and what they
 // paint, in both themes.
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/components.h"
 
 #include <QApplication>
@@ -10,18 +10,25 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace orvy;
+
 namespace {
 
 int heightAt(QWidget *widget, int width)
 {
-    return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    return widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                       : widget->sizeHint().height();
 }
 
 // A solid block that fills whatever space it is given.
 class Block : public QWidget
 {
 public:
-    explicit Block(QColor colour) : m_colour(colour) { setMinimumSize(10, 10); }
+    explicit Block(QColor colour)
+        : m_colour(colour)
+    {
+        setMinimumSize(10, 10);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
@@ -49,7 +56,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shown");
         QTest::newRow("absent") << std::optional<QString>() << false;
         QTest::newRow("empty") << std::optional<QString>(QString()) << false;
-        QTest::newRow("text") << std::optional<QString>(QStringLiteral("All models on this computer")) << true;
+        QTest::newRow("text") << std::optional<QString>(
+            QStringLiteral("All models on this computer"))
+                              << true;
     }
 
     void pageHeaderSubtitleGap()
@@ -67,7 +76,8 @@ private Q_SLOTS:
     void pageHeaderTrailingSitsTwoLower()
     {
         auto *trailing = new QPushButton(QStringLiteral("Refresh"));
-        OrvyPageHeader header(QStringLiteral("Downloads"), QStringLiteral("3 models ready"), trailing);
+        OrvyPageHeader header(QStringLiteral("Downloads"), QStringLiteral("3 models ready"),
+                              trailing);
         header.resize(600, heightAt(&header, 600));
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -80,9 +90,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("subtitle");
         QTest::addColumn<int>("height");
-        QTest::newRow("absent") << std::optional<QString>() << 21;              // 15 × 1.4
+        QTest::newRow("absent") << std::optional<QString>() << 21; // 15 × 1.4
         QTest::newRow("empty") << std::optional<QString>(QString()) << 21 + 4 + 18; // + 12 × 1.5
-        QTest::newRow("text") << std::optional<QString>(QStringLiteral("From the built-in source")) << 21 + 4 + 18;
+        QTest::newRow("text") << std::optional<QString>(QStringLiteral("From the built-in source"))
+                              << 21 + 4 + 18;
     }
 
     void sectionTitleEmptyVersusAbsentSubtitle()
@@ -102,10 +113,12 @@ private Q_SLOTS:
         // Title line 14 × 1.45 → 21, beside the 34-high tile, which wins.
         QTest::newRow("title only") << std::optional<QString>() << false << 34;
         QTest::newRow("empty detail") << std::optional<QString>(QString()) << false << 34;
-        QTest::newRow("detail") << std::optional<QString>(QStringLiteral("Cannot reach the backend")) << false
-                                << 21 + 6 + 20;
-        QTest::newRow("detail and action") << std::optional<QString>(QStringLiteral("Cannot reach the backend"))
-                                           << true << 21 + 6 + 20 + 12 + 40;
+        QTest::newRow("detail") << std::optional<QString>(
+            QStringLiteral("Cannot reach the backend"))
+                                << false << 21 + 6 + 20;
+        QTest::newRow("detail and action")
+            << std::optional<QString>(QStringLiteral("Cannot reach the backend")) << true
+            << 21 + 6 + 20 + 12 + 40;
     }
 
     void messageDetailGap()
@@ -114,7 +127,8 @@ private Q_SLOTS:
         QFETCH(bool, withAction);
         QFETCH(int, contentHeight);
         QAbstractButton *action = withAction ? new QPushButton(QStringLiteral("Retry")) : nullptr;
-        OrvyMessage message({QStringLiteral("Error"), detail, QStringLiteral("cloud_off"), &OrvyColors::danger, action});
+        OrvyMessage message({ QStringLiteral("Error"), detail, QStringLiteral("cloud_off"),
+                              &OrvyColors::danger, action });
         QCOMPARE(message.detailText() != nullptr, detail && !detail->isEmpty());
         // The button keeps its own behaviour and gets the outlined look.
         if (action)
@@ -131,8 +145,9 @@ private Q_SLOTS:
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *row = new OrvyFieldRow(QStringLiteral("Folder where downloaded teaching models are kept"),
-                                     QStringLiteral("/home/teacher/.ORVY/model"), true);
+        auto *row
+            = new OrvyFieldRow(QStringLiteral("Folder where downloaded teaching models are kept"),
+                               QStringLiteral("/home/teacher/.ORVY/model"), true);
         layout->addWidget(row);
         layout->addStretch(1);
         host.resize(520, 300);
@@ -158,14 +173,16 @@ private Q_SLOTS:
         OrvyFieldRow row(QStringLiteral("Models"), path, true);
         QCOMPARE(row.valueText()->minimumSizeHint().width(), 0);
         QVERIFY(row.valueText()->lineCount(200) >= 3);
-        QCOMPARE(row.valueText()->heightForWidth(200), row.valueText()->lineCount(200) * 21); // 13 × 1.55
+        QCOMPARE(row.valueText()->heightForWidth(200),
+                 row.valueText()->lineCount(200) * 21); // 13 × 1.55
     }
 
     void selectableValueCopies()
     {
         QWidget host;
         auto *layout = new QVBoxLayout(&host);
-        auto *row = new OrvyFieldRow(QStringLiteral("API"), QStringLiteral("http://127.0.0.1:17890"), true);
+        auto *row = new OrvyFieldRow(QStringLiteral("API"),
+                                     QStringLiteral("http://127.0.0.1:17890"), true);
         auto *plain = new OrvyFieldRow(QStringLiteral("Version"), QStringLiteral("1.0.0"), false);
         layout->addWidget(row);
         layout->addWidget(plain);
@@ -176,8 +193,11 @@ private Q_SLOTS:
 
         // Dragging across the start of the value selects what it crossed.
         QTest::mousePress(value, Qt::LeftButton, {}, QPoint(0, 8));
-        QTest::mouseMove(value, QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
-        QTest::mouseRelease(value, Qt::LeftButton, {}, QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
+        QTest::mouseMove(value,
+                         QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
+        QTest::mouseRelease(
+            value, Qt::LeftButton, {},
+            QPoint(value->fontMetrics().horizontalAdvance(QStringLiteral("http")), 8));
         QCOMPARE(value->selectedText(), QStringLiteral("http"));
 
         value->setFocus();
@@ -225,7 +245,7 @@ private Q_SLOTS:
     void cardClipping()
     {
         QFETCH(bool, clip);
-        OrvyCard card(new Block(Qt::red), OrvyCard::Options{QMargins(), std::nullopt, clip});
+        OrvyCard card(new Block(Qt::red), OrvyCard::Options { QMargins(), std::nullopt, clip });
         card.resize(120, 80);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
@@ -244,13 +264,14 @@ private Q_SLOTS:
     void cardPaddingInsideBorder()
     {
         auto *content = new Block(Qt::green);
-        OrvyCard card(content, OrvyCard::Options{});
+        OrvyCard card(content, OrvyCard::Options {});
         card.resize(300, 200);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         QCOMPARE(content->geometry(), QRect(21, 21, 300 - 42, 200 - 42));
         QCOMPARE(card.borderColour(), OrvyColors::line());
-        OrvyCard bordered(new Block(Qt::green), OrvyCard::Options{{}, OrvyColorRef(&OrvyColors::accent), false});
+        OrvyCard bordered(new Block(Qt::green),
+                          OrvyCard::Options { {}, OrvyColorRef(&OrvyColors::accent), false });
         QCOMPARE(bordered.borderColour(), OrvyColors::accent());
     }
 

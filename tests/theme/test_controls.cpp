@@ -1,6 +1,6 @@
 // The controls Qt Widgets lacks, driven as a user would: clicks, keys, wheel
 // turns, and pictures fetched from real files.
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/component_themes.h"
 #include "theme/controls.h"
 
@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace orvy;
+
 namespace {
 
 // Opens when told to; a refresh handler waits for it.
@@ -30,8 +32,8 @@ Q_SIGNALS:
 QWheelEvent wheelUp(QWidget *target, int notches = 1)
 {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    return QWheelEvent(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    return QWheelEvent(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
 }
 
 } // namespace
@@ -126,12 +128,13 @@ private Q_SLOTS:
         const QPoint track = on ? QPoint(9, 16) : QPoint(40, 16);
         QCOMPARE(image.pixelColor(track), on ? theme.trackOn : theme.trackOff);
         // The thumb's centre.
-        QCOMPARE(image.pixelColor(on ? QPoint(36, 16) : QPoint(16, 16)), on ? theme.thumbOn : theme.thumbOff);
+        QCOMPARE(image.pixelColor(on ? QPoint(36, 16) : QPoint(16, 16)),
+                 on ? theme.thumbOn : theme.thumbOff);
     }
 
     void segmentedButtonsPaintSelection()
     {
-        OrvySegmentedButtons seg({{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}}, 1);
+        OrvySegmentedButtons seg({ { QStringLiteral("A"), {} }, { QStringLiteral("B"), {} } }, 1);
         seg.resize(200, 36);
         const QImage image = seg.grab().toImage();
         const QRect selected = seg.segmentRect(1);
@@ -141,10 +144,11 @@ private Q_SLOTS:
 
     void segmentedSelectsByClick()
     {
-        OrvySegmentedButtons seg({{QStringLiteral("Dark"), QStringLiteral("dark_mode")},
-                                  {QStringLiteral("Light"), QStringLiteral("light_mode")},
-                                  {QStringLiteral("System"), QStringLiteral("brightness_auto")}},
-                                 0);
+        OrvySegmentedButtons seg(
+            { { QStringLiteral("Dark"), QStringLiteral("dark_mode") },
+              { QStringLiteral("Light"), QStringLiteral("light_mode") },
+              { QStringLiteral("System"), QStringLiteral("brightness_auto") } },
+            0);
         seg.resize(seg.sizeHint());
         seg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&seg));
@@ -184,7 +188,9 @@ private Q_SLOTS:
         QFETCH(int, start);
         QFETCH(int, key);
         QFETCH(int, end);
-        OrvySegmentedButtons seg({{QStringLiteral("A"), {}}, {QStringLiteral("B"), {}}, {QStringLiteral("C"), {}}},
+        OrvySegmentedButtons seg({ { QStringLiteral("A"), {} },
+                                   { QStringLiteral("B"), {} },
+                                   { QStringLiteral("C"), {} } },
                                  start);
         seg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&seg));
@@ -225,11 +231,12 @@ private Q_SLOTS:
         page.resize(400, 300);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        for (const bool dark : {true, false}) {
+        for (const bool dark : { true, false }) {
             OrvyColors::setDark(dark);
             OrvyToast *toast = OrvyToast::showText(&page, QStringLiteral("x"), 60000);
             const QImage image = toast->grab().toImage();
-            QCOMPARE(image.pixelColor(image.width() / 2, 2), QColor::fromRgb(dark ? 0x1D2739 : 0x0E1522));
+            QCOMPARE(image.pixelColor(image.width() / 2, 2),
+                     QColor::fromRgb(dark ? 0x1D2739 : 0x0E1522));
         }
     }
 
@@ -466,9 +473,10 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QCoro::Task<bool> asked = OrvyDialog::confirm(page, QStringLiteral("确认删除"),
-                                                      QStringLiteral("Delete “Seasons”? This cannot be undone."),
-                                                      QStringLiteral("Cancel"), QStringLiteral("Delete"));
+        QCoro::Task<bool> asked
+            = OrvyDialog::confirm(page, QStringLiteral("确认删除"),
+                                  QStringLiteral("Delete “Seasons”? This cannot be undone."),
+                                  QStringLiteral("Cancel"), QStringLiteral("Delete"));
         auto *dialog = window.findChild<OrvyDialog *>();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->geometry(), window.rect());

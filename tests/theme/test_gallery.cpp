@@ -9,7 +9,10 @@ class TestGallery : public QObject
 {
     Q_OBJECT
 
-    static QString program() { return qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-gallery"); }
+    static QString program()
+    {
+        return qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-gallery");
+    }
 
     static QProcess *run(QObject *parent, const QStringList &arguments)
     {
@@ -26,10 +29,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QRgb>("background");
-        QTest::newRow("dark") << QStringList{QStringLiteral("--dark")} << QRgb(0xFF080B12);
-        QTest::newRow("light, violet") << QStringList{QStringLiteral("--light"), QStringLiteral("--accent"),
-                                                      QStringLiteral("#7C6CFF")}
-                                       << QRgb(0xFFF3F6FB);
+        QTest::newRow("dark") << QStringList { QStringLiteral("--dark") } << QRgb(0xFF080B12);
+        QTest::newRow("light, violet")
+            << QStringList { QStringLiteral("--light"), QStringLiteral("--accent"),
+                             QStringLiteral("#7C6CFF") }
+            << QRgb(0xFFF3F6FB);
     }
 
     void rendersScreenshot()
@@ -38,8 +42,11 @@ private Q_SLOTS:
         QFETCH(QRgb, background);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("gallery.png"));
-        QProcess *process = run(this, options + QStringList{QStringLiteral("--width"), QStringLiteral("1000"),
-                                                            QStringLiteral("--screenshot"), file});
+        QProcess *process
+            = run(this,
+                  options
+                      + QStringList { QStringLiteral("--width"), QStringLiteral("1000"),
+                                      QStringLiteral("--screenshot"), file });
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitCode(), 0);
         const QImage image(file);
@@ -54,12 +61,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("message");
-        QTest::newRow("bad accent") << QStringList{QStringLiteral("--accent"), QStringLiteral("#GG0000")}
-                                    << QStringLiteral("--accent");
-        QTest::newRow("both themes") << QStringList{QStringLiteral("--dark"), QStringLiteral("--light")}
-                                     << QStringLiteral("--dark and --light");
-        QTest::newRow("bad width") << QStringList{QStringLiteral("--width"), QStringLiteral("wide")}
-                                   << QStringLiteral("--width");
+        QTest::newRow("bad accent")
+            << QStringList { QStringLiteral("--accent"), QStringLiteral("#GG0000") }
+            << QStringLiteral("--accent");
+        QTest::newRow("both themes")
+            << QStringList { QStringLiteral("--dark"), QStringLiteral("--light") }
+            << QStringLiteral("--dark and --light");
+        QTest::newRow("bad width")
+            << QStringList { QStringLiteral("--width"), QStringLiteral("wide") }
+            << QStringLiteral("--width");
     }
 
     void refusesBadOptions()
@@ -69,7 +79,8 @@ private Q_SLOTS:
         QProcess *process = run(this, options);
         QVERIFY(process->waitForFinished(60000));
         QCOMPARE(process->exitCode(), 2);
-        QVERIFY2(QString::fromUtf8(process->readAllStandardError()).contains(message), qPrintable(message));
+        QVERIFY2(QString::fromUtf8(process->readAllStandardError()).contains(message),
+                 qPrintable(message));
     }
 };
 

@@ -1,7 +1,7 @@
 // The theme's colours worked out from the tokens and the accent, checked as
 // plain values: button looks per state, the light theme's darkened primary,
 // on-fill text, pill blends, and the resources the theme depends on.
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/components/orvy_pill.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
@@ -10,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QtTest>
+
+using namespace orvy;
 
 namespace {
 
@@ -44,10 +46,10 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("pressed");
         QTest::addColumn<QColor>("disabled");
         QTest::addColumn<QColor>("text");
-        QTest::newRow("dark") << true << rgb(0x8FB6FF) << rgb(0x96BBFF) << rgb(0x9EC0FF) << rgb(0x93B8FF)
-                              << rgb(0x0A1226);
-        QTest::newRow("light") << false << rgb(0x337AFF) << rgb(0x2F71ED) << rgb(0x2B68DB) << rgb(0x3075F4)
-                               << rgb(0xFFFFFF);
+        QTest::newRow("dark") << true << rgb(0x8FB6FF) << rgb(0x96BBFF) << rgb(0x9EC0FF)
+                              << rgb(0x93B8FF) << rgb(0x0A1226);
+        QTest::newRow("light") << false << rgb(0x337AFF) << rgb(0x2F71ED) << rgb(0x2B68DB)
+                               << rgb(0x3075F4) << rgb(0xFFFFFF);
     }
 
     void filledButtonStates()
@@ -62,20 +64,21 @@ private Q_SLOTS:
         const OrvyButtonStyle &s = theme.filledButton;
         using State = OrvyButtonStyle::State;
 
-        QCOMPARE(s.resolve(State{}).background, normal);
-        QCOMPARE(s.resolve(State{.hovered = true}).background, hovered);
-        QCOMPARE(s.resolve(State{.focused = true}).background, hovered);
-        QCOMPARE(s.resolve(State{.pressed = true, .hovered = true}).background, pressed);
-        QCOMPARE(s.resolve(State{.disabled = true, .pressed = true, .hovered = true}).background, disabled);
-        QCOMPARE(s.resolve(State{}).foreground, text);
-        QCOMPARE(s.resolve(State{.hovered = true}).foreground, text);
+        QCOMPARE(s.resolve(State {}).background, normal);
+        QCOMPARE(s.resolve(State { .hovered = true }).background, hovered);
+        QCOMPARE(s.resolve(State { .focused = true }).background, hovered);
+        QCOMPARE(s.resolve(State { .pressed = true, .hovered = true }).background, pressed);
+        QCOMPARE(s.resolve(State { .disabled = true, .pressed = true, .hovered = true }).background,
+                 disabled);
+        QCOMPARE(s.resolve(State {}).foreground, text);
+        QCOMPARE(s.resolve(State { .hovered = true }).foreground, text);
 
         const OrvyThemeColors &c = theme.colors;
-        QCOMPARE(s.resolve(State{.disabled = true}).foreground, c.faint);
+        QCOMPARE(s.resolve(State { .disabled = true }).foreground, c.faint);
         // The filled button's border is its fill, a stronger line while hovered.
-        QCOMPARE(s.resolve(State{}).border, std::optional(normal));
-        QCOMPARE(s.resolve(State{.hovered = true}).border, std::optional(c.lineStrong));
-        QCOMPARE(s.resolve(State{.disabled = true}).border, std::optional(c.line));
+        QCOMPARE(s.resolve(State {}).border, std::optional(normal));
+        QCOMPARE(s.resolve(State { .hovered = true }).border, std::optional(c.lineStrong));
+        QCOMPARE(s.resolve(State { .disabled = true }).border, std::optional(c.line));
         // The per-state fields the style sheet is written from agree.
         QCOMPARE(s.hovered.background, hovered);
         QCOMPARE(s.pressed.background, pressed);
@@ -93,7 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         const OrvyTheme theme = buildOrvyTheme(brightness(dark));
-        const auto look = theme.outlinedButton.resolve({.disabled = true, .hovered = true});
+        const auto look = theme.outlinedButton.resolve({ .disabled = true, .hovered = true });
         QCOMPARE(look.background.alpha(), 0);
         QCOMPARE(look.foreground, theme.colors.faint);
         QCOMPARE(look.border, std::optional(theme.colors.line));
@@ -102,17 +105,19 @@ private Q_SLOTS:
         QCOMPARE(normal.background.alpha(), 0);
         QCOMPARE(normal.foreground, theme.colors.ink);
         QCOMPARE(normal.border, std::optional(theme.colors.lineStrong));
-        QCOMPARE(theme.outlinedButton.resolve({.hovered = true}).background, theme.colors.surfaceAlt);
-        QCOMPARE(theme.outlinedButton.resolve({.pressed = true}).background, theme.colors.surfaceHover);
+        QCOMPARE(theme.outlinedButton.resolve({ .hovered = true }).background,
+                 theme.colors.surfaceAlt);
+        QCOMPARE(theme.outlinedButton.resolve({ .pressed = true }).background,
+                 theme.colors.surfaceHover);
     }
 
     void buttonWithoutBorderHasNone()
     {
         const OrvyThemeColors c = OrvyThemeColors::forBrightness(OrvyBrightness::Dark);
-        const OrvyButtonStyle s = buttonStyle(c, {c.surfaceAlt, c.ink, std::nullopt, false});
+        const OrvyButtonStyle s = buttonStyle(c, { c.surfaceAlt, c.ink, std::nullopt, false });
         QVERIFY(!s.resolve({}).border.has_value());
-        QVERIFY(!s.resolve({.hovered = true}).border.has_value());
-        QVERIFY(!s.resolve({.disabled = true}).border.has_value());
+        QVERIFY(!s.resolve({ .hovered = true }).border.has_value());
+        QVERIFY(!s.resolve({ .disabled = true }).border.has_value());
     }
 
     void onFillFollowsAccentLuminance_data()
@@ -220,8 +225,9 @@ private Q_SLOTS:
     void textStylesCarryChineseFallbacks()
     {
         const OrvyTheme t = buildOrvyTheme(OrvyBrightness::Dark);
-        const QStringList expected{QStringLiteral("PingFang SC"), QStringLiteral("Hiragino Sans GB"),
-                                   QStringLiteral("Noto Sans CJK SC")};
+        const QStringList expected { QStringLiteral("PingFang SC"),
+                                     QStringLiteral("Hiragino Sans GB"),
+                                     QStringLiteral("Noto Sans CJK SC") };
         for (const OrvyTextStyle &style : t.text) {
             const QStringList families = style.font.families();
             QVERIFY2(families.size() >= 3, qPrintable(families.join(u',')));
@@ -232,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(headline.font.weight(), QFont::DemiBold);
         QCOMPARE(headline.colour, std::optional(t.colors.ink));
         QVERIFY(!orvyTextStyle(t.text, OrvyTextRole::LabelLarge).colour.has_value());
-        QCOMPARE(orvyTextStyle(t.text, OrvyTextRole::BodyMedium).colour, std::optional(t.colors.muted));
+        QCOMPARE(orvyTextStyle(t.text, OrvyTextRole::BodyMedium).colour,
+                 std::optional(t.colors.muted));
         QCOMPARE(orvyTextStyle(t.text, OrvyTextRole::BodySmall).lineHeightPx(), 19);
     }
 
@@ -274,7 +281,8 @@ private Q_SLOTS:
         QVERIFY(!OrvyIcon::has(QStringLiteral("no_such_symbol")));
         // A drawn symbol leaves ink on the pixmap; an unknown one leaves none.
         const QImage drawn = OrvyIcon::pixmap(QStringLiteral("dashboard"), 24, Qt::red).toImage();
-        const QImage blank = OrvyIcon::pixmap(QStringLiteral("no_such_symbol"), 24, Qt::red).toImage();
+        const QImage blank
+            = OrvyIcon::pixmap(QStringLiteral("no_such_symbol"), 24, Qt::red).toImage();
         auto inked = [](const QImage &image) {
             int count = 0;
             for (int y = 0; y < image.height(); ++y)

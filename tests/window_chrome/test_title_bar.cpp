@@ -1,10 +1,12 @@
-#include "method_channel.h"
-#include "palette.h"
+#include "core/palette.h"
+#include "host_api/method_channel.h"
 #include "window_chrome/orvy_window.h"
 #include "window_chrome/title_bar.h"
 #include "window_chrome/window_button.h"
 
 #include <QtTest>
+
+using namespace orvy;
 
 // The title bar drives the host only through channel "orvy/window": every
 // button sends its one method name, a drag sends "beginDrag" once, and
@@ -51,8 +53,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCOMPARE(bar.height(), 38);
         QCOMPARE(bar.title(), QStringLiteral("Brisvel ORVY"));
-        const QList<OrvyWindowButton *> buttons{bar.minimizeButton(), bar.maximizeButton(), bar.closeButton()};
-        const QStringList tips{"最小化", "最大化", "关闭"};
+        const QList<OrvyWindowButton *> buttons { bar.minimizeButton(), bar.maximizeButton(),
+                                                  bar.closeButton() };
+        const QStringList tips { "最小化", "最大化", "关闭" };
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(buttons[i]->size(), QSize(40, 38));
             QCOMPARE(buttons[i]->toolTip(), tips[i]);
@@ -80,10 +83,11 @@ private Q_SLOTS:
         bar.resize(800, 38);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        OrvyWindowButton *button = QList<OrvyWindowButton *>{bar.minimizeButton(), bar.maximizeButton(),
-                                                             bar.closeButton()}[which];
+        OrvyWindowButton *button
+            = QList<OrvyWindowButton *> { bar.minimizeButton(), bar.maximizeButton(),
+                                          bar.closeButton() }[which];
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_COMPARE(m_calls, QStringList{method});
+        QTRY_COMPARE(m_calls, QStringList { method });
     }
 
     void dragStartsOnceAndAPlainClickDoesNothing()
@@ -100,7 +104,7 @@ private Q_SLOTS:
         QTest::mouseMove(&bar, QPoint(310, 20));
         QTest::mouseMove(&bar, QPoint(340, 22));
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(340, 22));
-        QTRY_COMPARE(m_calls, QStringList{"beginDrag"});
+        QTRY_COMPARE(m_calls, QStringList { "beginDrag" });
         // Nothing else arrives after the drag's one call.
         const QStringList after = m_calls;
         QCoreApplication::processEvents();
@@ -118,13 +122,13 @@ private Q_SLOTS:
         QFETCH(int, kind);
         m_reply.kind = OrvyMethodReply::Kind(kind);
         QCoro::waitFor(OrvyWindow::close());
-        QCOMPARE(m_calls, QStringList{"close"});
+        QCOMPARE(m_calls, QStringList { "close" });
 
         // No host at all: the operations return and do nothing.
         OrvyWindow::setChannel(nullptr);
         QCoro::waitFor(OrvyWindow::minimize());
         QCoro::waitFor(OrvyWindow::beginDrag());
-        QCOMPARE(m_calls, QStringList{"close"});
+        QCOMPARE(m_calls, QStringList { "close" });
     }
 
     void hoverColours_data()
@@ -145,15 +149,17 @@ private Q_SLOTS:
         bar.resize(800, 38);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        OrvyWindowButton *button = QList<OrvyWindowButton *>{bar.minimizeButton(), bar.maximizeButton(),
-                                                             bar.closeButton()}[which];
+        OrvyWindowButton *button
+            = QList<OrvyWindowButton *> { bar.minimizeButton(), bar.maximizeButton(),
+                                          bar.closeButton() }[which];
         QCOMPARE(button->symbolColour(), OrvyColors::faint());
         QCOMPARE(button->backgroundColour().alpha(), 0);
 
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(button, &enter);
         QVERIFY(button->hovered());
-        QColor expectedBackground = button->danger() ? OrvyColors::danger() : OrvyColors::surfaceHover();
+        QColor expectedBackground
+            = button->danger() ? OrvyColors::danger() : OrvyColors::surfaceHover();
         if (button->danger())
             expectedBackground.setAlpha(41);
         const QColor expectedSymbol = button->danger() ? OrvyColors::danger() : OrvyColors::ink();

@@ -1,6 +1,6 @@
 #include "gallery_page.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/components.h"
 #include "theme/controls.h"
 #include "theme/orvy_progress.h"
@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 namespace {
 
@@ -40,7 +42,9 @@ QHBoxLayout *row(int spacing = 12)
 
 OrvyCard *card(QLayout *content, int padding = 24)
 {
-    return new OrvyCard(content, OrvyCard::Options{QMargins(padding, padding, padding, padding), std::nullopt, false});
+    return new OrvyCard(
+        content,
+        OrvyCard::Options { QMargins(padding, padding, padding, padding), std::nullopt, false });
 }
 
 QWidget *labelled(const QString &caption, QWidget *control)
@@ -49,7 +53,8 @@ QWidget *labelled(const QString &caption, QWidget *control)
     auto *layout = row(12);
     holder->setLayout(layout);
     layout->addWidget(control);
-    layout->addWidget(new OrvyText(caption, {13, QFont::Normal, 0, 1.5, &OrvyColors::muted}, OrvyText::Mode::SingleLine));
+    layout->addWidget(new OrvyText(caption, { 13, QFont::Normal, 0, 1.5, &OrvyColors::muted },
+                                   OrvyText::Mode::SingleLine));
     layout->addStretch(1);
     return holder;
 }
@@ -80,17 +85,20 @@ QString writeSamplePicture()
 
 } // namespace
 
-GalleryPage::GalleryPage(QWidget *parent) : QWidget(parent)
+GalleryPage::GalleryPage(QWidget *parent)
+    : QWidget(parent)
 {
     m_samplePicture = writeSamplePicture();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(32, 28, 32, 32);
     outer->setSpacing(20);
 
-    auto *accentPill = new OrvyPill(OrvyColors::accent().name().toUpper(), &OrvyColors::accent, false, QStringLiteral("palette"));
+    auto *accentPill = new OrvyPill(OrvyColors::accent().name().toUpper(), &OrvyColors::accent,
+                                    false, QStringLiteral("palette"));
     outer->addWidget(new OrvyPageHeader(
         QStringLiteral("组件库 · Component gallery"),
-        QStringLiteral("%1主题，强调色 %2。Every shared component and control, drawn from the tokens at paint time.")
+        QStringLiteral("%1主题，强调色 %2。Every shared component and control, drawn from the "
+                       "tokens at paint time.")
             .arg(OrvyColors::isDark() ? QStringLiteral("深色") : QStringLiteral("浅色"),
                  OrvyColors::accent().name().toUpper()),
         accentPill));
@@ -120,21 +128,25 @@ void GalleryPage::paintEvent(QPaintEvent *)
 QWidget *GalleryPage::buildIntroCard()
 {
     auto *layout = column(0);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("存储 Storage"), QStringLiteral("Where models and data live"),
-                                           orvyButton(OrvyButtonRole::Text, QStringLiteral("打开 Open"))));
+    layout->addWidget(new OrvySectionTitle(
+        QStringLiteral("存储 Storage"), QStringLiteral("Where models and data live"),
+        orvyButton(OrvyButtonRole::Text, QStringLiteral("打开 Open"))));
     layout->addSpacing(8);
-    layout->addWidget(new OrvyHint(QStringLiteral(
-        "模型保存在程序旁边的 .ORVY 文件夹中，可随 U 盘携带。Models are kept beside the program, so a USB stick "
-        "carries the whole library.")));
+    layout->addWidget(
+        new OrvyHint(QStringLiteral("模型保存在程序旁边的 .ORVY 文件夹中，可随 U 盘携带。Models "
+                                    "are kept beside the program, so a USB stick "
+                                    "carries the whole library.")));
     layout->addSpacing(8);
-    layout->addWidget(new OrvyFieldRow(QStringLiteral("模型目录"), QStringLiteral("/home/teacher/ORVY/.ORVY/model"), true));
-    layout->addWidget(new OrvyFieldRow(QStringLiteral("Folder where downloaded teaching models are kept"),
-                                       QStringLiteral("/media/usb/ORVY/.ORVY/model/earth-rotation-and-revolution"),
-                                       true));
-    layout->addWidget(new OrvyFieldRow(QStringLiteral("后端状态"), QStringLiteral("运行中 · running"), false,
-                                       &OrvyColors::ok));
+    layout->addWidget(new OrvyFieldRow(QStringLiteral("模型目录"),
+                                       QStringLiteral("/home/teacher/ORVY/.ORVY/model"), true));
+    layout->addWidget(new OrvyFieldRow(
+        QStringLiteral("Folder where downloaded teaching models are kept"),
+        QStringLiteral("/media/usb/ORVY/.ORVY/model/earth-rotation-and-revolution"), true));
+    layout->addWidget(new OrvyFieldRow(QStringLiteral("后端状态"),
+                                       QStringLiteral("运行中 · running"), false, &OrvyColors::ok));
     layout->addWidget(new OrvyDivider);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("Empty subtitle keeps its line"), QString()));
+    layout->addWidget(
+        new OrvySectionTitle(QStringLiteral("Empty subtitle keeps its line"), QString()));
     layout->addSpacing(4);
     layout->addWidget(new OrvySectionTitle(QStringLiteral("Absent subtitle leaves none")));
     return card(layout);
@@ -150,9 +162,12 @@ QWidget *GalleryPage::buildPillsAndMetricsCard()
     pills->addWidget(new OrvyPill(QStringLiteral("—"), true));
     pills->addWidget(new OrvyPill(QStringLiteral("标签 tag"), true, QStringLiteral("star")));
     pills->addWidget(new OrvyPill(QStringLiteral("v1.4.2"), &OrvyColors::accent, false));
-    pills->addWidget(new OrvyPill(QStringLiteral("已安装"), &OrvyColors::ok, false, QStringLiteral("check_circle")));
-    pills->addWidget(new OrvyPill(QStringLiteral("更新可用"), &OrvyColors::warn, false, QStringLiteral("update")));
-    pills->addWidget(new OrvyPill(QStringLiteral("Failed"), &OrvyColors::danger, false, QStringLiteral("error_outline")));
+    pills->addWidget(new OrvyPill(QStringLiteral("已安装"), &OrvyColors::ok, false,
+                                  QStringLiteral("check_circle")));
+    pills->addWidget(new OrvyPill(QStringLiteral("更新可用"), &OrvyColors::warn, false,
+                                  QStringLiteral("update")));
+    pills->addWidget(new OrvyPill(QStringLiteral("Failed"), &OrvyColors::danger, false,
+                                  QStringLiteral("error_outline")));
     pills->addWidget(new OrvyPill(QStringLiteral("default colour"), false));
     auto *pillBox = new QWidget;
     pillBox->setLayout(pills);
@@ -161,7 +176,8 @@ QWidget *GalleryPage::buildPillsAndMetricsCard()
     auto *metrics = row(32);
     metrics->addWidget(new OrvyMetric(QStringLiteral("12"), QStringLiteral("已安装模型")));
     metrics->addWidget(new OrvyMetric(QStringLiteral("3"), QStringLiteral("Downloads")));
-    metrics->addWidget(new OrvyMetric(QStringLiteral("2048 MB"), QStringLiteral("内存预算 Memory")));
+    metrics->addWidget(
+        new OrvyMetric(QStringLiteral("2048 MB"), QStringLiteral("内存预算 Memory")));
     metrics->addWidget(new OrvyMetric(QStringLiteral("60"), QStringLiteral("FPS")));
     metrics->addStretch(1);
     layout->addLayout(metrics);
@@ -174,15 +190,21 @@ QWidget *GalleryPage::buildPillsAndMetricsCard()
 QWidget *GalleryPage::buildButtonsCard()
 {
     auto *layout = column(14);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("按钮 Buttons"), QStringLiteral("Filled, outlined, text and icon; the second of each is disabled")));
+    layout->addWidget(new OrvySectionTitle(
+        QStringLiteral("按钮 Buttons"),
+        QStringLiteral("Filled, outlined, text and icon; the second of each is disabled")));
 
     auto *filled = new OrvyWrapLayout(nullptr, 10, 10);
-    filled->addWidget(orvyButton(OrvyButtonRole::Filled, QStringLiteral("启动模型"), QStringLiteral("play_arrow")));
-    auto *filledOff = orvyButton(OrvyButtonRole::Filled, QStringLiteral("Launch"), QStringLiteral("rocket_launch"));
+    filled->addWidget(orvyButton(OrvyButtonRole::Filled, QStringLiteral("启动模型"),
+                                 QStringLiteral("play_arrow")));
+    auto *filledOff = orvyButton(OrvyButtonRole::Filled, QStringLiteral("Launch"),
+                                 QStringLiteral("rocket_launch"));
     filledOff->setEnabled(false);
     filled->addWidget(filledOff);
-    filled->addWidget(orvyButton(OrvyButtonRole::Outlined, QStringLiteral("下载模型"), QStringLiteral("download")));
-    auto *outlinedOff = orvyButton(OrvyButtonRole::Outlined, QStringLiteral("Retry"), QStringLiteral("replay"));
+    filled->addWidget(orvyButton(OrvyButtonRole::Outlined, QStringLiteral("下载模型"),
+                                 QStringLiteral("download")));
+    auto *outlinedOff
+        = orvyButton(OrvyButtonRole::Outlined, QStringLiteral("Retry"), QStringLiteral("replay"));
     outlinedOff->setEnabled(false);
     filled->addWidget(outlinedOff);
     auto *box = new QWidget;
@@ -191,7 +213,8 @@ QWidget *GalleryPage::buildButtonsCard()
 
     auto *quiet = row(8);
     quiet->addWidget(orvyButton(OrvyButtonRole::Text, QStringLiteral("检查更新")));
-    auto *textOff = orvyButton(OrvyButtonRole::Text, QStringLiteral("Clear all"), QStringLiteral("clear_all"));
+    auto *textOff = orvyButton(OrvyButtonRole::Text, QStringLiteral("Clear all"),
+                               QStringLiteral("clear_all"));
     textOff->setEnabled(false);
     quiet->addWidget(textOff);
     quiet->addSpacing(12);
@@ -214,10 +237,11 @@ QWidget *GalleryPage::buildControlsCard()
     auto *layout = column(14);
     layout->addWidget(new OrvySectionTitle(QStringLiteral("控件 Controls")));
 
-    layout->addWidget(new OrvySegmentedButtons({{QStringLiteral("深色"), QStringLiteral("dark_mode")},
-                                                {QStringLiteral("浅色"), QStringLiteral("light_mode")},
-                                                {QStringLiteral("跟随系统"), QStringLiteral("brightness_auto")}},
-                                               OrvyColors::isDark() ? 0 : 1),
+    layout->addWidget(new OrvySegmentedButtons(
+                          { { QStringLiteral("深色"), QStringLiteral("dark_mode") },
+                            { QStringLiteral("浅色"), QStringLiteral("light_mode") },
+                            { QStringLiteral("跟随系统"), QStringLiteral("brightness_auto") } },
+                          OrvyColors::isDark() ? 0 : 1),
                       0, Qt::AlignLeft);
 
     auto *switches = row(28);
@@ -247,7 +271,7 @@ QWidget *GalleryPage::buildControlsCard()
     edit->setPlaceholderText(QStringLiteral("用户名 Username"));
     fields->addWidget(edit, 1);
     auto *combo = new QComboBox;
-    combo->addItems({QStringLiteral("简体中文"), QStringLiteral("English")});
+    combo->addItems({ QStringLiteral("简体中文"), QStringLiteral("English") });
     fields->addWidget(combo);
     auto *check = new QCheckBox(QStringLiteral("记住我"));
     check->setChecked(true);
@@ -278,13 +302,17 @@ QWidget *GalleryPage::buildMessages()
     auto *holder = new QWidget;
     auto *layout = column(12);
     holder->setLayout(layout);
-    layout->addWidget(new OrvyMessage({QStringLiteral("出错了"), QStringLiteral("无法连接到后端服务 (127.0.0.1:17890)。Cannot reach the backend."),
-                                       QStringLiteral("cloud_off"), &OrvyColors::danger,
-                                       orvyButton(OrvyButtonRole::Outlined, QStringLiteral("重试 Retry"))}));
-    layout->addWidget(new OrvyMessage({QStringLiteral("模型源暂时不可用，显示的是缓存的列表。"), std::nullopt,
-                                       QStringLiteral("info_outline"), &OrvyColors::warn, nullptr}));
-    layout->addWidget(new OrvyMessage({QStringLiteral("没有可下载的模型"), QStringLiteral("No models offered by this source yet."),
-                                       QStringLiteral("inbox"), &OrvyColors::faint, nullptr}));
+    layout->addWidget(new OrvyMessage(
+        { QStringLiteral("出错了"),
+          QStringLiteral("无法连接到后端服务 (127.0.0.1:17890)。Cannot reach the backend."),
+          QStringLiteral("cloud_off"), &OrvyColors::danger,
+          orvyButton(OrvyButtonRole::Outlined, QStringLiteral("重试 Retry")) }));
+    layout->addWidget(
+        new OrvyMessage({ QStringLiteral("模型源暂时不可用，显示的是缓存的列表。"), std::nullopt,
+                          QStringLiteral("info_outline"), &OrvyColors::warn, nullptr }));
+    layout->addWidget(new OrvyMessage({ QStringLiteral("没有可下载的模型"),
+                                        QStringLiteral("No models offered by this source yet."),
+                                        QStringLiteral("inbox"), &OrvyColors::faint, nullptr }));
     layout->addStretch(1);
     return holder;
 }
@@ -292,7 +320,9 @@ QWidget *GalleryPage::buildMessages()
 QWidget *GalleryPage::buildPicturesCard()
 {
     auto *layout = column(12);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("图片 Network images"), QStringLiteral("Decoded at the shown width; failures keep the fallback")));
+    layout->addWidget(new OrvySectionTitle(
+        QStringLiteral("图片 Network images"),
+        QStringLiteral("Decoded at the shown width; failures keep the fallback")));
 
     auto *pictures = row(16);
     // A clipped card with a cover picture, as the model cards use.
@@ -303,10 +333,15 @@ QWidget *GalleryPage::buildPicturesCard()
     auto *caption = new QVBoxLayout;
     caption->setContentsMargins(12, 10, 12, 12);
     caption->setSpacing(6);
-    caption->addWidget(new OrvyText(QStringLiteral("地球自转与公转"), {14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink}, OrvyText::Mode::Elide));
-    caption->addWidget(new OrvyPill(QStringLiteral("v2.0.1"), &OrvyColors::accent, false), 0, Qt::AlignLeft);
+    caption->addWidget(new OrvyText(QStringLiteral("地球自转与公转"),
+                                    { 14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink },
+                                    OrvyText::Mode::Elide));
+    caption->addWidget(new OrvyPill(QStringLiteral("v2.0.1"), &OrvyColors::accent, false), 0,
+                       Qt::AlignLeft);
     coverContent->addLayout(caption);
-    auto *coverCard = new OrvyCard(coverContent, OrvyCard::Options{QMargins(), OrvyColorRef(&OrvyColors::lineStrong), true});
+    auto *coverCard = new OrvyCard(
+        coverContent,
+        OrvyCard::Options { QMargins(), OrvyColorRef(&OrvyColors::lineStrong), true });
     coverCard->setOutsideColour(&OrvyColors::surface);
     pictures->addWidget(coverCard, 1);
 
@@ -329,21 +364,28 @@ QWidget *GalleryPage::buildPicturesCard()
 
     cover->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture));
     avatar->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture));
-    broken->setProperty("galleryUrl", QUrl::fromLocalFile(QStringLiteral("/nonexistent/avatar.png")));
+    broken->setProperty("galleryUrl",
+                        QUrl::fromLocalFile(QStringLiteral("/nonexistent/avatar.png")));
     brokenCover->setProperty("galleryUrl", QUrl(QStringLiteral("http://127.0.0.1:9/preview.png")));
-    m_pictures = {cover, avatar, broken, brokenCover};
+    m_pictures = { cover, avatar, broken, brokenCover };
     return card(layout);
 }
 
 QWidget *GalleryPage::buildSwatchesCard()
 {
     auto *layout = column(12);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("换行布局 Wrap layout"), QStringLiteral("Swatches 12 apart; the row wraps when narrow")));
+    layout->addWidget(
+        new OrvySectionTitle(QStringLiteral("换行布局 Wrap layout"),
+                             QStringLiteral("Swatches 12 apart; the row wraps when narrow")));
     auto *wrap = new OrvyWrapLayout(nullptr, 12, 12);
-    const QList<QRgb> colours{0x8FB6FF, 0x7C6CFF, 0x4FD1C5, 0x74DFA8, 0xF2C57C, 0xF08A8A, 0xFF8FD8, 0xB4C6E0};
+    const QList<QRgb> colours { 0x8FB6FF, 0x7C6CFF, 0x4FD1C5, 0x74DFA8,
+                                0xF2C57C, 0xF08A8A, 0xFF8FD8, 0xB4C6E0 };
     for (const QRgb rgb : colours) {
         auto *fill = new OrvyIconLabel(QStringLiteral("palette"), 20, QColor::fromRgb(rgb));
-        auto *swatch = new OrvyCard(fill, OrvyCard::Options{QMargins(11, 11, 11, 11), OrvyColorRef(QColor::fromRgb(rgb)), false});
+        auto *swatch
+            = new OrvyCard(fill,
+                           OrvyCard::Options { QMargins(11, 11, 11, 11),
+                                               OrvyColorRef(QColor::fromRgb(rgb)), false });
         swatch->setFixedSize(44, 44);
         wrap->addWidget(swatch);
     }
@@ -357,13 +399,16 @@ QWidget *GalleryPage::buildSwatchesCard()
 QWidget *GalleryPage::buildRefreshCard()
 {
     auto *layout = column(12);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("下拉刷新 Pull to refresh"), QStringLiteral("Pull or wheel past the top")));
+    layout->addWidget(new OrvySectionTitle(QStringLiteral("下拉刷新 Pull to refresh"),
+                                           QStringLiteral("Pull or wheel past the top")));
     auto *list = new QListWidget;
-    for (const QString &name : {QStringLiteral("地球自转 Earth rotation"), QStringLiteral("地球公转 Revolution"),
-                                QStringLiteral("四季成因 Seasons"), QStringLiteral("月相 Moon phases")})
+    for (const QString &name :
+         { QStringLiteral("地球自转 Earth rotation"), QStringLiteral("地球公转 Revolution"),
+           QStringLiteral("四季成因 Seasons"), QStringLiteral("月相 Moon phases") })
         list->addItem(name);
     list->setFixedHeight(150);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; font-size: 13px; }"));
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; font-size: 13px; }"));
     m_pull = new OrvyPullToRefresh(list);
     layout->addWidget(list);
     return card(layout);
@@ -372,7 +417,8 @@ QWidget *GalleryPage::buildRefreshCard()
 QWidget *GalleryPage::buildIconsCard()
 {
     auto *layout = column(12);
-    layout->addWidget(new OrvySectionTitle(QStringLiteral("图标 Symbols"), QStringLiteral("From the bundled icon font")));
+    layout->addWidget(new OrvySectionTitle(QStringLiteral("图标 Symbols"),
+                                           QStringLiteral("From the bundled icon font")));
     auto *wrap = new OrvyWrapLayout(nullptr, 8, 10);
     for (const QString &name : OrvyIcon::pageSymbols()) {
         auto *tile = new QWidget;
@@ -380,7 +426,8 @@ QWidget *GalleryPage::buildIconsCard()
         tileLayout->setContentsMargins(0, 0, 0, 0);
         tileLayout->setSpacing(4);
         tileLayout->addWidget(new OrvyIconLabel(name, 22, &OrvyColors::muted), 0, Qt::AlignHCenter);
-        auto *caption = new OrvyText(name, {10, QFont::Normal, 0, 1.3, &OrvyColors::ghost}, OrvyText::Mode::Elide);
+        auto *caption = new OrvyText(name, { 10, QFont::Normal, 0, 1.3, &OrvyColors::ghost },
+                                     OrvyText::Mode::Elide);
         caption->setAlignment(Qt::AlignHCenter);
         tileLayout->addWidget(caption);
         tile->setFixedWidth(92);
@@ -415,6 +462,9 @@ void GalleryPage::askToDelete()
 {
     // The result is not used here; the gallery only shows the dialog.
     OrvyDialog::confirm(this, QStringLiteral("确认删除"),
-                        QStringLiteral("确定要删除「地球自转与公转」吗？此操作无法撤销。Delete this model? This cannot be undone."),
+                        QStringLiteral("确定要删除「地球自转与公转」吗？此操作无法撤销。Delete "
+                                       "this model? This cannot be undone."),
                         QStringLiteral("取消"), QStringLiteral("删除"));
 }
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyNetworkImage;
 class OrvyPullToRefresh;
 
@@ -41,3 +43,5 @@ private:
     OrvyPullToRefresh *m_pull = nullptr;
     QString m_samplePicture;
 };
+
+} // namespace orvy

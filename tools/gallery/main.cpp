@@ -2,7 +2,7 @@
 //   orvy-gallery [--dark|--light] [--accent #RRGGBB] [--width N] [--dialog] [--screenshot file.png]
 #include "gallery_page.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/apply_theme.h"
 
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -23,25 +25,34 @@ int fail(const QString &message)
 
 } // namespace
 
+} // namespace orvy
+
+using namespace orvy;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvy-gallery"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows every shared component and control of the interface."));
+    parser.setApplicationDescription(
+        QStringLiteral("Shows every shared component and control of the interface."));
     parser.addHelpOption();
-    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Dark theme (the default)."));
+    const QCommandLineOption dark(QStringLiteral("dark"),
+                                  QStringLiteral("Dark theme (the default)."));
     const QCommandLineOption light(QStringLiteral("light"), QStringLiteral("Light theme."));
-    const QCommandLineOption accent(QStringLiteral("accent"), QStringLiteral("Accent colour, #RRGGBB."),
+    const QCommandLineOption accent(QStringLiteral("accent"),
+                                    QStringLiteral("Accent colour, #RRGGBB."),
                                     QStringLiteral("colour"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Page width in pixels (default 1180)."),
+    const QCommandLineOption width(QStringLiteral("width"),
+                                   QStringLiteral("Page width in pixels (default 1180)."),
                                    QStringLiteral("pixels"), QStringLiteral("1180"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Render the page to a PNG file and exit."),
                                         QStringLiteral("file"));
-    const QCommandLineOption dialog(QStringLiteral("dialog"), QStringLiteral("Open the confirmation dialog."));
-    parser.addOptions({dark, light, accent, width, screenshot, dialog});
+    const QCommandLineOption dialog(QStringLiteral("dialog"),
+                                    QStringLiteral("Open the confirmation dialog."));
+    parser.addOptions({ dark, light, accent, width, screenshot, dialog });
     parser.process(app);
 
     if (parser.isSet(dark) && parser.isSet(light))
@@ -49,7 +60,8 @@ int main(int argc, char **argv)
     if (parser.isSet(accent)) {
         const auto colour = OrvyPalette::parseHex(parser.value(accent));
         if (!colour)
-            return fail(QStringLiteral("--accent wants a colour such as #8FB6FF, not \"%1\"").arg(parser.value(accent)));
+            return fail(QStringLiteral("--accent wants a colour such as #8FB6FF, not \"%1\"")
+                            .arg(parser.value(accent)));
         OrvyPalette::setAccent(*colour);
     }
     bool widthOk = false;
@@ -65,7 +77,8 @@ int main(int argc, char **argv)
         // The page itself, at its full height, rather than a scrolled window.
         GalleryPage page;
         page.setAttribute(Qt::WA_DontShowOnScreen);
-        const int height = page.hasHeightForWidth() ? page.heightForWidth(pageWidth) : page.sizeHint().height();
+        const int height
+            = page.hasHeightForWidth() ? page.heightForWidth(pageWidth) : page.sizeHint().height();
         page.resize(pageWidth, height);
         page.show();
         page.startDemos();

@@ -5,13 +5,13 @@
 // switches to the requested theme and grabs the window.
 #include "app/app_root.h"
 #include "app/orvy_ui_app.h"
-#include "app_entry.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
 #include "frameless_window.h"
-#include "method_channel.h"
-#include "palette.h"
-#include "plugin_registry.h"
+#include "host_api/app_entry.h"
+#include "host_api/method_channel.h"
+#include "host_api/plugin_registry.h"
 #include "shell/shell_page.h"
-#include "shell_controller.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+namespace orvy {
 
 namespace {
 
@@ -42,18 +44,24 @@ bool settled(OrvyUiApp &app)
 
 } // namespace
 
+} // namespace orvy
+
+using namespace orvy;
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("dark or light"), QStringLiteral("theme"),
-                             QStringLiteral("dark"));
-    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
-    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("sidebar index shown"), QStringLiteral("index"),
-                            QStringLiteral("0"));
-    QCommandLineOption update(QStringLiteral("update"), QStringLiteral("run an update check first"));
-    parser.addOptions({theme, out, page, update});
+    QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("dark or light"),
+                             QStringLiteral("theme"), QStringLiteral("dark"));
+    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write"),
+                           QStringLiteral("file"));
+    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("sidebar index shown"),
+                            QStringLiteral("index"), QStringLiteral("0"));
+    QCommandLineOption update(QStringLiteral("update"),
+                              QStringLiteral("run an update check first"));
+    parser.addOptions({ theme, out, page, update });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");

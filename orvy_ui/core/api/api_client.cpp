@@ -1,4 +1,4 @@
-#include "api_client.h"
+#include "core/api/api_client.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -16,6 +16,8 @@
 #include <memory>
 
 #include <qcoro/qcoronetworkreply.h>
+
+namespace orvy {
 
 using namespace std::chrono_literals;
 
@@ -120,11 +122,13 @@ QString cannotConnect(const QString &baseUrl, const QString &reason)
 
 bool onlyThePortIsWrong(const QString &url)
 {
-    static const QRegularExpression port(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#]*:)[0-9]+"));
+    static const QRegularExpression port(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#]*:)[0-9]+"));
     const QRegularExpressionMatch match = port.match(url);
     if (!match.hasMatch())
         return false;
-    const QString withUsablePort = match.captured(1) + QLatin1Char('1') + url.mid(match.capturedEnd());
+    const QString withUsablePort
+        = match.captured(1) + QLatin1Char('1') + url.mid(match.capturedEnd());
     return QUrl(withUsablePort).isValid();
 }
 
@@ -149,7 +153,7 @@ QString OrvyApi::defaultBaseUrl()
 
 bool OrvyApi::hasSessionToken()
 {
-    return _sessionToken().has_value();
+    return sessionToken().has_value();
 }
 
 std::optional<QString> OrvyApi::userToken()
@@ -157,47 +161,47 @@ std::optional<QString> OrvyApi::userToken()
     return state().userToken;
 }
 
-QStringList OrvyApi::_candidateRoots()
+QStringList OrvyApi::candidateRoots()
 {
     return OrvyEndpointDiscovery::candidateRoots();
 }
 
-std::optional<OrvyEndpoint> OrvyApi::_readEndpointFile(bool refresh)
+std::optional<OrvyEndpoint> OrvyApi::readEndpointFile(bool refresh)
 {
     return OrvyEndpointDiscovery::readEndpointFile(refresh);
 }
 
-std::optional<QString> OrvyApi::_readSessionToken()
+std::optional<QString> OrvyApi::readSessionToken()
 {
     const QString fromEnvironment = qEnvironmentVariable("ORVY_UI_TOKEN");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (const auto endpoint = _readEndpointFile())
+    if (const auto endpoint = readEndpointFile())
         return endpoint->token;
     return std::nullopt;
 }
 
-std::optional<QString> OrvyApi::_sessionToken()
+std::optional<QString> OrvyApi::sessionToken()
 {
     auto &s = state();
     if (!s.sessionTokenRead) {
-        s.sessionToken = _readSessionToken();
+        s.sessionToken = readSessionToken();
         s.sessionTokenRead = true;
     }
     return s.sessionToken;
 }
 
-OrvyHeaders OrvyApi::_authHeaders()
+OrvyHeaders OrvyApi::authHeaders()
 {
     OrvyHeaders headers;
-    if (const auto session = _sessionToken())
-        headers.append({kSessionHeader, session->toUtf8()});
+    if (const auto session = sessionToken())
+        headers.append({ kSessionHeader, session->toUtf8() });
     if (const auto user = userToken())
-        headers.append({kUserHeader, user->toUtf8()});
+        headers.append({ kUserHeader, user->toUtf8() });
     return headers;
 }
 
-QUrl OrvyApi::_uri(const QString &path, const std::optional<OrvyQuery> &query) const
+QUrl OrvyApi::uri(const QString &path, const std::optional<OrvyQuery> &query) const
 {
     const QString text = m_baseUrl + path;
     QUrl url(text);
@@ -214,7 +218,8 @@ QUrl OrvyApi::_uri(const QString &path, const std::optional<OrvyQuery> &query) c
         // reaches the backend exactly as given.
         QStringList pairs;
         for (const auto &[key, value] : *query)
-            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
+            pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '='
+                                             + QUrl::toPercentEncoding(value)));
         url.setQuery(pairs.isEmpty() ? QString() : pairs.join(QLatin1Char('&')), QUrl::StrictMode);
     }
     return url;
@@ -229,12 +234,12 @@ std::chrono::milliseconds OrvyApi::defaultTimeLimit(const QString &method)
     return kGetTimeout;
 }
 
-QCoro::Task<OrvyJson::Reply> OrvyApi::_send(QString method, QString path, OrvySendOptions options)
+QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySendOptions options)
 {
     // Everything the request carries is fixed here, before the first wait.
     const QString baseUrl = m_baseUrl;
-    const QUrl url = _uri(path, options.query);
-    const OrvyHeaders headers = _authHeaders();
+    const QUrl url = uri(path, options.query);
+    const OrvyHeaders headers = authHeaders();
 
     if (method != u"GET" && method != u"POST" && method != u"DELETE")
         throw ApiException(QStringLiteral("不支持的方法 ") + method);
@@ -255,7 +260,8 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::_send(QString method, QString path, OrvySe
     if (method == u"GET") {
         reply.reset(client->get(request));
     } else if (method == u"POST") {
-        request.setRawHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+        request.setRawHeader(QByteArrayLiteral("Content-Type"),
+                             QByteArrayLiteral("application/json"));
         reply.reset(client->post(request, options.body ? options.body->bytes() : QByteArray()));
     } else {
         reply.reset(client->deleteResource(request));
@@ -279,7 +285,8 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::_send(QString method, QString path, OrvySe
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut)
-        throw ApiException(cannotConnect(baseUrl, QStringLiteral("等待 %1 秒后超时").arg(double(limit.count()) / 1000.0)));
+        throw ApiException(cannotConnect(
+            baseUrl, QStringLiteral("等待 %1 秒后超时").arg(double(limit.count()) / 1000.0)));
     if (!status.isValid() || isTransportError(reply->error()))
         throw ApiException(cannotConnect(baseUrl, reply->errorString()));
 
@@ -294,11 +301,12 @@ bool OrvyApi::rediscover()
 {
     // The token first: its first computation may scan and fill the cache, and
     // the old endpoint must be what that scan found, not an empty cache.
-    const std::optional<QString> oldToken = _sessionToken();
+    const std::optional<QString> oldToken = sessionToken();
     const auto cached = OrvyEndpointDiscovery::cachedEndpoint();
-    const std::optional<QString> oldEndpointUrl = cached ? std::optional(cached->url) : std::nullopt;
+    const std::optional<QString> oldEndpointUrl
+        = cached ? std::optional(cached->url) : std::nullopt;
 
-    const auto fresh = _readEndpointFile(true);
+    const auto fresh = readEndpointFile(true);
     auto &s = state();
     // A token in the file wins over ORVY_UI_TOKEN: the backend that wrote it
     // is the one that answers now.
@@ -325,7 +333,7 @@ bool OrvyApi::rediscover()
 
 QString OrvyApi::previewUrl(const ModelInfo &model) const
 {
-    const auto token = _sessionToken();
+    const auto token = sessionToken();
     if (!token)
         return m_baseUrl + model.previewUrl;
     QUrl url(m_baseUrl + model.previewUrl);
@@ -337,7 +345,7 @@ QString OrvyApi::previewUrl(const ModelInfo &model) const
     return url.toString(QUrl::FullyEncoded);
 }
 
-void OrvyApi::_resetProcessState()
+void OrvyApi::resetProcessState()
 {
     OrvyEndpointDiscovery::clearCache();
     auto &s = state();
@@ -353,150 +361,158 @@ void OrvyApi::_resetProcessState()
 // the task it waits for to a name and awaits only that name.
 
 template<typename Record>
-QCoro::Task<Record> OrvyApi::_sendForRecord(QString method, QString path, OrvySendOptions options)
+QCoro::Task<Record> OrvyApi::sendForRecord(QString method, QString path, OrvySendOptions options)
 {
-    auto request = _send(std::move(method), std::move(path), std::move(options));
+    auto request = send(std::move(method), std::move(path), std::move(options));
     const OrvyJson::Reply reply = co_await request;
     co_return Record::fromJson(OrvyJson::requireObject(reply));
 }
 
-template<typename Record>
-QCoro::Task<QList<Record>> OrvyApi::_sendForList(QString path)
+template<typename Record> QCoro::Task<QList<Record>> OrvyApi::sendForList(QString path)
 {
-    auto request = _send(latin1("GET"), std::move(path));
+    auto request = send(latin1("GET"), std::move(path));
     const OrvyJson::Reply reply = co_await request;
     QList<Record> records;
-    for (const QJsonObject &element : OrvyJson::_asList(reply))
+    for (const QJsonObject &element : OrvyJson::asList(reply))
         records.append(Record::fromJson(element));
     co_return records;
 }
 
-QCoro::Task<QJsonObject> OrvyApi::_sendForObject(QString method, QString path, OrvySendOptions options)
+QCoro::Task<QJsonObject> OrvyApi::sendForObject(QString method, QString path,
+                                                OrvySendOptions options)
 {
-    auto request = _send(std::move(method), std::move(path), std::move(options));
+    auto request = send(std::move(method), std::move(path), std::move(options));
     const OrvyJson::Reply reply = co_await request;
     co_return OrvyJson::requireObject(reply);
 }
 
 QCoro::Task<HealthInfo> OrvyApi::health()
 {
-    return _sendForRecord<HealthInfo>(latin1("GET"), latin1("/api/health"), {});
+    return sendForRecord<HealthInfo>(latin1("GET"), latin1("/api/health"), {});
 }
 
 QCoro::Task<SettingsInfo> OrvyApi::settings()
 {
-    return _sendForRecord<SettingsInfo>(latin1("GET"), latin1("/api/settings"), {});
+    return sendForRecord<SettingsInfo>(latin1("GET"), latin1("/api/settings"), {});
 }
 
 QCoro::Task<SettingsInfo> OrvyApi::saveSettings(SettingsPatch patch)
 {
-    return _sendForRecord<SettingsInfo>(latin1("POST"), latin1("/api/settings"), {.body = patch.toJson()});
+    return sendForRecord<SettingsInfo>(latin1("POST"), latin1("/api/settings"),
+                                       { .body = patch.toJson() });
 }
 
 QCoro::Task<UpdateCheckInfo> OrvyApi::checkUpdate()
 {
-    return _sendForRecord<UpdateCheckInfo>(latin1("POST"), latin1("/api/update/check"),
-                                           {.body = OrderedJsonObject{{latin1("force"), true}}});
+    return sendForRecord<UpdateCheckInfo>(
+        latin1("POST"), latin1("/api/update/check"),
+        { .body = OrderedJsonObject { { latin1("force"), true } } });
 }
 
 QCoro::Task<QList<ModelInfo>> OrvyApi::models()
 {
-    return _sendForList<ModelInfo>(latin1("/api/models"));
+    return sendForList<ModelInfo>(latin1("/api/models"));
 }
 
 QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId)
 {
-    return _sendForRecord<ActionResult>(latin1("POST"), latin1("/api/models/") + modelId + latin1("/launch"), {});
+    return sendForRecord<ActionResult>(latin1("POST"),
+                                       latin1("/api/models/") + modelId + latin1("/launch"), {});
 }
 
 QCoro::Task<ActionResult> OrvyApi::deleteModel(QString modelId)
 {
-    return _sendForRecord<ActionResult>(latin1("DELETE"), latin1("/api/models/") + modelId, {});
+    return sendForRecord<ActionResult>(latin1("DELETE"), latin1("/api/models/") + modelId, {});
 }
 
 QCoro::Task<ActionResult> OrvyApi::openFolder(QString folder)
 {
-    return _sendForRecord<ActionResult>(latin1("POST"), latin1("/api/shell/open-folder"),
-                                        {.body = OrderedJsonObject{{latin1("path"), folder}}});
+    return sendForRecord<ActionResult>(
+        latin1("POST"), latin1("/api/shell/open-folder"),
+        { .body = OrderedJsonObject { { latin1("path"), folder } } });
 }
 
 QCoro::Task<ActionResult> OrvyApi::openUrl(QString url)
 {
-    return _sendForRecord<ActionResult>(latin1("POST"), latin1("/api/shell/open-url"),
-                                        {.body = OrderedJsonObject{{latin1("url"), url}}});
+    return sendForRecord<ActionResult>(latin1("POST"), latin1("/api/shell/open-url"),
+                                       { .body = OrderedJsonObject { { latin1("url"), url } } });
 }
 
 QCoro::Task<QList<SourceInfo>> OrvyApi::sources()
 {
-    return _sendForList<SourceInfo>(latin1("/api/sources"));
+    return sendForList<SourceInfo>(latin1("/api/sources"));
 }
 
 QCoro::Task<SourceIndexInfo> OrvyApi::remoteModels(std::optional<QString> sourceId)
 {
     OrvyQuery query;
     if (sourceId)
-        query.append({latin1("sourceId"), *sourceId});
-    query.append({latin1("force"), latin1("false")});
-    return _sendForRecord<SourceIndexInfo>(latin1("GET"), latin1("/api/remote/models"), {.query = query});
+        query.append({ latin1("sourceId"), *sourceId });
+    query.append({ latin1("force"), latin1("false") });
+    return sendForRecord<SourceIndexInfo>(latin1("GET"), latin1("/api/remote/models"),
+                                          { .query = query });
 }
 
 QCoro::Task<JobInfo> OrvyApi::startDownload(QString sourceId, QString modelId)
 {
-    return _sendForRecord<JobInfo>(
-        latin1("POST"), latin1("/api/download"),
-        {.body = OrderedJsonObject{{latin1("sourceId"), sourceId}, {latin1("modelId"), modelId}}});
+    return sendForRecord<JobInfo>(latin1("POST"), latin1("/api/download"),
+                                  { .body = OrderedJsonObject { { latin1("sourceId"), sourceId },
+                                                                { latin1("modelId"), modelId } } });
 }
 
 QCoro::Task<QList<JobInfo>> OrvyApi::jobs()
 {
-    return _sendForList<JobInfo>(latin1("/api/download/jobs"));
+    return sendForList<JobInfo>(latin1("/api/download/jobs"));
 }
 
 QCoro::Task<JobInfo> OrvyApi::cancelJob(QString jobId)
 {
-    return _sendForRecord<JobInfo>(latin1("POST"), latin1("/api/download/") + jobId + latin1("/cancel"), {});
+    return sendForRecord<JobInfo>(latin1("POST"),
+                                  latin1("/api/download/") + jobId + latin1("/cancel"), {});
 }
 
 QCoro::Task<JobInfo> OrvyApi::retryJob(QString jobId)
 {
-    return _sendForRecord<JobInfo>(latin1("POST"), latin1("/api/download/") + jobId + latin1("/retry"), {});
+    return sendForRecord<JobInfo>(latin1("POST"),
+                                  latin1("/api/download/") + jobId + latin1("/retry"), {});
 }
 
 QCoro::Task<JobInfo> OrvyApi::removeJob(QString jobId)
 {
-    return _sendForRecord<JobInfo>(latin1("POST"), latin1("/api/download/") + jobId + latin1("/remove"), {});
+    return sendForRecord<JobInfo>(latin1("POST"),
+                                  latin1("/api/download/") + jobId + latin1("/remove"), {});
 }
 
 QCoro::Task<ActionResult> OrvyApi::clearFinished()
 {
-    return _sendForRecord<ActionResult>(latin1("POST"), latin1("/api/download/clear-finished"), {});
+    return sendForRecord<ActionResult>(latin1("POST"), latin1("/api/download/clear-finished"), {});
 }
 
 QCoro::Task<AboutInfo> OrvyApi::about()
 {
-    return _sendForRecord<AboutInfo>(latin1("GET"), latin1("/api/about"), {});
+    return sendForRecord<AboutInfo>(latin1("GET"), latin1("/api/about"), {});
 }
 
 QCoro::Task<LauncherRedownloadInfo> OrvyApi::redownloadLauncher()
 {
     // Fetching and unpacking a whole launcher takes far longer than any other call.
-    return _sendForRecord<LauncherRedownloadInfo>(latin1("POST"), latin1("/api/launcher/redownload"),
-                                                  {.timeout = kLauncherRedownloadTimeout});
+    return sendForRecord<LauncherRedownloadInfo>(latin1("POST"), latin1("/api/launcher/redownload"),
+                                                 { .timeout = kLauncherRedownloadTimeout });
 }
 
 QCoro::Task<CaptchaInfo> OrvyApi::captcha()
 {
-    return _sendForRecord<CaptchaInfo>(latin1("GET"), latin1("/api/user/captcha"), {});
+    return sendForRecord<CaptchaInfo>(latin1("GET"), latin1("/api/user/captcha"), {});
 }
 
-QCoro::Task<QJsonObject> OrvyApi::registerUser(QString username, QString password, QString captchaAnswer,
-                                               QString captchaId)
+QCoro::Task<QJsonObject> OrvyApi::registerUser(QString username, QString password,
+                                               QString captchaAnswer, QString captchaId)
 {
-    return _sendForObject(latin1("POST"), latin1("/api/user/register"),
-                          {.body = OrderedJsonObject{{latin1("username"), username},
-                                                     {latin1("password"), password},
-                                                     {latin1("captchaId"), captchaId},
-                                                     {latin1("captcha"), captchaAnswer}}});
+    return sendForObject(latin1("POST"), latin1("/api/user/register"),
+                         { .body = OrderedJsonObject { { latin1("username"), username },
+                                                       { latin1("password"), password },
+                                                       { latin1("captchaId"), captchaId },
+                                                       { latin1("captcha"), captchaAnswer } } });
 }
 
 QCoro::Task<QJsonObject> OrvyApi::login(QString username, QString password)
@@ -505,7 +521,7 @@ QCoro::Task<QJsonObject> OrvyApi::login(QString username, QString password)
     OrderedJsonObject body;
     body.insert(latin1("username"), username);
     body.insert(latin1("password"), password);
-    auto request = _sendForObject(latin1("POST"), latin1("/api/user/login"), {.body = body});
+    auto request = sendForObject(latin1("POST"), latin1("/api/user/login"), { .body = body });
     const QJsonObject reply = co_await request;
     // An empty token would only send an empty header; it means no user.
     const auto token = OrvyJson::optionalText(reply, latin1("session_token"));
@@ -516,7 +532,7 @@ QCoro::Task<QJsonObject> OrvyApi::login(QString username, QString password)
 QCoro::Task<std::optional<QJsonObject>> OrvyApi::me()
 {
     OrvyJson::Reply reply;
-    auto request = _send(latin1("GET"), latin1("/api/user/me"));
+    auto request = send(latin1("GET"), latin1("/api/user/me"));
     try {
         reply = co_await request;
     } catch (const ApiException &failure) {
@@ -534,22 +550,24 @@ QCoro::Task<std::optional<QJsonObject>> OrvyApi::me()
 
 QCoro::Task<QJsonObject> OrvyApi::signin()
 {
-    return _sendForObject(latin1("POST"), latin1("/api/user/signin"), {});
+    return sendForObject(latin1("POST"), latin1("/api/user/signin"), {});
 }
 
 QCoro::Task<QJsonObject> OrvyApi::changeTheme(QString color)
 {
-    return _sendForObject(latin1("POST"), latin1("/api/user/theme"),
-                          {.body = OrderedJsonObject{{latin1("color"), color}}});
+    return sendForObject(latin1("POST"), latin1("/api/user/theme"),
+                         { .body = OrderedJsonObject { { latin1("color"), color } } });
 }
 
 QCoro::Task<void> OrvyApi::logout()
 {
     // Signing out locally must work even when the backend is gone.
-    auto request = _send(latin1("POST"), latin1("/api/user/logout"));
+    auto request = send(latin1("POST"), latin1("/api/user/logout"));
     try {
         co_await request;
     } catch (...) {
     }
     state().userToken.reset();
 }
+
+} // namespace orvy

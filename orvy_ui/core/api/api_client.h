@@ -1,10 +1,10 @@
 #pragma once
 
-#include "api_exception.h"
-#include "endpoint.h"
-#include "json_fields.h"
-#include "ordered_json.h"
-#include "records.h"
+#include "core/api/api_exception.h"
+#include "core/api/endpoint.h"
+#include "core/api/json_fields.h"
+#include "core/api/ordered_json.h"
+#include "core/api/records.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -18,6 +18,8 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+namespace orvy {
 
 // Query parameters and headers in the order they are sent.
 using OrvyQuery = QList<QPair<QString, QString>>;
@@ -42,10 +44,10 @@ struct OrvySendOptions
 class OrvyApi
 {
 public:
-    static constexpr std::chrono::seconds kGetTimeout{30};
-    static constexpr std::chrono::seconds kPostTimeout{120};
-    static constexpr std::chrono::seconds kDeleteTimeout{30};
-    static constexpr std::chrono::seconds kLauncherRedownloadTimeout{600};
+    static constexpr std::chrono::seconds kGetTimeout { 30 };
+    static constexpr std::chrono::seconds kPostTimeout { 120 };
+    static constexpr std::chrono::seconds kDeleteTimeout { 30 };
+    static constexpr std::chrono::seconds kLauncherRedownloadTimeout { 600 };
 
     explicit OrvyApi(QString baseUrl);
 
@@ -60,18 +62,18 @@ public:
     static std::optional<QString> userToken();
 
     // Discovery and transport, public so the shell and the tests can reach them.
-    static QStringList _candidateRoots();
-    static std::optional<OrvyEndpoint> _readEndpointFile(bool refresh = false);
-    static std::optional<QString> _readSessionToken();
-    // Computed by _readSessionToken at its first use, then changed only by rediscover.
-    static std::optional<QString> _sessionToken();
-    static OrvyHeaders _authHeaders();
+    static QStringList candidateRoots();
+    static std::optional<OrvyEndpoint> readEndpointFile(bool refresh = false);
+    static std::optional<QString> readSessionToken();
+    // Computed by readSessionToken at its first use, then changed only by rediscover.
+    static std::optional<QString> sessionToken();
+    static OrvyHeaders authHeaders();
     // baseUrl followed by path; the query, when given, replaces the URL's own.
     // Throws OrvyFormatError when the result is not a URL at all.
-    QUrl _uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
+    QUrl uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
     // One request. Returns the reply's JSON value, or nothing for an empty,
     // non-JSON or null body.
-    QCoro::Task<OrvyJson::Reply> _send(QString method, QString path, OrvySendOptions options = {});
+    QCoro::Task<OrvyJson::Reply> send(QString method, QString path, OrvySendOptions options = {});
 
     // Re-reads the endpoint file and the environment after the backend was
     // unreachable. True when the address or the token may have changed.
@@ -89,7 +91,7 @@ public:
     void setTimeLimitFilter(TimeLimitFilter filter) { m_timeLimitFilter = std::move(filter); }
 
     // Forgets the endpoint cache and both tokens, as at process start.
-    static void _resetProcessState();
+    static void resetProcessState();
 
     // Operations.
     QCoro::Task<HealthInfo> health();
@@ -124,11 +126,12 @@ public:
 
 private:
     template<typename Record>
-    QCoro::Task<Record> _sendForRecord(QString method, QString path, OrvySendOptions options);
-    template<typename Record>
-    QCoro::Task<QList<Record>> _sendForList(QString path);
-    QCoro::Task<QJsonObject> _sendForObject(QString method, QString path, OrvySendOptions options);
+    QCoro::Task<Record> sendForRecord(QString method, QString path, OrvySendOptions options);
+    template<typename Record> QCoro::Task<QList<Record>> sendForList(QString path);
+    QCoro::Task<QJsonObject> sendForObject(QString method, QString path, OrvySendOptions options);
 
     QString m_baseUrl;
     TimeLimitFilter m_timeLimitFilter;
 };
+
+} // namespace orvy

@@ -1,6 +1,8 @@
-#include "api_exception.h"
+#include "core/api/api_exception.h"
 
 #include <utility>
+
+namespace orvy {
 
 OrvyError::OrvyError(QString message)
     : m_message(std::move(message))
@@ -13,3 +15,5 @@ ApiException::ApiException(QString message, std::optional<int> statusCode)
     , m_statusCode(statusCode)
 {
 }
+
+} // namespace orvy

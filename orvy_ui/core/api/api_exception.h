@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 
+namespace orvy {
+
 // Every failure the backend client raises derives from this one type, so a page
 // can catch it once and show message() in place.
 class OrvyError : public std::exception
@@ -45,3 +47,5 @@ class OrvyFormatError : public OrvyError
 public:
     using OrvyError::OrvyError;
 };
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "endpoint.h"
+#include "core/api/endpoint.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +9,8 @@
 #include <QJsonObject>
 
 #include <cmath>
+
+namespace orvy {
 
 namespace {
 
@@ -185,3 +187,5 @@ void OrvyEndpointDiscovery::appendDebugLine(const QString &file, bool exists)
                              .arg(file, exists ? QStringLiteral("true") : QStringLiteral("false"));
     log.write(line.toUtf8());
 }
+
+} // namespace orvy

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 // What the backend announces about itself in .ORVY/ui-backend.json.
 struct OrvyEndpoint
 {
@@ -54,3 +56,5 @@ private:
     static std::optional<OrvyEndpoint> readRoot(const QString &root);
     static void appendDebugLine(const QString &file, bool exists);
 };
+
+} // namespace orvy

@@ -1,11 +1,12 @@
-#include "json_fields.h"
+#include "core/api/json_fields.h"
 
-#include "api_exception.h"
-#include "ordered_json.h"
-
+#include "core/api/api_exception.h"
+#include "core/api/ordered_json.h"
 
 #include <cmath>
 #include <limits>
+
+namespace orvy {
 
 namespace OrvyJson {
 namespace {
@@ -13,13 +14,20 @@ namespace {
 QString typeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("boolean");
-    case QJsonValue::Double: return QStringLiteral("number");
-    case QJsonValue::String: return QStringLiteral("string");
-    case QJsonValue::Array: return QStringLiteral("array");
-    case QJsonValue::Object: return QStringLiteral("object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::Object:
+        return QStringLiteral("object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
@@ -132,15 +140,16 @@ QStringList stringList(const QJsonObject &object, const QString &key)
     const auto value = present(object, key);
     if (value && !value->isArray())
         wrongType(key, QStringLiteral("array"), *value);
-    return value ? _stringList(*value) : QStringList();
+    return value ? stringListValue(*value) : QStringList();
 }
 
-QStringList _stringList(const QJsonValue &value)
+QStringList stringListValue(const QJsonValue &value)
 {
     if (value.isUndefined() || value.isNull())
         return {};
     if (!value.isArray())
-        throw OrvyFormatError(QStringLiteral("后端回复格式错误：应为 array，实际为 %1").arg(typeName(value)));
+        throw OrvyFormatError(
+            QStringLiteral("后端回复格式错误：应为 array，实际为 %1").arg(typeName(value)));
     QStringList texts;
     for (const QJsonValue element : value.toArray()) {
         if (element.isString())
@@ -151,17 +160,18 @@ QStringList _stringList(const QJsonValue &value)
     return texts;
 }
 
-QList<QJsonObject> _asList(const Reply &reply)
+QList<QJsonObject> asList(const Reply &reply)
 {
     QList<QJsonObject> objects;
     if (!reply || reply->isNull() || reply->isUndefined())
         return objects;
     if (!reply->isArray())
-        throw OrvyFormatError(QStringLiteral("后端回复格式错误：应为列表，实际为 %1").arg(typeName(*reply)));
+        throw OrvyFormatError(
+            QStringLiteral("后端回复格式错误：应为列表，实际为 %1").arg(typeName(*reply)));
     for (const QJsonValue element : reply->toArray()) {
         if (!element.isObject())
-            throw OrvyFormatError(
-                QStringLiteral("后端回复格式错误：列表元素应为 object，实际为 %1").arg(typeName(element)));
+            throw OrvyFormatError(QStringLiteral("后端回复格式错误：列表元素应为 object，实际为 %1")
+                                      .arg(typeName(element)));
         objects.append(element.toObject());
     }
     return objects;
@@ -176,3 +186,5 @@ QJsonObject requireObject(const Reply &reply)
 }
 
 } // namespace OrvyJson
+
+} // namespace orvy

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 // Readers for the members of the backend's replies. They all follow the same
 // rules: a member that is absent or JSON null takes the default; a member of
 // another type than the one we read throws OrvyFormatError, because guessing
@@ -39,28 +41,29 @@ int truncateToInt(double number);
 // A JSON array, or null/absent for the empty list, with every element in its
 // text form: strings unchanged, numbers in decimal, true and false as words
 // (and null, objects or arrays as their compact JSON).
-QStringList _stringList(const QJsonValue &value);
+QStringList stringListValue(const QJsonValue &value);
 // The same for a member, named in the failure when it is not a list.
 QStringList stringList(const QJsonObject &object, const QString &key);
 
 // A top-level reply read as a list of objects: none gives the empty list, an
 // array of objects gives them in order, anything else is a format failure.
-QList<QJsonObject> _asList(const Reply &reply);
+QList<QJsonObject> asList(const Reply &reply);
 
 // A top-level reply that must be an object.
 QJsonObject requireObject(const Reply &reply);
 
 // The records of an array member (absent or null: empty), each element an object.
-template<typename Record>
-QList<Record> records(const QJsonObject &source, const QString &key)
+template<typename Record> QList<Record> records(const QJsonObject &source, const QString &key)
 {
     QList<Record> result;
     const auto elements = array(source, key);
     if (!elements)
         return result;
-    for (const QJsonObject &element : _asList(QJsonValue(*elements)))
+    for (const QJsonObject &element : asList(QJsonValue(*elements)))
         result.append(Record::fromJson(element));
     return result;
 }
 
 } // namespace OrvyJson
+
+} // namespace orvy

@@ -1,6 +1,8 @@
-#include "ordered_json.h"
+#include "core/api/ordered_json.h"
 
 #include <QJsonDocument>
+
+namespace orvy {
 
 namespace OrvyJson {
 
@@ -8,7 +10,7 @@ QByteArray encodeValue(const QJsonValue &value)
 {
     // QJsonDocument writes only objects and arrays; a one-element array gives
     // Qt's own formatting of any value, which we then unwrap.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -28,7 +30,7 @@ void OrderedJsonObject::insert(const QString &key, const QJsonValue &value)
             return;
         }
     }
-    m_members.append({key, value});
+    m_members.append({ key, value });
 }
 
 bool OrderedJsonObject::contains(const QString &key) const
@@ -93,3 +95,5 @@ JsonBody::JsonBody(const QJsonArray &array)
     : m_bytes(QJsonDocument(array).toJson(QJsonDocument::Compact))
 {
 }
+
+} // namespace orvy

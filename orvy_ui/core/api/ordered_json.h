@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+namespace orvy {
+
 // A JSON object that keeps its members in the order they were added.
 // QJsonObject sorts its keys, but the backend's request bodies are documented
 // with a fixed member order (a registration sends "username", "password",
@@ -52,3 +54,5 @@ namespace OrvyJson {
 // The compact JSON text of any single value, strings and numbers included.
 QByteArray encodeValue(const QJsonValue &value);
 } // namespace OrvyJson
+
+} // namespace orvy

@@ -1,4 +1,6 @@
-#include "records.h"
+#include "core/api/records.h"
+
+namespace orvy {
 
 using namespace OrvyJson;
 
@@ -231,3 +233,5 @@ UserRecord UserRecord::fromJson(const QJsonObject &json)
     user.refundSeconds = integer(json, key("refund_seconds"), user.refundSeconds);
     return user;
 }
+
+} // namespace orvy

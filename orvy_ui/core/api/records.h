@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json_fields.h"
-#include "ordered_json.h"
+#include "core/api/json_fields.h"
+#include "core/api/ordered_json.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <optional>
+
+namespace orvy {
 
 // The records the backend answers with. Each is decoded once by its fromJson
 // and only read afterwards. fromJson throws OrvyFormatError when a member has
@@ -204,3 +206,5 @@ struct UserRecord
 
     static UserRecord fromJson(const QJsonObject &json);
 };
+
+} // namespace orvy

@@ -1,9 +1,9 @@
-#include "courseware_page.h"
+#include "pages/courseware/courseware_page.h"
 
-#include "courseware_progress_line.h"
-#include "courseware_session.h"
-#include "courseware_toolbar.h"
-#include "plugin_registry.h"
+#include "courseware_server/courseware_session.h"
+#include "host_api/plugin_registry.h"
+#include "pages/courseware/courseware_progress_line.h"
+#include "pages/courseware/courseware_toolbar.h"
 #include "theme/components/orvy_text.h"
 #include "theme/controls/orvy_spinner.h"
 
@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 CoursewarePage::CoursewarePage(QWidget *parent)
     : QWidget(parent)
@@ -31,8 +33,9 @@ CoursewarePage::CoursewarePage(QWidget *parent)
     failureBox->setObjectName(QStringLiteral("coursewareFailureBox"));
     auto *failureLayout = new QVBoxLayout(failureBox);
     failureLayout->setContentsMargins(32, 32, 32, 32);
-    m_failure = new OrvyText(QString(), OrvyTextLook{14, QFont::Normal, 0, 1.5, &OrvyColors::muted},
-                             OrvyText::Mode::Wrap, failureBox);
+    m_failure
+        = new OrvyText(QString(), OrvyTextLook { 14, QFont::Normal, 0, 1.5, &OrvyColors::muted },
+                       OrvyText::Mode::Wrap, failureBox);
     m_failure->setObjectName(QStringLiteral("coursewareFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
     failureLayout->addWidget(m_failure, 0, Qt::AlignVCenter);
@@ -54,11 +57,12 @@ CoursewarePage::CoursewarePage(QWidget *parent)
     m_progress = new CoursewareProgressLine(m_webHost);
     m_progress->setObjectName(QStringLiteral("coursewareProgress"));
 
-    connect(m_toolbar, &CoursewareToolbar::refreshClicked, this, &CoursewarePage::_reload);
-    connect(m_toolbar, &CoursewareToolbar::fullScreenClicked, this, &CoursewarePage::_requestFullScreen);
-    connect(m_session, &CoursewareSession::changed, this, &CoursewarePage::_onSessionChanged);
+    connect(m_toolbar, &CoursewareToolbar::refreshClicked, this, &CoursewarePage::reload);
+    connect(m_toolbar, &CoursewareToolbar::fullScreenClicked, this,
+            &CoursewarePage::requestFullScreen);
+    connect(m_session, &CoursewareSession::changed, this, &CoursewarePage::onSessionChanged);
 
-    _redraw();
+    redraw();
     // Started from the event loop: a copy that is ready at once would
     // otherwise report back into a page still being constructed.
     QTimer::singleShot(0, m_session, &CoursewareSession::start);
@@ -101,22 +105,22 @@ OrvyWebViewSettings CoursewarePage::webViewSettings(const QString &origin)
     settings.supportZoom = false;
     settings.cacheEnabled = true;
     settings.supportMultipleWindows = false;
-    settings.allowedOrigins = {origin};
+    settings.allowedOrigins = { origin };
     return settings;
 }
 
-void CoursewarePage::_onSessionChanged()
+void CoursewarePage::onSessionChanged()
 {
     if (m_error)
         return;
     if (const auto failure = m_session->error())
         m_error = *failure;
     else if (m_session->port() && !m_webView)
-        _createWebView();
-    _redraw();
+        createWebView();
+    redraw();
 }
 
-void CoursewarePage::_createWebView()
+void CoursewarePage::createWebView()
 {
     std::unique_ptr<OrvyWebView> view = OrvyPluginRegistry::instance().createWebView(m_webHost);
     if (!view) {
@@ -124,51 +128,51 @@ void CoursewarePage::_createWebView()
         return;
     }
     m_webView = std::move(view);
-    connect(m_webView.get(), &OrvyWebView::loadProgress, this, &CoursewarePage::_onProgress);
-    connect(m_webView.get(), &OrvyWebView::loadFinished, this, &CoursewarePage::_onLoadStopped);
-    connect(m_webView.get(), &OrvyWebView::loadFailed, this, &CoursewarePage::_onLoadError);
+    connect(m_webView.get(), &OrvyWebView::loadProgress, this, &CoursewarePage::onProgress);
+    connect(m_webView.get(), &OrvyWebView::loadFinished, this, &CoursewarePage::onLoadStopped);
+    connect(m_webView.get(), &OrvyWebView::loadFailed, this, &CoursewarePage::onLoadError);
     m_webView->applySettings(webViewSettings(m_session->origin()));
     m_webHost->layout()->addWidget(m_webView->widget());
     m_progress->raise();
     m_webView->load(m_session->startUrl());
 }
 
-void CoursewarePage::_reload()
+void CoursewarePage::reload()
 {
     // A fresh visit of the start page, wherever the course has got to.
     if (m_session->port() && m_webView)
         m_webView->load(m_session->startUrl());
 }
 
-void CoursewarePage::_requestFullScreen()
+void CoursewarePage::requestFullScreen()
 {
     if (m_webView)
         m_webView->runJavaScript(QString::fromUtf8(kFullScreenScript));
 }
 
-void CoursewarePage::_onProgress(int percent)
+void CoursewarePage::onProgress(int percent)
 {
     // 100 is left to the load-stopped report, which hides the bar.
     if (percent >= 100)
         return;
     m_loadProgress = std::max(0, percent) / 100.0;
-    _redraw();
+    redraw();
 }
 
-void CoursewarePage::_onLoadStopped()
+void CoursewarePage::onLoadStopped()
 {
     m_loadProgress = 1;
-    _redraw();
+    redraw();
 }
 
-void CoursewarePage::_onLoadError(const QString &kindAndDescription)
+void CoursewarePage::onLoadError(const QString &kindAndDescription)
 {
     if (!m_error)
         m_error = kindAndDescription;
-    _redraw();
+    redraw();
 }
 
-void CoursewarePage::_redraw()
+void CoursewarePage::redraw()
 {
     if (m_error) {
         m_failure->setText(QString::fromUtf8(kFailurePrefix) + *m_error);
@@ -191,3 +195,5 @@ bool CoursewarePage::eventFilter(QObject *watched, QEvent *event)
         m_progress->setGeometry(0, 0, m_webHost->width(), CoursewareProgressLine::kHeight);
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace orvy

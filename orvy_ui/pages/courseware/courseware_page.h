@@ -1,17 +1,20 @@
 #pragma once
 
-#include "web_view.h"
+#include "host_api/web_view.h"
 
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
+class QStackedWidget;
+
+namespace orvy {
+
 class CoursewareProgressLine;
 class CoursewareSession;
 class CoursewareToolbar;
 class OrvyText;
-class QStackedWidget;
 
 // The courseware page: the course served from the page's own loopback
 // server, shown in the host's embedded web view. It needs no backend. The
@@ -40,14 +43,14 @@ public:
     static OrvyWebViewSettings webViewSettings(const QString &origin);
 
 private:
-    void _onSessionChanged();
-    void _createWebView();
-    void _reload();
-    void _requestFullScreen();
-    void _onProgress(int percent);
-    void _onLoadStopped();
-    void _onLoadError(const QString &kindAndDescription);
-    void _redraw();
+    void onSessionChanged();
+    void createWebView();
+    void reload();
+    void requestFullScreen();
+    void onProgress(int percent);
+    void onLoadStopped();
+    void onLoadError(const QString &kindAndDescription);
+    void redraw();
 
     CoursewareSession *m_session = nullptr;
     std::unique_ptr<OrvyWebView> m_webView; // set once the view exists
@@ -63,3 +66,5 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+} // namespace orvy

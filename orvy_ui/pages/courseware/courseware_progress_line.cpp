@@ -1,10 +1,12 @@
-#include "courseware_progress_line.h"
+#include "pages/courseware/courseware_progress_line.h"
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QPainter>
 
 #include <algorithm>
+
+namespace orvy {
 
 CoursewareProgressLine::CoursewareProgressLine(QWidget *parent)
     : QWidget(parent)
@@ -28,3 +30,5 @@ void CoursewareProgressLine::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), OrvyColors::accentSoft());
     painter.fillRect(QRectF(0, 0, width() * m_value, height()), OrvyColors::accent());
 }
+
+} // namespace orvy

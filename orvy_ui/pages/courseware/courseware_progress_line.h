@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace orvy {
+
 // The 2-pixel load bar laid over the top edge of the web view.
 class CoursewareProgressLine : public QWidget
 {
@@ -20,3 +22,5 @@ protected:
 private:
     double m_value = 0;
 };
+
+} // namespace orvy

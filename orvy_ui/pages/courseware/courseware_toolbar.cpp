@@ -1,6 +1,6 @@
-#include "courseware_toolbar.h"
+#include "pages/courseware/courseware_toolbar.h"
 
-#include "palette.h"
+#include "core/palette.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+
+namespace orvy {
 
 CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     : QWidget(parent)
@@ -21,15 +23,16 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     icon->setObjectName(QStringLiteral("coursewareIcon"));
     layout->addWidget(icon);
 
-    const OrvyTextLook titleLook{15, QFont::Bold, 0, 1.4, &OrvyColors::ink};
+    const OrvyTextLook titleLook { 15, QFont::Bold, 0, 1.4, &OrvyColors::ink };
     auto *title = new OrvyText(QString::fromUtf8(kTitle), titleLook, OrvyText::Mode::Elide, this);
     title->setObjectName(QStringLiteral("coursewareTitle"));
     layout->addWidget(title, 1);
 
-    QPushButton *refresh = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
+    QPushButton *refresh
+        = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
     refresh->setObjectName(QStringLiteral("coursewareRefresh"));
-    QPushButton *fullScreen =
-        orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
+    QPushButton *fullScreen
+        = orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
     fullScreen->setObjectName(QStringLiteral("coursewareFullScreen"));
     layout->addWidget(refresh);
     layout->addWidget(fullScreen);
@@ -43,3 +46,5 @@ void CoursewareToolbar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), OrvyColors::surface());
     painter.fillRect(QRect(0, height() - 1, width(), 1), OrvyColors::line());
 }
+
+} // namespace orvy

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace orvy {
+
 // The strip above the course: icon, fixed title, refresh and full screen.
 // The texts are the course's own and stay Chinese in every interface language.
 class CoursewareToolbar : public QWidget
@@ -21,3 +23,5 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace orvy

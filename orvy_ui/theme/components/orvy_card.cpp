@@ -1,9 +1,11 @@
-#include "orvy_card.h"
+#include "theme/components/orvy_card.h"
 
 #include <QChildEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 // Child widgets paint after their parent, so the card cannot clip them from
 // its own paintEvent. When clipping, a see-through layer above the content
@@ -12,7 +14,9 @@
 class OrvyCard::Corners : public QWidget
 {
 public:
-    explicit Corners(OrvyCard *card) : QWidget(card), m_card(card)
+    explicit Corners(OrvyCard *card)
+        : QWidget(card)
+        , m_card(card)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -39,12 +43,16 @@ private:
     OrvyCard *m_card;
 };
 
-OrvyCard::OrvyCard(QWidget *child, const Options &options, QWidget *parent) : QWidget(parent), m_options(options)
+OrvyCard::OrvyCard(QWidget *child, const Options &options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
 {
     build(child);
 }
 
-OrvyCard::OrvyCard(QLayout *content, const Options &options, QWidget *parent) : QWidget(parent), m_options(options)
+OrvyCard::OrvyCard(QLayout *content, const Options &options, QWidget *parent)
+    : QWidget(parent)
+    , m_options(options)
 {
     auto *holder = new QWidget;
     content->setContentsMargins(0, 0, 0, 0);
@@ -102,3 +110,5 @@ void OrvyCard::childEvent(QChildEvent *event)
     if (event->type() == QEvent::ChildAdded && m_corners && event->child() != m_corners)
         m_corners->raise();
 }
+
+} // namespace orvy

@@ -10,6 +10,8 @@
 
 class QLayout;
 
+namespace orvy {
+
 // A rounded panel (radius 12, `surface`, 1-wide border) around one piece of
 // content, with padding inside the border. With clip set the content is cut
 // to the rounded outline (a cover picture follows the corners); without it
@@ -20,7 +22,7 @@ class OrvyCard : public QWidget
 public:
     struct Options
     {
-        QMargins padding{20, 20, 20, 20};
+        QMargins padding { 20, 20, 20, 20 };
         std::optional<OrvyColorRef> borderColor; // none: `line`
         bool clip = false;
     };
@@ -51,5 +53,7 @@ private:
     Options m_options;
     QWidget *m_child = nullptr;
     QPointer<Corners> m_corners;
-    OrvyColorRef m_outside{&OrvyColors::appBg};
+    OrvyColorRef m_outside { &OrvyColors::appBg };
 };
+
+} // namespace orvy

@@ -1,10 +1,13 @@
-#include "orvy_divider.h"
+#include "theme/components/orvy_divider.h"
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QPainter>
 
-OrvyDivider::OrvyDivider(QWidget *parent) : QWidget(parent)
+namespace orvy {
+
+OrvyDivider::OrvyDivider(QWidget *parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(2 * kSpace + 1);
@@ -16,3 +19,5 @@ void OrvyDivider::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(QRect(0, kSpace, width(), 1), OrvyColors::line());
 }
+
+} // namespace orvy

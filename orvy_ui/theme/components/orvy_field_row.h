@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyText;
 
 // One line of a key-value list: the label in a 132-wide column (it wraps there
@@ -26,3 +28,5 @@ private:
     OrvyText *m_label;
     OrvyText *m_value;
 };
+
+} // namespace orvy

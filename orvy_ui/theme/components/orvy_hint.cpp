@@ -1,6 +1,10 @@
-#include "orvy_hint.h"
+#include "theme/components/orvy_hint.h"
+
+namespace orvy {
 
 OrvyHint::OrvyHint(const QString &text, QWidget *parent)
-    : OrvyText(text, {12, QFont::Normal, 0, 1.6, &OrvyColors::faint}, Mode::Wrap, parent)
+    : OrvyText(text, { 12, QFont::Normal, 0, 1.6, &OrvyColors::faint }, Mode::Wrap, parent)
 {
 }
+
+} // namespace orvy

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
+
+namespace orvy {
 
 // One paragraph of explanatory text: `faint`, 12, line height 1.6, wrapped.
 class OrvyHint : public OrvyText
@@ -9,3 +11,5 @@ class OrvyHint : public OrvyText
 public:
     explicit OrvyHint(const QString &text, QWidget *parent = nullptr);
 };
+
+} // namespace orvy

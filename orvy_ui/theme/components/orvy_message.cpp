@@ -1,6 +1,6 @@
-#include "orvy_message.h"
+#include "theme/components/orvy_message.h"
 
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
 
@@ -9,13 +9,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace orvy {
+
 namespace {
 
 // The rounded `surfaceAlt` tile the symbol sits in.
 class SymbolTile : public QWidget
 {
 public:
-    explicit SymbolTile(QWidget *parent = nullptr) : QWidget(parent)
+    explicit SymbolTile(QWidget *parent = nullptr)
+        : QWidget(parent)
     {
         setFixedSize(34, 34);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -35,7 +38,7 @@ protected:
 } // namespace
 
 OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
-    : OrvyCard(new QWidget, Options{QMargins(24, 20, 24, 20), std::nullopt, false}, parent)
+    : OrvyCard(new QWidget, Options { QMargins(24, 20, 24, 20), std::nullopt, false }, parent)
 {
     auto *row = new QHBoxLayout(child());
     row->setContentsMargins(0, 0, 0, 0);
@@ -50,11 +53,11 @@ OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    m_title = new OrvyText(content.title, {14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink});
+    m_title = new OrvyText(content.title, { 14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink });
     column->addWidget(m_title);
     if (content.detail && !content.detail->isEmpty()) {
         column->addSpacing(6);
-        m_detail = new OrvyText(*content.detail, {12, QFont::Normal, 0, 1.6, &OrvyColors::faint});
+        m_detail = new OrvyText(*content.detail, { 12, QFont::Normal, 0, 1.6, &OrvyColors::faint });
         column->addWidget(m_detail);
     }
     if (content.action) {
@@ -67,3 +70,5 @@ OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
     row->addLayout(column, 1);
     row->setAlignment(column, Qt::AlignTop);
 }
+
+} // namespace orvy

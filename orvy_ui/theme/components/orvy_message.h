@@ -1,15 +1,18 @@
 #pragma once
 
-#include "orvy_card.h"
+#include "theme/components/orvy_card.h"
 #include "theme/orvy_color_ref.h"
 
 #include <QString>
 
 #include <optional>
 
+class QAbstractButton;
+
+namespace orvy {
+
 class OrvyIconLabel;
 class OrvyText;
-class QAbstractButton;
 
 // A message card: a 34×34 rounded tile with the symbol in `color`, then the
 // title, the detail 6 below it (only when non-empty) and an optional action
@@ -23,7 +26,7 @@ public:
         QString title;
         std::optional<QString> detail;
         QString symbol;
-        OrvyColorRef color{&OrvyColors::faint};
+        OrvyColorRef color { &OrvyColors::faint };
         QAbstractButton *action = nullptr;
     };
 
@@ -40,3 +43,5 @@ private:
     OrvyIconLabel *m_symbol = nullptr;
     QAbstractButton *m_action = nullptr;
 };
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace orvy {
+
 class OrvyText;
 
 // A big value (20, semibold) with its caption 4 below, aligned left.
@@ -19,3 +21,5 @@ private:
     OrvyText *m_value;
     OrvyText *m_label;
 };
+
+} // namespace orvy

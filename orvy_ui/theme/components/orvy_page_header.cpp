@@ -1,12 +1,14 @@
-#include "orvy_page_header.h"
+#include "theme/components/orvy_page_header.h"
 
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing,
-                               QWidget *parent)
+namespace orvy {
+
+OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString> &subtitle,
+                               QWidget *trailing, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -15,10 +17,10 @@ OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString
 
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    m_title = new OrvyText(title, {22, QFont::DemiBold, -0.1, 1.3, &OrvyColors::ink});
+    m_title = new OrvyText(title, { 22, QFont::DemiBold, -0.1, 1.3, &OrvyColors::ink });
     column->addWidget(m_title);
     if (subtitle && !subtitle->isEmpty()) {
-        m_subtitle = new OrvyText(*subtitle, {13, QFont::Normal, 0, 1.6, &OrvyColors::muted});
+        m_subtitle = new OrvyText(*subtitle, { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);
@@ -32,3 +34,5 @@ OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString
         row->addLayout(trailingBox);
     }
 }
+
+} // namespace orvy

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace orvy {
+
 class OrvyText;
 
 // The top of a page: the title (22, semibold), the subtitle 6 below it only
@@ -24,3 +26,5 @@ private:
     OrvyText *m_title = nullptr;
     OrvyText *m_subtitle = nullptr;
 };
+
+} // namespace orvy

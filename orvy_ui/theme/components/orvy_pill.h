@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace orvy {
+
 struct OrvyPillColours
 {
     QColor background;
@@ -21,10 +23,11 @@ class OrvyPill : public QWidget
 {
     Q_OBJECT
 public:
-    OrvyPill(const QString &label, const OrvyColorRef &color, bool neutral, const QString &symbol = {},
-             QWidget *parent = nullptr);
+    OrvyPill(const QString &label, const OrvyColorRef &color, bool neutral,
+             const QString &symbol = {}, QWidget *parent = nullptr);
     // The default colour, `muted`.
-    OrvyPill(const QString &label, bool neutral, const QString &symbol = {}, QWidget *parent = nullptr);
+    OrvyPill(const QString &label, bool neutral, const QString &symbol = {},
+             QWidget *parent = nullptr);
 
     static OrvyPillColours colours(const QColor &color, bool neutral);
     OrvyPillColours currentColours() const { return colours(m_color.resolve(), m_neutral); }
@@ -42,3 +45,5 @@ private:
     bool m_neutral;
     QString m_symbol;
 };
+
+} // namespace orvy

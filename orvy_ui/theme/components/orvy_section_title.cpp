@@ -1,11 +1,13 @@
-#include "orvy_section_title.h"
+#include "theme/components/orvy_section_title.h"
 
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace orvy {
 
 OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QString> &subtitle,
                                    QAbstractButton *action, QWidget *parent)
@@ -17,12 +19,12 @@ OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QSt
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    m_title = new OrvyText(title, {15, QFont::DemiBold, 0, 1.4, &OrvyColors::ink});
+    m_title = new OrvyText(title, { 15, QFont::DemiBold, 0, 1.4, &OrvyColors::ink });
     column->addWidget(m_title);
     // Only an absent subtitle is left out: an empty one keeps its line, so
     // headings that fill it in later do not shift the card.
     if (subtitle) {
-        m_subtitle = new OrvyText(*subtitle, {12, QFont::Normal, 0, 1.5, &OrvyColors::faint});
+        m_subtitle = new OrvyText(*subtitle, { 12, QFont::Normal, 0, 1.5, &OrvyColors::faint });
         column->addWidget(m_subtitle);
     }
     row->addLayout(column, 1);
@@ -33,3 +35,5 @@ OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QSt
         row->addWidget(action, 0, Qt::AlignVCenter);
     }
 }
+
+} // namespace orvy

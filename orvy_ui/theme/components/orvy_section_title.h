@@ -5,8 +5,11 @@
 
 #include <optional>
 
-class OrvyText;
 class QAbstractButton;
+
+namespace orvy {
+
+class OrvyText;
 
 // The heading of a card or section: the title (15, semibold) and, when a
 // subtitle is given (even an empty one), 4 below it the subtitle; an optional
@@ -25,3 +28,5 @@ private:
     OrvyText *m_title = nullptr;
     OrvyText *m_subtitle = nullptr;
 };
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "orvy_text.h"
+#include "theme/components/orvy_text.h"
 
 #include "theme/text_styles.h"
 #include "theme/theme_colors.h"
@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace orvy {
+
 QFont OrvyTextLook::font() const
 {
     return orvyFont(size, weight, letterSpacing);
@@ -27,7 +29,10 @@ int OrvyTextLook::linePx() const
 }
 
 OrvyText::OrvyText(const QString &text, const OrvyTextLook &look, Mode mode, QWidget *parent)
-    : QWidget(parent), m_text(text), m_look(look), m_mode(mode)
+    : QWidget(parent)
+    , m_text(text)
+    , m_look(look)
+    , m_mode(mode)
 {
     setFont(m_look.font());
     // An eliding line asks for its full width but may be squeezed to nothing.
@@ -104,7 +109,8 @@ std::unique_ptr<QTextLayout> OrvyText::layoutAt(int width) const
 {
     auto layout = std::make_unique<QTextLayout>(m_text, font());
     QTextOption option(m_alignment);
-    option.setWrapMode(m_mode == Mode::Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(m_mode == Mode::Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                            : QTextOption::NoWrap);
     layout->setTextOption(option);
     const int linePx = m_look.linePx();
     const QFontMetricsF metrics(font());
@@ -113,7 +119,8 @@ std::unique_ptr<QTextLayout> OrvyText::layoutAt(int width) const
     const qreal glyphTop = (linePx - (metrics.ascent() + metrics.descent())) / 2.0;
     layout->beginLayout();
     int index = 0;
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine(), ++index) {
+    for (QTextLine line = layout->createLine(); line.isValid();
+         line = layout->createLine(), ++index) {
         line.setLineWidth(m_mode == Mode::Wrap ? qMax(1, width) : qMax(width, naturalWidth() + 1));
         line.setPosition(QPointF(0, index * linePx + glyphTop + metrics.ascent() - line.ascent()));
     }
@@ -134,16 +141,16 @@ QSize OrvyText::sizeHint() const
     if (m_mode == Mode::Wrap) {
         // A paragraph asks for a comfortable measure and lets the layout decide.
         const int width = qMin(natural, 360);
-        return {width, heightForWidth(width)};
+        return { width, heightForWidth(width) };
     }
-    return {natural, m_look.linePx()};
+    return { natural, m_look.linePx() };
 }
 
 QSize OrvyText::minimumSizeHint() const
 {
     if (m_mode == Mode::SingleLine)
         return sizeHint();
-    return {0, m_look.linePx()};
+    return { 0, m_look.linePx() };
 }
 
 bool OrvyText::hasHeightForWidth() const
@@ -170,7 +177,8 @@ void OrvyText::paintEvent(QPaintEvent *)
     if (m_text.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(isEnabled() ? m_look.colour.resolve() : palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(isEnabled() ? m_look.colour.resolve()
+                               : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
 
     if (m_mode == Mode::Elide) {
@@ -251,12 +259,14 @@ void OrvyText::contextMenuEvent(QContextMenuEvent *event)
     }
     // The same two entries, with Qt's own translations, as a selectable label.
     QMenu menu(this);
-    QAction *copyAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    QAction *copyAction
+        = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(m_anchor != m_cursor);
     connect(copyAction, &QAction::triggered, this, &OrvyText::copy);
     menu.addSeparator();
-    QAction *allAction = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    QAction *allAction
+        = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
     allAction->setShortcut(QKeySequence::SelectAll);
     connect(allAction, &QAction::triggered, this, &OrvyText::selectAll);
     menu.exec(event->globalPos());
@@ -271,3 +281,5 @@ void OrvyText::focusOutEvent(QFocusEvent *event)
     }
     QWidget::focusOutEvent(event);
 }
+
+} // namespace orvy

@@ -10,6 +10,8 @@
 
 class QTextLayout;
 
+namespace orvy {
+
 // How a piece of text is set: size in logical pixels, weight, letter spacing
 // in pixels, line height as a multiple of the size, and its colour (read when
 // it paints).
@@ -39,7 +41,8 @@ class OrvyText : public QWidget
 public:
     enum class Mode { SingleLine, Elide, Wrap };
 
-    OrvyText(const QString &text, const OrvyTextLook &look, Mode mode = Mode::Wrap, QWidget *parent = nullptr);
+    OrvyText(const QString &text, const OrvyTextLook &look, Mode mode = Mode::Wrap,
+             QWidget *parent = nullptr);
     ~OrvyText() override;
 
     QString text() const { return m_text; }
@@ -85,3 +88,5 @@ private:
     int m_anchor = 0;
     int m_cursor = 0;
 };
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "orvy_dialog.h"
+#include "theme/controls/orvy_dialog.h"
 
 #include "theme/component_themes.h"
 #include "theme/components/orvy_text.h"
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace orvy {
+
 namespace {
 
 constexpr int kMinWidth = 300;
@@ -22,7 +24,11 @@ constexpr int kWindowMargin = 24;
 class Card : public QWidget
 {
 public:
-    Card(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    Card(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -32,14 +38,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.border, 1));
         painter.setBrush(theme.background);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), OrvyDialogTheme::kRadius,
-                                OrvyDialogTheme::kRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                                OrvyDialogTheme::kRadius, OrvyDialogTheme::kRadius);
     }
 };
 
 } // namespace
 
-OrvyDialog::OrvyDialog(QWidget *over, const QString &title) : QWidget(over->window())
+OrvyDialog::OrvyDialog(QWidget *over, const QString &title)
+    : QWidget(over->window())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -49,7 +56,7 @@ OrvyDialog::OrvyDialog(QWidget *over, const QString &title) : QWidget(over->wind
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(0);
-    column->addWidget(new OrvyText(title, {16, QFont::DemiBold, 0, 1.4, &OrvyColors::ink}));
+    column->addWidget(new OrvyText(title, { 16, QFont::DemiBold, 0, 1.4, &OrvyColors::ink }));
     column->addSpacing(14);
     m_body = new QVBoxLayout;
     m_body->setSpacing(12);
@@ -76,7 +83,7 @@ OrvyDialog::~OrvyDialog()
 
 void OrvyDialog::setText(const QString &text)
 {
-    m_body->addWidget(new OrvyText(text, {13, QFont::Normal, 0, 1.6, &OrvyColors::muted}));
+    m_body->addWidget(new OrvyText(text, { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted }));
 }
 
 QPushButton *OrvyDialog::addAction(OrvyButtonRole role, const QString &text, int result)
@@ -122,8 +129,8 @@ QCoro::Task<int> OrvyDialog::result()
     co_return co_await qCoro(this, &OrvyDialog::finished);
 }
 
-QCoro::Task<bool> OrvyDialog::confirm(QWidget *over, QString title, QString text, QString cancelText,
-                                      QString confirmText)
+QCoro::Task<bool> OrvyDialog::confirm(QWidget *over, QString title, QString text,
+                                      QString cancelText, QString confirmText)
 {
     auto *dialog = new OrvyDialog(over, title);
     dialog->setText(text);
@@ -138,9 +145,10 @@ void OrvyDialog::placeCard()
 {
     const int available = qMax(kMinWidth, width() - 2 * kWindowMargin);
     const int cardWidth = qBound(kMinWidth, m_card->sizeHint().width(), qMin(kMaxWidth, available));
-    const int cardHeight = m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
-    m_card->setGeometry((width() - cardWidth) / 2, qMax(kWindowMargin, (height() - cardHeight) / 2), cardWidth,
-                        cardHeight);
+    const int cardHeight = m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth)
+                                                       : m_card->sizeHint().height();
+    m_card->setGeometry((width() - cardWidth) / 2, qMax(kWindowMargin, (height() - cardHeight) / 2),
+                        cardWidth, cardHeight);
 }
 
 void OrvyDialog::paintEvent(QPaintEvent *)
@@ -179,7 +187,8 @@ QList<QWidget *> OrvyDialog::focusChain() const
 {
     QList<QWidget *> chain;
     for (QWidget *w = m_card->nextInFocusChain(); w && w != m_card; w = w->nextInFocusChain()) {
-        if (m_card->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+        if (m_card->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus))
             chain << w;
     }
     return chain;
@@ -197,3 +206,5 @@ bool OrvyDialog::focusNextPrevChild(bool next)
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
+
+} // namespace orvy

@@ -11,6 +11,8 @@ class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
+namespace orvy {
+
 // A modal dialog drawn inside the window rather than as a separate native
 // window, so it can have the theme's shape: a `surface` card of radius 16 with
 // a `line` border, the title in titleLarge and the text in bodyMedium `muted`,
@@ -70,3 +72,5 @@ private:
     int m_result = kDismissed;
     QPointer<QWidget> m_previousFocus;
 };
+
+} // namespace orvy

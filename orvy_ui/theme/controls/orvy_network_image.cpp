@@ -1,4 +1,4 @@
-#include "orvy_network_image.h"
+#include "theme/controls/orvy_network_image.h"
 
 #include "theme/icons/orvy_icon.h"
 
@@ -13,6 +13,8 @@
 #include <QPainterPath>
 
 #include <memory>
+
+namespace orvy {
 
 QImage orvyDecodeImageAtWidth(const QByteArray &bytes, int width)
 {
@@ -29,7 +31,8 @@ QImage orvyDecodeImageAtWidth(const QByteArray &bytes, int width)
     return reader.read();
 }
 
-OrvyNetworkImage::OrvyNetworkImage(QWidget *parent) : QWidget(parent)
+OrvyNetworkImage::OrvyNetworkImage(QWidget *parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -107,9 +110,10 @@ QCoro::Task<void> OrvyNetworkImage::fetch(QUrl url, int decodeWidth, quint64 gen
     if (!self || generation != self->m_generation)
         co_return;
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(self->manager()->get(request),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        self->manager()->get(request), [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     // The widget may have gone, or a newer address replaced this one.
     if (!self || generation != self->m_generation)
@@ -155,8 +159,8 @@ void OrvyNetworkImage::paintEvent(QPaintEvent *)
         const QSizeF source = m_image.deviceIndependentSize();
         const qreal scale = qMax(width() / source.width(), height() / source.height());
         const QSizeF drawn = source * scale;
-        const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(),
-                            drawn.height());
+        const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2,
+                            drawn.width(), drawn.height());
         painter.drawImage(target, m_image);
         return;
     }
@@ -166,3 +170,5 @@ void OrvyNetworkImage::paintEvent(QPaintEvent *)
     const int symbol = qBound(12, qMin(width(), height()) / 3, 48);
     OrvyIcon::paint(painter, QRectF(rect()), QStringLiteral("image"), OrvyColors::ghost(), symbol);
 }
+
+} // namespace orvy

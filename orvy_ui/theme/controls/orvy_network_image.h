@@ -9,6 +9,8 @@
 
 class QNetworkAccessManager;
 
+namespace orvy {
+
 // A picture fetched from an address and decoded straight to the width it is
 // shown at (a 4000-pixel cover costs what a 320-pixel one does). Until it has
 // arrived, and for good if the fetch or the decode fails, the fallback stays
@@ -62,3 +64,5 @@ private:
 // Decodes `bytes` to at most `width` pixels wide, keeping the aspect ratio.
 // Returns a null image when the bytes are not a picture.
 QImage orvyDecodeImageAtWidth(const QByteArray &bytes, int width);
+
+} // namespace orvy

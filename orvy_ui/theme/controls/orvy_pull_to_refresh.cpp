@@ -1,6 +1,6 @@
-#include "orvy_pull_to_refresh.h"
+#include "theme/controls/orvy_pull_to_refresh.h"
 
-#include "orvy_spinner.h"
+#include "theme/controls/orvy_spinner.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace orvy {
+
 // The round badge under the top edge: shows how far the pull has gone, then
 // spins while refreshing.
 class OrvyPullToRefresh::Indicator : public QWidget
@@ -18,7 +20,8 @@ class OrvyPullToRefresh::Indicator : public QWidget
 public:
     static constexpr int kSize = 36;
 
-    explicit Indicator(QWidget *parent) : QWidget(parent)
+    explicit Indicator(QWidget *parent)
+        : QWidget(parent)
     {
         setFixedSize(kSize, kSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -67,7 +70,9 @@ private:
 };
 
 OrvyPullToRefresh::OrvyPullToRefresh(QAbstractScrollArea *area, Handler handler)
-    : QObject(area), m_area(area), m_handler(std::move(handler))
+    : QObject(area)
+    , m_area(area)
+    , m_handler(std::move(handler))
 {
     m_indicator = new Indicator(area);
     area->viewport()->installEventFilter(this);
@@ -99,7 +104,8 @@ void OrvyPullToRefresh::setPull(qreal distance)
         return;
     }
     // The badge travels down with the pull, up to a little below the top.
-    const int travel = static_cast<int>(qMin<qreal>(m_pull, kThreshold) * 0.6) - Indicator::kSize / 2;
+    const int travel
+        = static_cast<int>(qMin<qreal>(m_pull, kThreshold) * 0.6) - Indicator::kSize / 2;
     m_indicator->move((m_area->width() - Indicator::kSize) / 2, travel);
     m_indicator->setProgress(m_pull / kThreshold, false);
     m_indicator->show();
@@ -184,7 +190,8 @@ bool OrvyPullToRefresh::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
-        const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 3 : wheel->pixelDelta().y();
+        const int dy
+            = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() / 3 : wheel->pixelDelta().y();
         if (dy > 0 && atTop()) {
             setPull(m_pull + dy);
             if (m_pull >= kThreshold) {
@@ -206,3 +213,5 @@ bool OrvyPullToRefresh::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+} // namespace orvy

@@ -11,6 +11,8 @@
 class QAbstractScrollArea;
 class QWidget;
 
+namespace orvy {
+
 // Pull-to-refresh on a scroll area: dragging down past the top (mouse or
 // touch) or wheeling up while already at the top, by more than the threshold,
 // starts a refresh. A round indicator (accent on `surface`) follows the pull
@@ -62,3 +64,5 @@ private:
     // Wheel pulls come in notches; the pull lapses when the wheel rests.
     QTimer m_wheelRest;
 };
+
+} // namespace orvy

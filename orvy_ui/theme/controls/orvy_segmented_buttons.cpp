@@ -1,11 +1,11 @@
-#include "orvy_segmented_buttons.h"
+#include "theme/controls/orvy_segmented_buttons.h"
 
 #include "theme/component_themes.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 
-#include <QFontMetricsF>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +13,18 @@
 
 #include <cmath>
 
+namespace orvy {
+
 namespace {
 constexpr int kSymbolSize = 18;
 constexpr int kSymbolGap = 8;
 } // namespace
 
-OrvySegmentedButtons::OrvySegmentedButtons(const QList<Segment> &segments, int selected, QWidget *parent)
-    : QWidget(parent), m_segments(segments), m_selected(qBound(0, selected, qMax(0, int(segments.size()) - 1)))
+OrvySegmentedButtons::OrvySegmentedButtons(const QList<Segment> &segments, int selected,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_segments(segments)
+    , m_selected(qBound(0, selected, qMax(0, int(segments.size()) - 1)))
 {
     setFont(orvyFont(13, QFont::DemiBold));
     setFocusPolicy(Qt::StrongFocus);
@@ -58,7 +63,7 @@ QSize OrvySegmentedButtons::sizeHint() const
     for (int i = 0; i < count(); ++i)
         widest = qMax(widest, contentWidth(i));
     const int segment = widest + 2 * OrvySegmentedTheme::kPaddingX;
-    return {segment * count() + 1, OrvySegmentedTheme::kMinHeight};
+    return { segment * count() + 1, OrvySegmentedTheme::kMinHeight };
 }
 
 QSize OrvySegmentedButtons::minimumSizeHint() const
@@ -134,12 +139,15 @@ void OrvySegmentedButtons::paintEvent(QPaintEvent *)
         const qreal w = contentWidth(i);
         qreal x = r.left() + (r.width() - w) / 2.0;
         if (!s.symbol.isEmpty()) {
-            OrvyIcon::paint(painter, QRectF(x, r.center().y() - kSymbolSize / 2.0 + 0.5, kSymbolSize, kSymbolSize),
-                            s.symbol, fg, kSymbolSize);
+            OrvyIcon::paint(
+                painter,
+                QRectF(x, r.center().y() - kSymbolSize / 2.0 + 0.5, kSymbolSize, kSymbolSize),
+                s.symbol, fg, kSymbolSize);
             x += kSymbolSize + kSymbolGap;
         }
         painter.setPen(fg);
-        painter.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, s.text);
+        painter.drawText(QRectF(x, r.top(), r.right() - x, r.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, s.text);
     }
 
     // Keyboard focus: the selected segment gets an accent outline.
@@ -210,7 +218,8 @@ void OrvySegmentedButtons::keyPressEvent(QKeyEvent *event)
 void OrvySegmentedButtons::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(event);
 }
@@ -221,3 +230,5 @@ void OrvySegmentedButtons::focusOutEvent(QFocusEvent *event)
     update();
     QWidget::focusOutEvent(event);
 }
+
+} // namespace orvy

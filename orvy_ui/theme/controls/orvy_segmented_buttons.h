@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace orvy {
+
 // A row of joined choices of which exactly one is selected, in the material
 // segmented-button shape: one outline of radius 8 around equal segments, the
 // selected one on the soft accent tint. Click a segment, or use Left/Right,
@@ -18,7 +20,8 @@ public:
         QString symbol; // optional
     };
 
-    explicit OrvySegmentedButtons(const QList<Segment> &segments, int selected = 0, QWidget *parent = nullptr);
+    explicit OrvySegmentedButtons(const QList<Segment> &segments, int selected = 0,
+                                  QWidget *parent = nullptr);
 
     int selected() const { return m_selected; }
     // Selects `index` without telling anyone (to show a stored value).
@@ -56,3 +59,5 @@ private:
     int m_hovered = -1;
     int m_pressed = -1;
 };
+
+} // namespace orvy

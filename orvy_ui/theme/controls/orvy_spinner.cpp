@@ -1,11 +1,16 @@
-#include "orvy_spinner.h"
+#include "theme/controls/orvy_spinner.h"
 
 #include <QPainter>
 
 #include <cmath>
 
+namespace orvy {
+
 OrvySpinner::OrvySpinner(QWidget *parent, int size, qreal stroke, const OrvyColorRef &colour)
-    : QWidget(parent), m_size(size), m_stroke(stroke), m_colour(colour)
+    : QWidget(parent)
+    , m_size(size)
+    , m_stroke(stroke)
+    , m_colour(colour)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -14,7 +19,8 @@ OrvySpinner::OrvySpinner(QWidget *parent, int size, qreal stroke, const OrvyColo
     m_clock.start();
 }
 
-void OrvySpinner::paintArc(QPainter &painter, const QRectF &box, qreal stroke, const QColor &colour, qint64 elapsedMs)
+void OrvySpinner::paintArc(QPainter &painter, const QRectF &box, qreal stroke, const QColor &colour,
+                           qint64 elapsedMs)
 {
     // One turn every 1.4 s; the arc grows and shrinks between 30° and 270°
     // every 1.3 s, which reads as the usual material "busy" motion.
@@ -27,7 +33,8 @@ void OrvySpinner::paintArc(QPainter &painter, const QRectF &box, qreal stroke, c
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const QRectF arcBox = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    painter.drawArc(arcBox, static_cast<int>((90.0 - rotation) * 16), static_cast<int>(-sweep * 16));
+    painter.drawArc(arcBox, static_cast<int>((90.0 - rotation) * 16),
+                    static_cast<int>(-sweep * 16));
     painter.restore();
 }
 
@@ -48,3 +55,5 @@ void OrvySpinner::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     m_timer.stop();
 }
+
+} // namespace orvy

@@ -1,4 +1,4 @@
-#include "orvy_switch.h"
+#include "theme/controls/orvy_switch.h"
 
 #include "theme/component_themes.h"
 
@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-OrvySwitch::OrvySwitch(QWidget *parent) : QAbstractButton(parent)
+namespace orvy {
+
+OrvySwitch::OrvySwitch(QWidget *parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -90,8 +93,9 @@ void OrvySwitch::leaveEvent(QEvent *event)
 namespace {
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+    return QColor::fromRgbF(
+        a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 } // namespace
 
@@ -106,7 +110,8 @@ void OrvySwitch::paintEvent(QPaintEvent *)
     if (!isEnabled())
         painter.setOpacity(0.38);
 
-    const QRectF track = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
+    const QRectF track
+        = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
     const QRectF trackStroke = track.adjusted(1, 1, -1, -1);
 
     // Keyboard focus shows as a soft accent ring around the track.
@@ -143,7 +148,8 @@ void OrvySwitch::paintEvent(QPaintEvent *)
 void OrvySwitch::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
     update();
     QAbstractButton::focusInEvent(event);
 }
@@ -154,3 +160,5 @@ void OrvySwitch::focusOutEvent(QFocusEvent *event)
     update();
     QAbstractButton::focusOutEvent(event);
 }
+
+} // namespace orvy

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QVariantAnimation>
 
+namespace orvy {
+
 // An on/off switch in the material shape: a 52×32 capsule track whose thumb
 // grows and slides to the right when on. Checkable; Space, Enter and Return
 // toggle it from the keyboard, and the arrow keys set it off (left) or on
@@ -13,7 +15,7 @@ class OrvySwitch : public QAbstractButton
 public:
     explicit OrvySwitch(QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {52, 32}; }
+    QSize sizeHint() const override { return { 52, 32 }; }
     QSize minimumSizeHint() const override { return sizeHint(); }
     // 0 (off) to 1 (on); moves with the animation.
     qreal thumbPosition() const { return m_position; }
@@ -38,3 +40,5 @@ private:
     bool m_hovered = false;
     QVariantAnimation m_animation;
 };
+
+} // namespace orvy

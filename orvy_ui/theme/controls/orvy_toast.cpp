@@ -1,4 +1,4 @@
-#include "orvy_toast.h"
+#include "theme/controls/orvy_toast.h"
 
 #include "theme/component_themes.h"
 #include "theme/text_styles.h"
@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+
+namespace orvy {
 
 namespace {
 constexpr int kPadX = 16;
@@ -15,7 +17,9 @@ constexpr int kMaxWidth = 560;
 } // namespace
 
 OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
-    : QWidget(host), m_host(host), m_text(text)
+    : QWidget(host)
+    , m_host(host)
+    , m_text(text)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -63,8 +67,9 @@ QSize OrvyToast::sizeHint() const
     const int available = m_host ? qMax(120, m_host->width() - 2 * kBottomGap) : kMaxWidth;
     const int maxText = qMin(kMaxWidth, available) - 2 * kPadX;
     const QFontMetrics metrics(font());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
-    return {bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY};
+    const QRect bounds
+        = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
+    return { bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY };
 }
 
 void OrvyToast::place()
@@ -72,8 +77,8 @@ void OrvyToast::place()
     if (!m_host)
         return;
     const QSize size = sizeHint();
-    setGeometry((m_host->width() - size.width()) / 2, m_host->height() - kBottomGap - size.height(), size.width(),
-                size.height());
+    setGeometry((m_host->width() - size.width()) / 2, m_host->height() - kBottomGap - size.height(),
+                size.width(), size.height());
 }
 
 bool OrvyToast::eventFilter(QObject *watched, QEvent *event)
@@ -95,5 +100,8 @@ void OrvyToast::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()), OrvyNoticeTheme::kRadius, OrvyNoticeTheme::kRadius);
     painter.setPen(theme.text);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY), Qt::TextWordWrap | Qt::AlignCenter, m_text);
+    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
+                     Qt::TextWordWrap | Qt::AlignCenter, m_text);
 }
+
+} // namespace orvy

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace orvy {
+
 // A transient notice floating at the bottom of a widget (usually a page): the
 // dark chip of radius 10 with 13-size text, centred, 24 above the bottom edge.
 // Showing a new one removes the one on screen at once; each hides by itself.
@@ -15,7 +17,8 @@ public:
     static constexpr int kDefaultDurationMs = 3200;
 
     // Shows `text` over `host`; returns the notice (owned by `host`).
-    static OrvyToast *showText(QWidget *host, const QString &text, int durationMs = kDefaultDurationMs);
+    static OrvyToast *showText(QWidget *host, const QString &text,
+                               int durationMs = kDefaultDurationMs);
     // The notice on screen over `host`, if any.
     static OrvyToast *current(const QWidget *host);
 
@@ -34,3 +37,5 @@ private:
     QString m_text;
     QTimer m_hideTimer;
 };
+
+} // namespace orvy

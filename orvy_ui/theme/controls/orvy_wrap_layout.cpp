@@ -1,9 +1,13 @@
-#include "orvy_wrap_layout.h"
+#include "theme/controls/orvy_wrap_layout.h"
 
 #include <QWidget>
 
+namespace orvy {
+
 OrvyWrapLayout::OrvyWrapLayout(QWidget *parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), m_hSpacing(horizontalSpacing), m_vSpacing(verticalSpacing)
+    : QLayout(parent)
+    , m_hSpacing(horizontalSpacing)
+    , m_vSpacing(verticalSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -100,9 +104,12 @@ int OrvyWrapLayout::arrange(const QRect &rect, bool apply) const
             lineHeight = 0;
         }
         if (apply)
-            item->setGeometry(QRect(QPoint(x, y), QSize(qMin(size.width(), area.width()), size.height())));
+            item->setGeometry(
+                QRect(QPoint(x, y), QSize(qMin(size.width(), area.width()), size.height())));
         x += size.width() + m_hSpacing;
         lineHeight = qMax(lineHeight, size.height());
     }
     return y + lineHeight - rect.y() + m.bottom();
 }
+
+} // namespace orvy

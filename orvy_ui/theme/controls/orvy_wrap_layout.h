@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+namespace orvy {
+
 // Lays items left to right and starts a new line when the next one would not
 // fit: swatches, contributor tiles, button pairs that must wrap on narrow
 // windows. Its height follows its width.
@@ -10,7 +12,8 @@ class OrvyWrapLayout : public QLayout
 {
     Q_OBJECT
 public:
-    explicit OrvyWrapLayout(QWidget *parent = nullptr, int horizontalSpacing = 12, int verticalSpacing = 12);
+    explicit OrvyWrapLayout(QWidget *parent = nullptr, int horizontalSpacing = 12,
+                            int verticalSpacing = 12);
     ~OrvyWrapLayout() override;
 
     int horizontalSpacing() const { return m_hSpacing; }
@@ -34,3 +37,5 @@ private:
     int m_hSpacing;
     int m_vSpacing;
 };
+
+} // namespace orvy

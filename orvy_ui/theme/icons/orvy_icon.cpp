@@ -1,12 +1,14 @@
-#include "orvy_icon.h"
+#include "theme/icons/orvy_icon.h"
 
-#include "palette.h"
+#include "core/palette.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+
+namespace orvy {
 
 namespace {
 
@@ -38,7 +40,11 @@ const QHash<QString, char32_t> &codepoints()
 class GlyphIconEngine : public QIconEngine
 {
 public:
-    GlyphIconEngine(QString name, OrvyColorRef colour) : m_name(std::move(name)), m_colour(colour) {}
+    GlyphIconEngine(QString name, OrvyColorRef colour)
+        : m_name(std::move(name))
+        , m_colour(colour)
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -51,7 +57,8 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
     {
         QPixmap pm(size * scale);
         pm.setDevicePixelRatio(scale);
@@ -80,7 +87,8 @@ const QString &loadedFamily()
 {
     static const QString family = [] {
         const int id = QFontDatabase::addApplicationFont(kFontResource);
-        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        const QStringList families
+            = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         return families.isEmpty() ? QString() : families.first();
     }();
     return family;
@@ -124,32 +132,72 @@ bool OrvyIcon::has(const QString &name)
 QStringList OrvyIcon::pageSymbols()
 {
     return {
-        QStringLiteral("dashboard"),       QStringLiteral("terrain"),        QStringLiteral("download"),
-        QStringLiteral("tune"),            QStringLiteral("info"),           QStringLiteral("info_outline"),
-        QStringLiteral("person"),          QStringLiteral("sync"),           QStringLiteral("error"),
-        QStringLiteral("error_outline"),   QStringLiteral("cloud_off"),      QStringLiteral("inbox"),
-        QStringLiteral("minimize"),        QStringLiteral("crop_square"),    QStringLiteral("filter_none"),
-        QStringLiteral("close"),           QStringLiteral("refresh"),        QStringLiteral("fullscreen"),
-        QStringLiteral("folder_open"),     QStringLiteral("delete"),         QStringLiteral("delete_outline"),
-        QStringLiteral("play_arrow"),      QStringLiteral("rocket_launch"),  QStringLiteral("check_circle"),
-        QStringLiteral("cancel"),          QStringLiteral("replay"),         QStringLiteral("clear_all"),
-        QStringLiteral("palette"),         QStringLiteral("casino"),         QStringLiteral("shuffle"),
-        QStringLiteral("logout"),          QStringLiteral("login"),          QStringLiteral("star"),
-        QStringLiteral("event_available"), QStringLiteral("lock"),           QStringLiteral("code"),
-        QStringLiteral("favorite"),        QStringLiteral("explore"),        QStringLiteral("dark_mode"),
-        QStringLiteral("light_mode"),      QStringLiteral("brightness_auto"), QStringLiteral("shield"),
-        QStringLiteral("check"),           QStringLiteral("add"),            QStringLiteral("open_in_new"),
-        QStringLiteral("memory"),          QStringLiteral("language"),       QStringLiteral("storage"),
-        QStringLiteral("update"),          QStringLiteral("warning_amber"),  QStringLiteral("person_outline"),
-        QStringLiteral("visibility"),      QStringLiteral("visibility_off"), QStringLiteral("image"),
-        QStringLiteral("school"),          QStringLiteral("public"),         QStringLiteral("arrow_back"),
-        QStringLiteral("arrow_forward"),   QStringLiteral("home"),           QStringLiteral("expand_more"),
+        QStringLiteral("dashboard"),
+        QStringLiteral("terrain"),
+        QStringLiteral("download"),
+        QStringLiteral("tune"),
+        QStringLiteral("info"),
+        QStringLiteral("info_outline"),
+        QStringLiteral("person"),
+        QStringLiteral("sync"),
+        QStringLiteral("error"),
+        QStringLiteral("error_outline"),
+        QStringLiteral("cloud_off"),
+        QStringLiteral("inbox"),
+        QStringLiteral("minimize"),
+        QStringLiteral("crop_square"),
+        QStringLiteral("filter_none"),
+        QStringLiteral("close"),
+        QStringLiteral("refresh"),
+        QStringLiteral("fullscreen"),
+        QStringLiteral("folder_open"),
+        QStringLiteral("delete"),
+        QStringLiteral("delete_outline"),
+        QStringLiteral("play_arrow"),
+        QStringLiteral("rocket_launch"),
+        QStringLiteral("check_circle"),
+        QStringLiteral("cancel"),
+        QStringLiteral("replay"),
+        QStringLiteral("clear_all"),
+        QStringLiteral("palette"),
+        QStringLiteral("casino"),
+        QStringLiteral("shuffle"),
+        QStringLiteral("logout"),
+        QStringLiteral("login"),
+        QStringLiteral("star"),
+        QStringLiteral("event_available"),
+        QStringLiteral("lock"),
+        QStringLiteral("code"),
+        QStringLiteral("favorite"),
+        QStringLiteral("explore"),
+        QStringLiteral("dark_mode"),
+        QStringLiteral("light_mode"),
+        QStringLiteral("brightness_auto"),
+        QStringLiteral("shield"),
+        QStringLiteral("check"),
+        QStringLiteral("add"),
+        QStringLiteral("open_in_new"),
+        QStringLiteral("memory"),
+        QStringLiteral("language"),
+        QStringLiteral("storage"),
+        QStringLiteral("update"),
+        QStringLiteral("warning_amber"),
+        QStringLiteral("person_outline"),
+        QStringLiteral("visibility"),
+        QStringLiteral("visibility_off"),
+        QStringLiteral("image"),
+        QStringLiteral("school"),
+        QStringLiteral("public"),
+        QStringLiteral("arrow_back"),
+        QStringLiteral("arrow_forward"),
+        QStringLiteral("home"),
+        QStringLiteral("expand_more"),
         QStringLiteral("expand_less"),
     };
 }
 
-void OrvyIcon::paint(QPainter &painter, const QRectF &box, const QString &name, const QColor &colour,
-                     qreal pixelSize)
+void OrvyIcon::paint(QPainter &painter, const QRectF &box, const QString &name,
+                     const QColor &colour, qreal pixelSize)
 {
     const auto cp = codepoint(name);
     if (!cp)
@@ -159,12 +207,13 @@ void OrvyIcon::paint(QPainter &painter, const QRectF &box, const QString &name, 
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(size));
     painter.setPen(colour);
-    const char32_t ucs4[] = {*cp};
+    const char32_t ucs4[] = { *cp };
     painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(ucs4, 1));
     painter.restore();
 }
 
-QPixmap OrvyIcon::pixmap(const QString &name, int size, const QColor &colour, qreal devicePixelRatio)
+QPixmap OrvyIcon::pixmap(const QString &name, int size, const QColor &colour,
+                         qreal devicePixelRatio)
 {
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
@@ -179,8 +228,12 @@ QIcon OrvyIcon::icon(const QString &name, const OrvyColorRef &colour)
     return QIcon(new GlyphIconEngine(name, colour));
 }
 
-OrvyIconLabel::OrvyIconLabel(const QString &name, int size, const OrvyColorRef &colour, QWidget *parent)
-    : QWidget(parent), m_name(name), m_size(size), m_colour(colour)
+OrvyIconLabel::OrvyIconLabel(const QString &name, int size, const OrvyColorRef &colour,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_size(size)
+    , m_colour(colour)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -200,11 +253,14 @@ void OrvyIconLabel::setColour(const OrvyColorRef &colour)
 
 QSize OrvyIconLabel::sizeHint() const
 {
-    return {m_size, m_size};
+    return { m_size, m_size };
 }
 
 void OrvyIconLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OrvyIcon::paint(painter, QRectF(rect()), m_name, isEnabled() ? m_colour.resolve() : OrvyColors::faint(), m_size);
+    OrvyIcon::paint(painter, QRectF(rect()), m_name,
+                    isEnabled() ? m_colour.resolve() : OrvyColors::faint(), m_size);
 }
+
+} // namespace orvy

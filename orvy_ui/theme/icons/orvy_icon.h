@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace orvy {
+
 // Symbols of the material icon font, which is built into the program as a
 // resource (the system copy is not needed at run time). A symbol is named as
 // in the font ("dashboard", "cloud_off"); unknown names draw nothing.
@@ -29,9 +31,10 @@ public:
     // The symbols the pages use; each is known to the bundled font.
     static QStringList pageSymbols();
 
-    static void paint(QPainter &painter, const QRectF &box, const QString &name, const QColor &colour,
-                      qreal pixelSize = 0);
-    static QPixmap pixmap(const QString &name, int size, const QColor &colour, qreal devicePixelRatio = 1.0);
+    static void paint(QPainter &painter, const QRectF &box, const QString &name,
+                      const QColor &colour, qreal pixelSize = 0);
+    static QPixmap pixmap(const QString &name, int size, const QColor &colour,
+                          qreal devicePixelRatio = 1.0);
     // An icon whose colour is read when it is drawn, so it follows the theme;
     // a disabled icon is drawn in `faint`.
     static QIcon icon(const QString &name, const OrvyColorRef &colour);
@@ -43,7 +46,8 @@ class OrvyIconLabel : public QWidget
 {
     Q_OBJECT
 public:
-    OrvyIconLabel(const QString &name, int size, const OrvyColorRef &colour, QWidget *parent = nullptr);
+    OrvyIconLabel(const QString &name, int size, const OrvyColorRef &colour,
+                  QWidget *parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString &name);
@@ -60,3 +64,5 @@ private:
     int m_size;
     OrvyColorRef m_colour;
 };
+
+} // namespace orvy

@@ -8,47 +8,49 @@
 
 #include <memory>
 
+namespace orvy {
+
 FileHttpServer::FileHttpServer(QString root, QObject *parent)
     : QObject(parent)
-    , root_(std::move(root))
+    , m_root(std::move(root))
 {
-    connect(&server_, &QTcpServer::newConnection, this, &FileHttpServer::onConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, &FileHttpServer::onConnection);
 }
 
 bool FileHttpServer::start()
 {
-    return server_.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
 void FileHttpServer::stop()
 {
-    server_.close();
+    m_server.close();
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
         socket->abort();
 }
 
 QString FileHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort());
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }
 
 void FileHttpServer::cutOffOnce(const QString &path, qint64 bytes)
 {
-    cutOff_.insert(path, bytes);
+    m_cutOff.insert(path, bytes);
 }
 
 void FileHttpServer::stallAfter(const QString &path, qint64 bytes)
 {
-    stall_.insert(path, bytes);
+    m_stall.insert(path, bytes);
 }
 
 void FileHttpServer::onConnection()
 {
-    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
-        ++open_;
+        ++m_open;
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            --open_;
+            --m_open;
             socket->deleteLater();
         });
         auto buffer = std::make_shared<QByteArray>();
@@ -75,10 +77,11 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
         if (line.toLower().startsWith("range:"))
             range = line.mid(6).trimmed();
     }
-    requests_.append({path, range});
+    m_requests.append({ path, range });
 
-    auto file = std::make_shared<QFile>(root_ + path);
-    if (path.contains(QStringLiteral("..")) || !QFileInfo(file->fileName()).isFile() || !file->open(QIODevice::ReadOnly)) {
+    auto file = std::make_shared<QFile>(m_root + path);
+    if (path.contains(QStringLiteral("..")) || !QFileInfo(file->fileName()).isFile()
+        || !file->open(QIODevice::ReadOnly)) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
         return;
@@ -87,29 +90,31 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
     qint64 from = 0;
     QByteArray status = "200 OK";
     QByteArray extra;
-    if (ranges_ && range.startsWith("bytes=") && range.endsWith('-')) {
+    if (m_ranges && range.startsWith("bytes=") && range.endsWith('-')) {
         from = range.mid(6, range.size() - 7).toLongLong();
         if (from >= size) {
-            socket->write("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->write("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: "
+                          "close\r\n\r\n");
             socket->disconnectFromHost();
             return;
         }
         status = "206 Partial Content";
-        extra = "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(size - 1) + '/'
-                + QByteArray::number(size) + "\r\n";
+        extra = "Content-Range: bytes " + QByteArray::number(from) + '-'
+            + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n";
     }
     file->seek(from);
     socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(size - from)
-                  + "\r\nContent-Type: application/octet-stream\r\n" + (ranges_ ? "Accept-Ranges: bytes\r\n" : "")
-                  + extra + "Connection: close\r\n\r\n");
+                  + "\r\nContent-Type: application/octet-stream\r\n"
+                  + (m_ranges ? "Accept-Ranges: bytes\r\n" : "") + extra
+                  + "Connection: close\r\n\r\n");
 
     qint64 limit = size - from;
     bool closeAtLimit = false;
-    if (cutOff_.contains(path)) {
-        limit = qMin(limit, cutOff_.take(path));
+    if (m_cutOff.contains(path)) {
+        limit = qMin(limit, m_cutOff.take(path));
         closeAtLimit = true;
-    } else if (stall_.contains(path)) {
-        limit = qMin(limit, stall_.value(path));
+    } else if (m_stall.contains(path)) {
+        limit = qMin(limit, m_stall.value(path));
     }
     auto sent = std::make_shared<qint64>(0);
     QPointer<QTcpSocket> guard(socket);
@@ -136,3 +141,5 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
     connect(socket, &QTcpSocket::bytesWritten, socket, pump);
     pump();
 }
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTcpServer>
 
+namespace orvy {
+
 // A small HTTP/1.1 file server on 127.0.0.1 for tests and benchmarks: serves the
 // files under a folder, honours "Range: bytes=N-", and can misbehave on purpose
 // (cut a file off halfway, or stall after some bytes) to show how a client copes.
@@ -30,20 +32,22 @@ public:
     void cutOffOnce(const QString &path, qint64 bytes);
     // Every request for path sends `bytes` bytes and then holds the connection open.
     void stallAfter(const QString &path, qint64 bytes);
-    void setRangesSupported(bool supported) { ranges_ = supported; }
+    void setRangesSupported(bool supported) { m_ranges = supported; }
 
-    QList<Request> requests() const { return requests_; }
-    int openConnections() const { return open_; }
+    QList<Request> requests() const { return m_requests; }
+    int openConnections() const { return m_open; }
 
 private:
     void onConnection();
     void serve(class QTcpSocket *socket, const QByteArray &head);
 
-    QString root_;
-    QTcpServer server_;
-    QHash<QString, qint64> cutOff_;
-    QHash<QString, qint64> stall_;
-    QList<Request> requests_;
-    bool ranges_ = true;
-    int open_ = 0;
+    QString m_root;
+    QTcpServer m_server;
+    QHash<QString, qint64> m_cutOff;
+    QHash<QString, qint64> m_stall;
+    QList<Request> m_requests;
+    bool m_ranges = true;
+    int m_open = 0;
 };
+
+} // namespace orvy

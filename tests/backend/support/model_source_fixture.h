@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orvy {
+
 // Writes a model source on disk: index.json, model/<id>/<id>.json with the sizes
 // and sha256 of the files, and optionally launcher/latest.json.
 class ModelSourceFixture
@@ -12,7 +14,7 @@ class ModelSourceFixture
 public:
     explicit ModelSourceFixture(QString root);
 
-    QString root() const { return root_; }
+    QString root() const { return m_root; }
     QString fileUrl() const;
 
     struct Options
@@ -21,8 +23,12 @@ public:
         QString corruptFile; // this file's bytes change after its sha256 was taken
     };
     // Files: path -> bytes. "index.html" is the entry, "cover.png" the preview when present.
-    void addModel(const QString &id, const QMap<QString, QByteArray> &files, const Options &options);
-    void addModel(const QString &id, const QMap<QString, QByteArray> &files) { addModel(id, files, Options{}); }
+    void addModel(const QString &id, const QMap<QString, QByteArray> &files,
+                  const Options &options);
+    void addModel(const QString &id, const QMap<QString, QByteArray> &files)
+    {
+        addModel(id, files, Options {});
+    }
     void writeLauncher(const QString &version, const QByteArray &package, bool corrupt = false);
 
     // A valid PNG picture, so the preview route has something real to serve.
@@ -32,6 +38,8 @@ public:
 private:
     void writeIndex() const;
 
-    QString root_;
-    QStringList ids_;
+    QString m_root;
+    QStringList m_ids;
 };
+
+} // namespace orvy

@@ -1,11 +1,13 @@
 #include "support/reply_shapes.h"
 
-#include "api/api_exception.h"
-#include "api/records.h"
+#include "core/api/api_exception.h"
+#include "core/api/records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+
+namespace orvy {
 
 namespace ReplyShapes {
 
@@ -26,59 +28,91 @@ QList<Member> membersOf(Record record)
 {
     switch (record) {
     case Record::Health:
-        return {{"uiAvailable", Kind::Flag, true}, {"uiError", Kind::Text, false}, {"ok", Kind::Flag, true},
-                {"version", Kind::Text, true}, {"platform", Kind::Text, true}, {"sessionProof", Kind::Text, true}};
+        return { { "uiAvailable", Kind::Flag, true }, { "uiError", Kind::Text, false },
+                 { "ok", Kind::Flag, true },          { "version", Kind::Text, true },
+                 { "platform", Kind::Text, true },    { "sessionProof", Kind::Text, true } };
     case Record::Settings:
-        return {{"language", Kind::Text, true}, {"theme", Kind::Text, true}, {"renderFps", Kind::Number, true},
-                {"memoryMb", Kind::Number, true}, {"memoryAuto", Kind::Flag, true},
-                {"autoUpdateOnStartup", Kind::Flag, true}, {"updateRepository", Kind::Text, true},
-                {"memoryBudgetMb", Kind::Number, true}, {"memoryUsageText", Kind::Text, true},
-                {"modelRoot", Kind::Text, true}, {"dataRoot", Kind::Text, true}, {"version", Kind::Text, true},
-                {"platform", Kind::Text, true}, {"sources", Kind::List, true, Record::Source, true},
-                {"languages", Kind::List, true, Record::Language, true}, {"accentColor", Kind::Text, false},
-                {"requireSignedManifest", Kind::Flag, false}, {"updateLocalRoot", Kind::Text, false},
-                {"modelRootOverride", Kind::Text, false}, {"settingsFile", Kind::Text, false}};
+        return { { "language", Kind::Text, true },
+                 { "theme", Kind::Text, true },
+                 { "renderFps", Kind::Number, true },
+                 { "memoryMb", Kind::Number, true },
+                 { "memoryAuto", Kind::Flag, true },
+                 { "autoUpdateOnStartup", Kind::Flag, true },
+                 { "updateRepository", Kind::Text, true },
+                 { "memoryBudgetMb", Kind::Number, true },
+                 { "memoryUsageText", Kind::Text, true },
+                 { "modelRoot", Kind::Text, true },
+                 { "dataRoot", Kind::Text, true },
+                 { "version", Kind::Text, true },
+                 { "platform", Kind::Text, true },
+                 { "sources", Kind::List, true, Record::Source, true },
+                 { "languages", Kind::List, true, Record::Language, true },
+                 { "accentColor", Kind::Text, false },
+                 { "requireSignedManifest", Kind::Flag, false },
+                 { "updateLocalRoot", Kind::Text, false },
+                 { "modelRootOverride", Kind::Text, false },
+                 { "settingsFile", Kind::Text, false } };
     case Record::Language:
-        return {{"code", Kind::Text, true}, {"label", Kind::Text, true}};
+        return { { "code", Kind::Text, true }, { "label", Kind::Text, true } };
     case Record::Source:
-        return {{"id", Kind::Text, true}, {"name", Kind::Text, true}, {"url", Kind::Text, true},
-                {"enabled", Kind::Flag, true}, {"host", Kind::Text, true}, {"builtIn", Kind::Flag, false}};
+        return { { "id", Kind::Text, true },   { "name", Kind::Text, true },
+                 { "url", Kind::Text, true },  { "enabled", Kind::Flag, true },
+                 { "host", Kind::Text, true }, { "builtIn", Kind::Flag, false } };
     case Record::UpdateCheck:
-        return {{"message", Kind::Text, true}, {"updatedModels", Kind::Number, true},
-                {"launcherMessage", Kind::Text, false}, {"error", Kind::Text, false}, {"outcome", Kind::Text, false},
-                {"modelNames", Kind::List, true}, {"launcherLatest", Kind::Text, false},
-                {"sourceName", Kind::Text, false}};
+        return { { "message", Kind::Text, true },          { "updatedModels", Kind::Number, true },
+                 { "launcherMessage", Kind::Text, false }, { "error", Kind::Text, false },
+                 { "outcome", Kind::Text, false },         { "modelNames", Kind::List, true },
+                 { "launcherLatest", Kind::Text, false },  { "sourceName", Kind::Text, false } };
     case Record::Model:
-        return {{"id", Kind::Text, true}, {"name", Kind::Text, true}, {"description", Kind::Text, true},
-                {"version", Kind::Text, true}, {"author", Kind::Text, true}, {"sizeText", Kind::Text, true},
-                {"tags", Kind::List, true}, {"hasPreview", Kind::Flag, true}, {"previewUrl", Kind::Text, true},
-                {"directory", Kind::Text, true}, {"sizeBytes", Kind::Number, false},
-                {"dataDirectory", Kind::Text, false}};
+        return { { "id", Kind::Text, true },           { "name", Kind::Text, true },
+                 { "description", Kind::Text, true },  { "version", Kind::Text, true },
+                 { "author", Kind::Text, true },       { "sizeText", Kind::Text, true },
+                 { "tags", Kind::List, true },         { "hasPreview", Kind::Flag, true },
+                 { "previewUrl", Kind::Text, true },   { "directory", Kind::Text, true },
+                 { "sizeBytes", Kind::Number, false }, { "dataDirectory", Kind::Text, false } };
     case Record::SourceIndex:
-        return {{"fromCache", Kind::Flag, true}, {"models", Kind::List, true, Record::RemoteModel, true},
-                {"sourceId", Kind::Text, false}, {"root", Kind::Text, false}, {"error", Kind::Text, false},
-                {"resolvedFrom", Kind::Text, false}};
+        return { { "fromCache", Kind::Flag, true },
+                 { "models", Kind::List, true, Record::RemoteModel, true },
+                 { "sourceId", Kind::Text, false },
+                 { "root", Kind::Text, false },
+                 { "error", Kind::Text, false },
+                 { "resolvedFrom", Kind::Text, false } };
     case Record::RemoteModel:
-        return {{"id", Kind::Text, true}, {"name", Kind::Text, true}, {"description", Kind::Text, true},
-                {"version", Kind::Text, true}, {"sizeText", Kind::Text, true}, {"installed", Kind::Flag, true},
-                {"sizeBytes", Kind::Number, false}, {"sourceId", Kind::Text, false},
-                {"installedVersion", Kind::Text, false}};
+        return { { "id", Kind::Text, true },
+                 { "name", Kind::Text, true },
+                 { "description", Kind::Text, true },
+                 { "version", Kind::Text, true },
+                 { "sizeText", Kind::Text, true },
+                 { "installed", Kind::Flag, true },
+                 { "sizeBytes", Kind::Number, false },
+                 { "sourceId", Kind::Text, false },
+                 { "installedVersion", Kind::Text, false } };
     case Record::Job:
-        return {{"id", Kind::Text, true}, {"modelId", Kind::Text, true}, {"name", Kind::Text, true},
-                {"version", Kind::Text, true}, {"state", Kind::Text, true}, {"progress", Kind::Number, true},
-                {"statusText", Kind::Text, true}, {"detailText", Kind::Text, true}, {"error", Kind::Text, false},
-                {"isActive", Kind::Flag, true}, {"canRetry", Kind::Flag, true}, {"isDone", Kind::Flag, false}};
+        return { { "id", Kind::Text, true },         { "modelId", Kind::Text, true },
+                 { "name", Kind::Text, true },       { "version", Kind::Text, true },
+                 { "state", Kind::Text, true },      { "progress", Kind::Number, true },
+                 { "statusText", Kind::Text, true }, { "detailText", Kind::Text, true },
+                 { "error", Kind::Text, false },     { "isActive", Kind::Flag, true },
+                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false } };
     case Record::ActionResult:
-        return {{"message", Kind::Text, true}, {"ok", Kind::Flag, false}};
+        return { { "message", Kind::Text, true }, { "ok", Kind::Flag, false } };
     case Record::About:
-        return {{"appName", Kind::Text, true}, {"version", Kind::Text, true}, {"platform", Kind::Text, true},
-                {"repository", Kind::Text, true}, {"sourceLanguage", Kind::Text, true},
-                {"frontend", Kind::Text, true}, {"contributors", Kind::List, true, Record::Contributor, true}};
+        return { { "appName", Kind::Text, true },
+                 { "version", Kind::Text, true },
+                 { "platform", Kind::Text, true },
+                 { "repository", Kind::Text, true },
+                 { "sourceLanguage", Kind::Text, true },
+                 { "frontend", Kind::Text, true },
+                 { "contributors", Kind::List, true, Record::Contributor, true } };
     case Record::Contributor:
-        return {{"name", Kind::Text, true}, {"contributions", Kind::Number, true}, {"avatarUrl", Kind::Text, false}};
+        return { { "name", Kind::Text, true },
+                 { "contributions", Kind::Number, true },
+                 { "avatarUrl", Kind::Text, false } };
     case Record::LauncherRedownload:
-        return {{"state", Kind::Text, true}, {"version", Kind::Text, true}, {"message", Kind::Text, true},
-                {"steps", Kind::List, false}};
+        return { { "state", Kind::Text, true },
+                 { "version", Kind::Text, true },
+                 { "message", Kind::Text, true },
+                 { "steps", Kind::List, false } };
     }
     return {};
 }
@@ -86,11 +120,16 @@ QList<Member> membersOf(Record record)
 bool hasKind(const QJsonValue &v, Kind kind)
 {
     switch (kind) {
-    case Kind::Text: return v.isString();
-    case Kind::Number: return v.isDouble();
-    case Kind::Flag: return v.isBool();
-    case Kind::List: return v.isArray();
-    case Kind::Object: return v.isObject();
+    case Kind::Text:
+        return v.isString();
+    case Kind::Number:
+        return v.isDouble();
+    case Kind::Flag:
+        return v.isBool();
+    case Kind::List:
+        return v.isArray();
+    case Kind::Object:
+        return v.isObject();
     }
     return false;
 }
@@ -101,19 +140,45 @@ QString launcherDecodeProblem(const QJsonObject &o, Record record)
 {
     try {
         switch (record) {
-        case Record::Health: HealthInfo::fromJson(o); break;
-        case Record::Settings: SettingsInfo::fromJson(o); break;
-        case Record::Source: SourceInfo::fromJson(o); break;
-        case Record::UpdateCheck: UpdateCheckInfo::fromJson(o); break;
-        case Record::Model: ModelInfo::fromJson(o); break;
-        case Record::SourceIndex: SourceIndexInfo::fromJson(o); break;
-        case Record::RemoteModel: RemoteModelInfo::fromJson(o); break;
-        case Record::Job: JobInfo::fromJson(o); break;
-        case Record::ActionResult: ActionResult::fromJson(o); break;
-        case Record::About: AboutInfo::fromJson(o); break;
-        case Record::Contributor: ContributorInfo::fromJson(o); break;
-        case Record::LauncherRedownload: LauncherRedownloadInfo::fromJson(o); break;
-        case Record::Language: LanguageInfo::fromJson(o); break;
+        case Record::Health:
+            HealthInfo::fromJson(o);
+            break;
+        case Record::Settings:
+            SettingsInfo::fromJson(o);
+            break;
+        case Record::Source:
+            SourceInfo::fromJson(o);
+            break;
+        case Record::UpdateCheck:
+            UpdateCheckInfo::fromJson(o);
+            break;
+        case Record::Model:
+            ModelInfo::fromJson(o);
+            break;
+        case Record::SourceIndex:
+            SourceIndexInfo::fromJson(o);
+            break;
+        case Record::RemoteModel:
+            RemoteModelInfo::fromJson(o);
+            break;
+        case Record::Job:
+            JobInfo::fromJson(o);
+            break;
+        case Record::ActionResult:
+            ActionResult::fromJson(o);
+            break;
+        case Record::About:
+            AboutInfo::fromJson(o);
+            break;
+        case Record::Contributor:
+            ContributorInfo::fromJson(o);
+            break;
+        case Record::LauncherRedownload:
+            LauncherRedownloadInfo::fromJson(o);
+            break;
+        case Record::Language:
+            LanguageInfo::fromJson(o);
+            break;
         }
     } catch (const OrvyError &error) {
         return QStringLiteral("the launcher cannot decode it: ") + error.message();
@@ -161,3 +226,5 @@ QString listProblem(const QJsonValue &value, Record record)
 }
 
 } // namespace ReplyShapes
+
+} // namespace orvy

@@ -3,14 +3,27 @@
 #include <QJsonValue>
 #include <QString>
 
+namespace orvy {
+
 // The launcher decodes every reply with strict records: a member that is present
 // must have its record's type. These checks mirror those records, member by
 // member, and also require the members the backend promises to send.
 namespace ReplyShapes {
 
 enum class Record {
-    Health, Settings, Source, UpdateCheck, Model, SourceIndex, RemoteModel, Job, ActionResult, About,
-    Contributor, LauncherRedownload, Language
+    Health,
+    Settings,
+    Source,
+    UpdateCheck,
+    Model,
+    SourceIndex,
+    RemoteModel,
+    Job,
+    ActionResult,
+    About,
+    Contributor,
+    LauncherRedownload,
+    Language
 };
 
 // Empty when value is an object of the record's shape; else what is wrong.
@@ -19,3 +32,5 @@ QString problem(const QJsonValue &value, Record record);
 QString listProblem(const QJsonValue &value, Record record);
 
 } // namespace ReplyShapes
+
+} // namespace orvy

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace orvy {
+
 WireConnection::WireConnection(quint16 port, std::chrono::milliseconds timeout)
     : m_timeout(timeout)
 {
@@ -126,3 +128,5 @@ bool WireConnection::waitForClose(std::chrono::milliseconds limit)
     }
     return true;
 }
+
+} // namespace orvy

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+namespace orvy {
+
 // One TCP connection to 127.0.0.1 on a plain blocking socket, for what a full
 // HTTP client would not do: send headers and hold the body back, open a
 // thousand connections, count what the other side lets through. Every wait is
@@ -45,3 +47,5 @@ private:
     QByteArray m_pending;
     bool m_closed = false;
 };
+
+} // namespace orvy
