@@ -6,6 +6,7 @@
 #include "core/shell_controller.h"
 #include "host_api/app_entry.h"
 #include "shell/shell_page.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
@@ -18,6 +19,8 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
     OrvyWindow::setChannel(context.windowChannel);
+    // Screen readers and the keyboard reach everything from the first frame.
+    orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
     auto *appearance

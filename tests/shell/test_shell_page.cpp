@@ -5,6 +5,7 @@
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
@@ -196,18 +197,26 @@ private Q_SLOTS:
     void unknownIndexGivesTheModelLibrary_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("0") << 0 << 0;
+        QTest::addColumn<int>("shown"); // -1: the model library
+        QTest::newRow("0") << 0 << -1;
         QTest::newRow("5") << 5 << 5;
-        QTest::newRow("6") << 6 << 0;
-        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("6") << 6 << -1;
+        QTest::newRow("-1") << -1 << -1;
     }
     void unknownIndexGivesTheModelLibrary()
     {
         QFETCH(int, index);
         QFETCH(int, shown);
-        std::unique_ptr<QWidget> page(ShellPage::buildPage(nullptr, index, nullptr));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+        // The library loads as it opens; nothing answers, which is all it needs here.
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL",
+                          QByteArray("http://127.0.0.1:")
+                              + QByteArray::number(OrvyTest::closedPort()));
+        ShellController controller;
+        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, index, nullptr));
+        if (shown < 0)
+            QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
+        else
+            QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
     }
 
     void updateBarFollowsTheCheck()
