@@ -70,6 +70,8 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(extra);
     m_process.setProcessEnvironment(env);
+    if (m_childSetup)
+        m_process.setChildProcessModifier(m_childSetup);
     const QString bin = qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend");
     m_process.start(bin, {});
     if (!m_process.waitForStarted(30000))
