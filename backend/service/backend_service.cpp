@@ -47,9 +47,10 @@ bool BackendService::start(quint16 port, QString *error)
         *error = QStringLiteral("cannot create %1").arg(m_home.dataRoot());
         return false;
     }
+    using orvy::backend::HttpFront;
     m_front = std::make_unique<HttpFront>(m_router, m_gate,
                                           [this] { return m_settings.replyLanguage(); });
-    m_port = m_front->listenOnLoopback(port);
+    m_port = m_front->listenOnLoopback(port, HttpFront::Options::fromEnvironment());
     if (m_port == 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         m_front.reset();

@@ -77,7 +77,7 @@ void ShellController::goTo(int index)
     Q_EMIT changed();
 }
 
-void ShellController::setBackendStarter(std::unique_ptr<orvy::BackendStarter> starter)
+void ShellController::setBackendStarter(std::unique_ptr<BackendStarter> starter)
 {
     m_backendStarter = std::move(starter);
 }

@@ -13,8 +13,8 @@
 #include <qcoro/qcorotask.h>
 
 namespace orvy {
+
 class BackendStarter;
-}
 
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
@@ -52,8 +52,8 @@ public:
 
     // Lets start-up start the local backend when none is found (the launcher
     // opened on its own). Without one, start-up only ever connects.
-    void setBackendStarter(std::unique_ptr<orvy::BackendStarter> starter);
-    orvy::BackendStarter *backendStarter() const { return m_backendStarter.get(); }
+    void setBackendStarter(std::unique_ptr<BackendStarter> starter);
+    BackendStarter *backendStarter() const { return m_backendStarter.get(); }
 
     void goTo(int index);
     QCoro::Task<> bootstrap();
@@ -80,7 +80,7 @@ private:
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
-    std::unique_ptr<orvy::BackendStarter> m_backendStarter;
+    std::unique_ptr<BackendStarter> m_backendStarter;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     std::optional<HealthInfo> m_health;
@@ -94,3 +94,5 @@ private:
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
 };
+
+} // namespace orvy

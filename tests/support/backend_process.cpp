@@ -74,10 +74,13 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
     env.insert(extra);
     m_process.setProcessEnvironment(env);
     const qint64 limit = m_fileSizeLimit;
-    m_process.setChildProcessModifier([limit] {
+    const std::function<void()> setup = m_childSetup;
+    m_process.setChildProcessModifier([limit, setup] {
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        if (setup)
+            setup();
         if (limit <= 0)
             return;
-        // Runs in the child between fork and exec: only async-signal-safe calls.
         const rlimit fileSize { rlim_t(limit), rlim_t(limit) };
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class QJsonObject;
@@ -57,6 +59,12 @@ public:
     QString recordFile() const { return m_home.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
     QString baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return m_port; }
+    // The running program's process id, or 0.
+    qint64 processId() const { return m_process.processId(); }
+    // Runs in the child between fork and exec at the next starts (for example
+    // to give it the open-file limit of a stock desktop session).
+    void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
     QByteArray token() const { return m_token; }
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return m_output; }
@@ -97,6 +105,7 @@ private:
     quint16 m_port = 0;
     QByteArray m_output;
     qint64 m_fileSizeLimit = 0;
+    std::function<void()> m_childSetup;
 };
 
 } // namespace orvy
