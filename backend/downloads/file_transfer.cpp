@@ -53,6 +53,16 @@ TransferError canceledError()
     return TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
 }
 
+// The last bytes of a file sit in QFile's buffer until the flush; a full disk
+// shows up there, and is worth its own words rather than a checksum mismatch.
+void finishFile(QFile &out)
+{
+    if (!out.flush())
+        throw TransferError(QStringLiteral("%1: %2").arg(out.fileName(), out.errorString()),
+                            TransferFailure::Transfer);
+    out.close();
+}
+
 } // namespace
 
 FileTransfer::FileTransfer(QNetworkAccessManager &network)
@@ -108,7 +118,7 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
         // answered while a large file is copied.
         co_await QCoro::sleepFor(0ms);
     }
-    out.close();
+    finishFile(out);
 }
 
 QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source,
@@ -197,7 +207,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()),
                             TransferFailure::Transfer);
     }
-    out.close();
+    finishFile(out);
 }
 
 } // namespace orvy::backend

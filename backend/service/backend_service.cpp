@@ -57,8 +57,13 @@ bool BackendService::start(quint16 port, QString *error)
         return false;
     }
     m_endpoint = std::make_unique<EndpointFile>(m_home.endpointFile(), m_port, m_token);
-    if (!m_endpoint->write()) {
-        *error = QStringLiteral("cannot write %1").arg(m_home.endpointFile());
+    QString reason;
+    if (!m_endpoint->write(&reason)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_home.endpointFile(), reason);
+        // Nobody could find us without the file: stop listening, leave no trace.
+        m_endpoint.reset();
+        m_front.reset();
+        m_port = 0;
         return false;
     }
     return true;

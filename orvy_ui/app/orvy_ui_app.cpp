@@ -2,6 +2,7 @@
 
 #include "app/app_root.h"
 #include "app/system_appearance.h"
+#include "core/backend_starter.h"
 #include "core/i18n.h"
 #include "core/shell_controller.h"
 #include "host_api/app_entry.h"
@@ -18,6 +19,9 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
+    if (!context.backendProgram.isEmpty())
+        m_controller->setBackendStarter(
+            std::make_unique<orvy::BackendStarter>(context.backendProgram));
     OrvyWindow::setChannel(context.windowChannel);
     // Screen readers and the keyboard reach everything from the first frame.
     orvy::installAccessibility();

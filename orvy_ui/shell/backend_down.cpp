@@ -41,6 +41,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     content->addSpacing(4);
     m_address = new OrvyHint(QString(), this);
     content->addWidget(m_address);
+    content->addSpacing(12);
+    m_help = new OrvyHint(QString(), this);
+    content->addWidget(m_help);
     content->addSpacing(16);
     m_retry = orvyButton(OrvyButtonRole::Filled, QString(), QString(), this);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_controller->bootstrap(); });
@@ -82,12 +85,18 @@ QString ShellBackendDown::addressText() const
         + QStringLiteral(" · ") + token;
 }
 
+QString ShellBackendDown::helpText() const
+{
+    return T(QStringLiteral("common.backendDownHelp"));
+}
+
 void ShellBackendDown::refresh()
 {
     m_title->setText(T(QStringLiteral("common.error")));
     setAccessibleName(m_title->text());
     m_error->setText(errorText());
     m_address->setText(addressText());
+    m_help->setText(helpText());
     m_retry->setText(T(QStringLiteral("common.retry")));
 }
 

@@ -154,6 +154,34 @@ private Q_SLOTS:
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
     }
 
+    void theBackendDownScreenSaysWhatToDo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Chinese") << "zh-CN"
+                                 << "请确认 orvy-backend 与本程序在同一文件夹中";
+        QTest::newRow("English") << "en"
+                                 << "Make sure orvy-backend is in the same folder as this program";
+    }
+    void theBackendDownScreenSaysWhatToDo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        I18n::setLanguage(language);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+        // Read as the user reads it: a visible text on the screen, in their language.
+        QStringList shown;
+        for (const OrvyText *text : shell.page->backendDown()->findChildren<OrvyText *>()) {
+            if (text->isVisible())
+                shown << text->text();
+        }
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [&](const QString &t) { return t.startsWith(expected); }),
+                 qPrintable(shown.join(u'\n')));
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+    }
+
     void pagesAreCreatedOnceAndKept()
     {
         Backend backend;

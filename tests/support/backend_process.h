@@ -69,6 +69,11 @@ public:
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return m_output; }
 
+    // From the next start on, the program may grow no file past `bytes` (0: no
+    // limit), and a write beyond it fails instead of killing the program: the
+    // way a full disk looks from inside.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
+
     // Writes .ORVY/settings.json before the start (sources, update repository).
     void writeSettings(const QJsonObject &settings) const;
 
@@ -99,6 +104,7 @@ private:
     QByteArray m_token;
     quint16 m_port = 0;
     QByteArray m_output;
+    qint64 m_fileSizeLimit = 0;
     std::function<void()> m_childSetup;
 };
 
