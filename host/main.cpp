@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
@@ -6,7 +7,6 @@
 #include "window_channel_handler.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QLibrary>
 
@@ -15,8 +15,6 @@
 namespace orvy {
 
 namespace {
-
-const QStringList kPages = { "home", "courseware", "download", "settings", "about", "user" };
 
 QString appLibraryPath()
 {
@@ -31,36 +29,25 @@ using namespace orvy;
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
+    // A text answer needs no display: a core application serves it, so it
+    // also works in a terminal where the GUI application could not start.
+    if (orvy::HostCommandLine::asksForTextOnly(argc, argv)) {
+        QCoreApplication textOnly(argc, argv);
+        orvy::HostCommandLine().showText();
+    }
+
     WebEngineView::prepareEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
     // Closing the one window, by its close button or any other way, ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption pageOption(QStringLiteral("page"),
-                                  QStringLiteral("Page shown first: %1.").arg(kPages.join(u'|')),
-                                  QStringLiteral("page"), QStringLiteral("home"));
-    parser.addOption(pageOption);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "ORVY_UI: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    const int initialPage = kPages.indexOf(parser.value(pageOption));
-    if (initialPage < 0) {
-        std::fprintf(stderr, "ORVY_UI: unknown page '%s'; expected one of %s\n",
-                     qPrintable(parser.value(pageOption)), qPrintable(kPages.join(u'|')));
-        return 2;
-    }
+    orvy::HostCommandLine commandLine;
+    // Read after QApplication has taken its own options (-platform and such).
+    if (const std::optional<int> exitCode = commandLine.read(QCoreApplication::arguments()))
+        return *exitCode;
+    const int initialPage = commandLine.initialPage();
 
     OrvyFramelessWindow window;
 
@@ -80,6 +67,9 @@ int main(int argc, char *argv[])
     context.windowChannel = &channel;
     context.plugins = &OrvyPluginRegistry::instance();
     context.initialPage = initialPage;
+    // Opened on its own, the launcher brings up the backend that sits beside it.
+    context.backendProgram
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));
     if (const int rc = start(&context); rc != 0)
         return rc;
 

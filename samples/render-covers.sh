@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders each model's cover picture (cover.png, 640x360) from the model itself with
 # headless Chromium: the page is laid out at 1280x720 and captured at half scale, so
-# the cover shows the desktop layout. Run update-manifests.sh afterwards.
+# the cover shows the desktop layout. The pages are opened from the served layout
+# (see assemble.sh), which has the shared files in place. Run update-manifests.sh
+# afterwards.
 # Needs a Chromium binary (CHROMIUM, or chromium / chromium-browser on PATH).
 set -euo pipefail
 
@@ -12,6 +14,10 @@ if [[ -z "$browser" ]]; then
   exit 1
 fi
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+./assemble.sh "$work/samples"
+
 for dir in model/*/; do
   [[ -f "${dir}index.html" ]] || continue
   profile=$(mktemp -d)
@@ -19,7 +25,7 @@ for dir in model/*/; do
     --disable-component-update --disable-sync --no-first-run --hide-scrollbars \
     --user-data-dir="$profile" --force-device-scale-factor=0.5 --window-size=1280,720 \
     --virtual-time-budget=2000 --screenshot="$PWD/${dir}cover.png" \
-    "file://$PWD/${dir}index.html?lang=zh-CN&fps=30" >/dev/null 2>&1
+    "file://$work/samples/${dir}index.html?lang=zh-CN&fps=30" >/dev/null 2>&1
   rm -rf "$profile"
   echo "${dir}cover.png: $(stat -c %s "${dir}cover.png") bytes"
 done

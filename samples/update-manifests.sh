@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rewrites the "files" list of every model manifest (model/<id>/<id>.json) from the
-# files on disk: each file of the model folder except the manifest itself, with its
-# size in bytes and its sha256. Run it after changing any model file; the backend
+# model folder as it is served (see assemble.sh): each file of the model folder and
+# each shared/ file its page loads, except the manifest itself, with its size in
+# bytes and its sha256. Run it after changing any model or shared file; the backend
 # checks every download against these values.
 #
 # The manifests keep "files" as their last member, so everything from the line
@@ -10,6 +11,13 @@ set -euo pipefail
 
 cd "$(dirname "$0")"
 shopt -s nullglob
+
+# The sums are taken from the served layout, so the shared files count once per
+# model that loads them.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+./assemble.sh "$work/samples"
+served="$work/samples/"
 
 status=0
 for dir in model/*/; do
@@ -36,7 +44,7 @@ for dir in model/*/; do
   head -n $((head_lines - 1)) "$manifest" > "$tmp"
   echo '  "files": [' >> "$tmp"
 
-  mapfile -t files < <(cd "$dir" && find . -type f ! -name '.*' ! -path './.*' ! -name "$id.json" | sed 's|^\./||' | LC_ALL=C sort)
+  mapfile -t files < <(cd "$served$dir" && find . -type f ! -name '.*' ! -path './.*' ! -name "$id.json" | sed 's|^\./||' | LC_ALL=C sort)
   for ((i = 0; i < ${#files[@]}; i++)); do
     path=${files[$i]}
     # Paths go into JSON unescaped, so only plain names are accepted.
@@ -45,8 +53,8 @@ for dir in model/*/; do
       rm -f "$tmp"
       exit 1
     fi
-    size=$(stat -c %s "$dir$path")
-    sum=$(sha256sum "$dir$path" | cut -d' ' -f1)
+    size=$(stat -c %s "$served$dir$path")
+    sum=$(sha256sum "$served$dir$path" | cut -d' ' -f1)
     sep=','
     (( i == ${#files[@]} - 1 )) && sep=''
     printf '    {"path": "%s", "size": %s, "sha256": "%s"}%s\n' "$path" "$size" "$sum" "$sep" >> "$tmp"

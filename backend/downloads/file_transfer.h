@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 namespace orvy::backend {
+
 class StagedFile;
-}
 
 // A transfer stopped: by the user (canceled) or by a fault, with its detail.
 class TransferError : public std::runtime_error
@@ -61,3 +61,5 @@ private:
     // Writing and hashing run here side by side, off the thread that serves requests.
     QThreadPool m_workers;
 };
+
+} // namespace orvy::backend

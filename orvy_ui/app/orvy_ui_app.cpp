@@ -2,10 +2,12 @@
 
 #include "app/app_root.h"
 #include "app/system_appearance.h"
+#include "core/backend_starter.h"
 #include "core/i18n.h"
 #include "core/shell_controller.h"
 #include "host_api/app_entry.h"
 #include "shell/shell_page.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
@@ -17,7 +19,12 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
+    if (!context.backendProgram.isEmpty())
+        m_controller->setBackendStarter(
+            std::make_unique<orvy::BackendStarter>(context.backendProgram));
     OrvyWindow::setChannel(context.windowChannel);
+    // Screen readers and the keyboard reach everything from the first frame.
+    orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
     auto *appearance

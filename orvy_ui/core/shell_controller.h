@@ -14,6 +14,8 @@
 
 namespace orvy {
 
+class BackendStarter;
+
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
 // colour), retries with growing pauses while the backend is away, remembers the
@@ -48,6 +50,11 @@ public:
     int retryAttempts() const { return m_retryAttempts; }
     bool retryPending() const { return m_retryTimer->isActive(); }
 
+    // Lets start-up start the local backend when none is found (the launcher
+    // opened on its own). Without one, start-up only ever connects.
+    void setBackendStarter(std::unique_ptr<BackendStarter> starter);
+    BackendStarter *backendStarter() const { return m_backendStarter.get(); }
+
     void goTo(int index);
     QCoro::Task<> bootstrap();
     QCoro::Task<> checkUpdate();
@@ -69,9 +76,11 @@ private:
     void onRetryTimer();
     void adoptSettings(const SettingsInfo &settings);
     QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
+    QCoro::Task<std::optional<QString>> startBackendIfNeeded();
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
+    std::unique_ptr<BackendStarter> m_backendStarter;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     std::optional<HealthInfo> m_health;

@@ -16,6 +16,9 @@ struct OrvyHostContext
     OrvyMethodChannel *windowChannel = nullptr; // channel "orvy/window"
     OrvyPluginRegistry *plugins = nullptr;
     int initialPage = 0; // sidebar index shown first
+    // The local backend's program, started when none is found; empty: never
+    // start one (tests and tools that bring their own, or none on purpose).
+    QString backendProgram;
 };
 
 // The one symbol the host resolves in App. Builds the interface into

@@ -1,6 +1,7 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "shell/nav_items.h"
 #include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
@@ -9,7 +10,6 @@ namespace orvy {
 
 QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
 {
-    Q_UNUSED(controller);
     switch (index) {
     case 1: // courseware: needs no controller
         return new CoursewarePage(parent);
@@ -20,7 +20,7 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
         return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
                                         parent);
     default: // 0 and anything unknown: the model library
-        return new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
+        return new orvy::HomeView(controller, parent);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "theme/controls/orvy_spinner.h"
+#include "theme/keyboard/reading_order.h"
 #include "window_chrome/title_bar.h"
 
 #include <QEvent>
@@ -149,6 +150,13 @@ void ShellPage::showContent()
 void ShellPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
+}
+
+bool ShellPage::focusNextPrevChild(bool next)
+{
+    // Pages are built on their first visit, after the update bar; Tab still
+    // goes sidebar, page, update bar, as the screen reads.
+    return orvy::focusNextInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ShellPage::changeEvent(QEvent *event)

@@ -8,8 +8,8 @@
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "shell/nav_button.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "support/backend_process.h"
@@ -126,7 +126,11 @@ private Q_SLOTS:
         QVERIFY(!started.app->controller()->backendError());
         const QString version = started.shell()->sidebar()->versionText();
         QVERIFY2(version.size() > 1 && version != "v—", qPrintable(version));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 0);
+        // The first page is the model library, and it has heard from the backend.
+        auto *library = qobject_cast<orvy::HomeView *>(started.shell()->currentPage());
+        QVERIFY(library);
+        QTRY_VERIFY(!library->state()->loading());
+        QVERIFY(!library->state()->error());
         backend.terminate();
     }
 };

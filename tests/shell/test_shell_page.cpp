@@ -5,6 +5,7 @@
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
@@ -153,6 +154,34 @@ private Q_SLOTS:
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
     }
 
+    void theBackendDownScreenSaysWhatToDo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Chinese") << "zh-CN"
+                                 << "请确认 orvy-backend 与本程序在同一文件夹中";
+        QTest::newRow("English") << "en"
+                                 << "Make sure orvy-backend is in the same folder as this program";
+    }
+    void theBackendDownScreenSaysWhatToDo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        I18n::setLanguage(language);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+        // Read as the user reads it: a visible text on the screen, in their language.
+        QStringList shown;
+        for (const OrvyText *text : shell.page->backendDown()->findChildren<OrvyText *>()) {
+            if (text->isVisible())
+                shown << text->text();
+        }
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [&](const QString &t) { return t.startsWith(expected); }),
+                 qPrintable(shown.join(u'\n')));
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+    }
+
     void pagesAreCreatedOnceAndKept()
     {
         Backend backend;
@@ -196,18 +225,26 @@ private Q_SLOTS:
     void unknownIndexGivesTheModelLibrary_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("0") << 0 << 0;
+        QTest::addColumn<int>("shown"); // -1: the model library
+        QTest::newRow("0") << 0 << -1;
         QTest::newRow("5") << 5 << 5;
-        QTest::newRow("6") << 6 << 0;
-        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("6") << 6 << -1;
+        QTest::newRow("-1") << -1 << -1;
     }
     void unknownIndexGivesTheModelLibrary()
     {
         QFETCH(int, index);
         QFETCH(int, shown);
-        std::unique_ptr<QWidget> page(ShellPage::buildPage(nullptr, index, nullptr));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+        // The library loads as it opens; nothing answers, which is all it needs here.
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL",
+                          QByteArray("http://127.0.0.1:")
+                              + QByteArray::number(OrvyTest::closedPort()));
+        ShellController controller;
+        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, index, nullptr));
+        if (shown < 0)
+            QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
+        else
+            QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
     }
 
     void updateBarFollowsTheCheck()

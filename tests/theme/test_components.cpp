@@ -177,6 +177,28 @@ private Q_SLOTS:
                  row.valueText()->lineCount(200) * 21); // 13 × 1.55
     }
 
+    void paragraphWithAMaximumWidthKeepsAllItsLines()
+    {
+        // A layout wider than the paragraph's maximum width still gives it
+        // room for every line it wraps to at that maximum.
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *text = new OrvyText(
+            QStringLiteral("Pick a model and explain rotation, revolution and the seasons "
+                           "with an interactive scene."),
+            { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });
+        text->setMaximumWidth(200);
+        layout->addWidget(text);
+        layout->addStretch(1);
+        host.resize(700, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(text->width(), 200);
+        QVERIFY(text->lineCount(200) >= 2);
+        QCOMPARE(text->heightForWidth(700), text->heightForWidth(200));
+        QCOMPARE(text->height(), text->lineCount(200) * text->look().linePx());
+    }
+
     void selectableValueCopies()
     {
         QWidget host;

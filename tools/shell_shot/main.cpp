@@ -11,6 +11,9 @@
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
+#include "pages/common/image_load_queue.h"
+#include "pages/home/home_view.h"
+#include "pages/home/model_grid.h"
 #include "shell/shell_page.h"
 
 #include <QApplication>
@@ -40,6 +43,17 @@ bool settled(OrvyUiApp &app)
 {
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
     return shell && shell->content() != ShellPage::Content::Spinner;
+}
+
+// The model library has its list and the covers on screen, when it is shown.
+bool pageSettled(OrvyUiApp &app)
+{
+    auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
+    if (!home)
+        return true;
+    const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
+    return !home->state()->loading() && covers->running() + covers->waiting() == 0;
 }
 
 } // namespace
@@ -99,6 +113,7 @@ int main(int argc, char *argv[])
         app.controller()->checkUpdate();
         waitFor([&] { return !app.controller()->updateBusy(); }, std::chrono::seconds(60));
     }
+    waitFor([&] { return pageSettled(app); }, std::chrono::seconds(60));
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));
     while (!calm.hasExpired())

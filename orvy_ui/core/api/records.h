@@ -103,6 +103,8 @@ struct ModelInfo
     QString directory;
 
     static ModelInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const ModelInfo &) const = default;
 };
 
 struct RemoteModelInfo
