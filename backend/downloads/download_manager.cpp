@@ -9,11 +9,9 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFuture>
 
 #include <qcoro/qcorofuture.h>
-
-#include <sodium.h>
 
 namespace orvy::backend {
 
@@ -226,33 +224,6 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
     QTimer::singleShot(0, this, &DownloadManager::pump);
 }
 
-QString DownloadManager::verify(const QString &file, const ManifestFile &expected)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
-    if (f.size() != expected.size)
-        return QStringLiteral("%1: size %2, expected %3")
-            .arg(expected.path)
-            .arg(f.size())
-            .arg(expected.size);
-    // libsodium's sha256 is more than twice as fast as QCryptographicHash's here.
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-    qint64 n = 0;
-    while ((n = f.read(chunk.data(), chunk.size())) > 0)
-        crypto_hash_sha256_update(
-            &state, reinterpret_cast<const unsigned char *>(chunk.constData()), quint64(n));
-    if (n < 0)
-        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(digest.data()));
-    if (QString::fromLatin1(digest.toHex()) != expected.sha256)
-        return QStringLiteral("%1: sha256 does not match").arg(expected.path);
-    return {};
-}
-
 QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int run)
 {
     const Manifest manifest = co_await m_catalog.freshManifest(job->sourceId, job->modelId);
@@ -264,35 +235,20 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
     const QString staged = stagingOf(*job) + u'/' + manifest.id;
     QDir().mkpath(staged);
 
-    // Each file is checked on a worker thread while the next one downloads, so the
-    // checksums cost (almost) no time of their own.
-    QList<QPair<QString, QFuture<QString>>> checks;
+    // Each file is verified by its size and sha256 while it arrives.
     qint64 before = 0;
     for (const ManifestFile &file : manifest.files) {
         job->currentFile = file.path;
         const QString destination = staged + u'/' + file.path;
         const QUrl source
             = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
-        co_await m_transfer.fetch(job, source, destination, file.size, before, run);
+        QCoro::Task<> fetching = m_transfer.fetch(job, source, destination, file, before, run);
+        co_await fetching;
         if (job->stale(run))
             throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
-        checks.append(
-            { destination, QtConcurrent::run(&DownloadManager::verify, destination, file) });
         before += file.size;
         job->bytesDone = before;
     }
-    QString firstProblem;
-    for (auto &[destination, check] : checks) {
-        const QString problem = co_await qCoro(check).waitForFinished();
-        if (!problem.isEmpty()) {
-            // A corrupt file is dropped so a retry fetches it whole.
-            QFile::remove(destination);
-            if (firstProblem.isEmpty())
-                firstProblem = problem;
-        }
-    }
-    if (!firstProblem.isEmpty())
-        throw TransferError(firstProblem, TransferFailure::Verification);
     if (job->stale(run))
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);

@@ -57,7 +57,6 @@ private:
     // folder and never replaced, then removes the folder.
     void discardStaging(const QString &jobFolder) const;
     void restoreAsides(const QString &jobFolder) const;
-    static QString verify(const QString &file, const ManifestFile &expected);
     void finished(const DownloadJob &job);
 
     BackendHome m_home;

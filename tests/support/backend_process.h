@@ -55,13 +55,14 @@ public:
     void killHard();
 
     QString home() const { return m_home.path(); }
+    // The running program's process id (0 when it is not running), for the
+    // benchmarks that watch its memory.
+    qint64 processId() const { return m_process.processId(); }
     QString dataRoot() const { return m_home.path() + QStringLiteral("/.ORVY"); }
     QString recordFile() const { return m_home.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
     QString baseUrl() const { return m_baseUrl; }
     quint16 port() const { return m_port; }
-    // The running program's process id, or 0.
-    qint64 processId() const { return m_process.processId(); }
     // Runs in the child between fork and exec at the next starts (for example
     // to give it the open-file limit of a stock desktop session).
     void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
