@@ -663,6 +663,54 @@ private Q_SLOTS:
         QCOMPARE(rig.revision(), 1);
     }
 
+    void aJobThatStopsRereadsTheModelsQuietly()
+    {
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        rig.server().on("GET", "/api/download/jobs",
+                        ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Downloading", true),
+                                                         jobJson("j2", "m2", "Queued", true) }));
+        QVERIFY(OrvyTest::runTask(rig.state->load()).succeeded());
+        QVERIFY(!rig.state->models().first().installed);
+
+        QJsonObject index = indexJson({ "m1", "m2" });
+        QJsonArray models = index["models"].toArray();
+        models[0] = DownloadTest::remoteJson("m1", true);
+        index["models"] = models;
+        rig.server().on("GET", "/api/remote/models", ScriptedReply::json(index));
+        rig.server().on(
+            "GET", "/api/download/jobs",
+            ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false),
+                                             jobJson("j2", "m2", "Downloading", true) }));
+        rig.server().clearRequests();
+        bool spinner = false;
+        connect(rig.state.get(), &DownloadState::changed, this,
+                [&] { spinner = spinner || rig.state->loading(); });
+        QVERIFY(OrvyTest::runTask(rig.state->refreshJobs()).succeeded());
+        QTRY_VERIFY(rig.state->models().first().installed);
+        QVERIFY(!spinner);
+        QCOMPARE(queryValue(rig.requestsTo("GET", "/api/remote/models").first(), "sourceId"),
+                 QString("a"));
+        // One job still runs: the library is not told yet.
+        QCOMPARE(rig.revision(), 0);
+
+        // Nothing stopped: nothing is read again.
+        rig.server().clearRequests();
+        QVERIFY(OrvyTest::runTask(rig.state->refreshJobs()).succeeded());
+        QCOMPARE(rig.requestsTo("GET", "/api/remote/models").size(), 0);
+
+        // A failed re-read keeps the list and says nothing.
+        rig.server().on("GET", "/api/remote/models", failing(503, "source away"));
+        rig.server().on("GET", "/api/download/jobs",
+                        ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false),
+                                                         jobJson("j2", "m2", "Failed", false) }));
+        QVERIFY(OrvyTest::runTask(rig.state->refreshJobs()).succeeded());
+        QTRY_COMPARE(rig.requestsTo("GET", "/api/remote/models").size(), 1);
+        QCOMPARE(rig.revision(), 1);
+        QVERIFY(!rig.state->error());
+        QCOMPARE(rig.modelIds(), (QStringList { "m1", "m2" }));
+    }
+
     void aClosedPageTakesNoOutcome()
     {
         Rig rig;

@@ -4,6 +4,7 @@
 #include "core/pages/failure_text.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -291,7 +292,16 @@ void DownloadState::adoptJobs(QList<JobInfo> jobs, int ticket)
     if (ticket < m_shownJobsTicket)
         return;
     m_shownJobsTicket = ticket;
+    QSet<QString> runningBefore;
+    for (const JobInfo &job : std::as_const(m_jobs)) {
+        if (job.isActive)
+            runningBefore.insert(job.id);
+    }
     m_jobs = std::move(jobs);
+    for (const JobInfo &job : std::as_const(m_jobs)) {
+        if (job.isActive)
+            runningBefore.remove(job.id);
+    }
     // Judged on every read, whoever reads first: when the list before this one
     // had an active job and this one has none, the downloads have ended and
     // the library must look again. Exactly once per such end.
@@ -300,6 +310,30 @@ void DownloadState::adoptJobs(QList<JobInfo> jobs, int ticket)
     m_hadActiveJobs = activeNow;
     if (ended)
         m_controller->modelsChanged();
+    // A job that has just stopped may have installed its model: the rows ask
+    // the source again, so they say "Installed" instead of offering the
+    // download once more.
+    if (!runningBefore.isEmpty())
+        refreshIndex();
+}
+
+QCoro::Task<> DownloadState::refreshIndex()
+{
+    QPointer<DownloadState> self(this);
+    if (!m_selectedSourceId)
+        co_return;
+    const int ticket = ++m_indexTicket;
+    std::optional<SourceIndexInfo> index;
+    try {
+        auto request = m_controller->api().remoteModels(*m_selectedSourceId);
+        index = co_await request;
+    } catch (...) {
+        // Nobody asked for this read: a failure keeps the list as it was.
+    }
+    if (!self || !index || ticket != m_indexTicket)
+        co_return;
+    m_remoteIndex = std::move(index);
+    Q_EMIT changed();
 }
 
 QCoro::Task<JobInfo> DownloadState::startJobAction(JobAction action, const QString &jobId)

@@ -31,7 +31,8 @@ namespace orvy {
 // back in 10 s. Whenever a read of the job list (the poll's, a refresh's or
 // the one after a job action) finds no active job where the list before it had
 // one, the controller hears modelsChanged() once, so the model library
-// reloads.
+// reloads. Whenever a job stops, the models of the selected source are read
+// again, so their rows say what is installed now.
 class DownloadState : public QObject
 {
     Q_OBJECT
@@ -94,6 +95,9 @@ private:
     // Stores a job list read with `ticket`, unless a read started later has
     // already stored its list, and judges the active-to-none transition.
     void adoptJobs(QList<JobInfo> jobs, int ticket);
+    // Reads the selected source's models again without the spinner, after a
+    // job has stopped; a failure changes nothing.
+    QCoro::Task<> refreshIndex();
     QCoro::Task<JobInfo> startJobAction(JobAction action, const QString &jobId);
 
     ShellController *m_controller;
