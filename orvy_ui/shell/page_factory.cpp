@@ -1,6 +1,7 @@
 // Which widget stands behind each sidebar entry. Each real page replaces its
 // placeholder here with one line.
 #include "pages/courseware/courseware_page.h"
+#include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
 #include "shell/nav_items.h"
 #include "shell/placeholder_page.h"
@@ -14,6 +15,7 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
     case 1: // courseware: needs no controller
         return new CoursewarePage(parent);
     case 2: // downloads
+        return new DownloadView(controller, parent);
     case 3: // settings
     case 4: // about
     case 5: // account

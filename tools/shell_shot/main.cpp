@@ -12,6 +12,7 @@
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
 #include "pages/common/image_load_queue.h"
+#include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
 #include "shell/shell_page.h"
@@ -56,6 +57,36 @@ bool pageSettled(OrvyUiApp &app)
     return !home->state()->loading() && covers->running() + covers->waiting() == 0;
 }
 
+// The download page, when it is the one shown.
+DownloadView *downloadPage(OrvyUiApp &app)
+{
+    auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    return shell ? qobject_cast<DownloadView *>(shell->currentPage()) : nullptr;
+}
+
+// Downloads are under way and show it: one job has got somewhere, none that
+// runs is still at its very start, and the rows of finished downloads have
+// read that their model is installed.
+bool downloadsShowing(DownloadView *page, int asked)
+{
+    const DownloadState *state = page->state();
+    if (state->loading() || state->jobs().size() < asked)
+        return false;
+    bool moving = false;
+    for (const JobInfo &job : state->jobs()) {
+        if (job.state == u"Completed") {
+            for (const RemoteModelInfo &model : state->models()) {
+                if (model.id == job.modelId && !model.installed)
+                    return false;
+            }
+        }
+        if (job.isActive && job.state != u"Queued" && job.progress <= 0)
+            return false;
+        moving = moving || (job.isActive && job.progress > 0);
+    }
+    return moving;
+}
+
 } // namespace
 
 } // namespace orvy
@@ -75,7 +106,12 @@ int main(int argc, char *argv[])
                             QStringLiteral("index"), QStringLiteral("0"));
     QCommandLineOption update(QStringLiteral("update"),
                               QStringLiteral("run an update check first"));
-    parser.addOptions({ theme, out, page, update });
+    QCommandLineOption download(
+        QStringLiteral("download"),
+        QStringLiteral("on the download page, start downloading these models (comma-separated) "
+                       "from the selected source and wait until one shows progress"),
+        QStringLiteral("ids"));
+    parser.addOptions({ theme, out, page, update, download });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -114,6 +150,28 @@ int main(int argc, char *argv[])
         waitFor([&] { return !app.controller()->updateBusy(); }, std::chrono::seconds(60));
     }
     waitFor([&] { return pageSettled(app); }, std::chrono::seconds(60));
+    if (parser.isSet(download)) {
+        DownloadView *downloads = downloadPage(app);
+        if (!downloads) {
+            std::fprintf(stderr, "orvy-shell-shot: --download needs --page 2\n");
+            return 2;
+        }
+        waitFor([&] { return !downloads->state()->loading(); }, std::chrono::seconds(60));
+        const QStringList ids = parser.value(download).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            bool started = false;
+            QCoro::connect(downloads->state()->download(id), &app, [&started] { started = true; });
+            waitFor([&] { return started; }, std::chrono::seconds(60));
+        }
+        if (!waitFor([&] { return downloadsShowing(downloads, int(ids.size())); },
+                     std::chrono::seconds(60))) {
+            std::fprintf(stderr, "orvy-shell-shot: the downloads showed no progress\n");
+            for (const JobInfo &job : downloads->state()->jobs())
+                std::fprintf(stderr, "  %s: %s %s\n", qPrintable(job.modelId),
+                             qPrintable(job.state), qPrintable(job.error.value_or(QString())));
+            return 1;
+        }
+    }
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));
     while (!calm.hasExpired())

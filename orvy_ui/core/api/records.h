@@ -41,6 +41,8 @@ struct SourceInfo
     QString host;
 
     static SourceInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const SourceInfo &) const = default;
 };
 
 struct SettingsInfo
@@ -117,6 +119,8 @@ struct RemoteModelInfo
     bool installed = false;
 
     static RemoteModelInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const RemoteModelInfo &) const = default;
 };
 
 struct SourceIndexInfo
@@ -142,6 +146,8 @@ struct JobInfo
     bool canRetry = false;
 
     static JobInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const JobInfo &) const = default;
 };
 
 struct ActionResult
