@@ -2,6 +2,7 @@
 // placeholder here with one line.
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
+#include "pages/settings/settings_view.h"
 #include "shell/nav_items.h"
 #include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
@@ -13,8 +14,9 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
     switch (index) {
     case 1: // courseware: needs no controller
         return new CoursewarePage(parent);
-    case 2: // downloads
     case 3: // settings
+        return new SettingsView(controller, parent);
+    case 2: // downloads
     case 4: // about
     case 5: // account
         return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
