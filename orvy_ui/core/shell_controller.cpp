@@ -124,6 +124,7 @@ QCoro::Task<> ShellController::bootstrap()
         m_health = outcome->health;
     if (outcome->settings) {
         m_settings = outcome->settings;
+        ++m_settingsRevision;
         applySettings(*m_settings);
         applyUserTheme(); // not awaited: the colour arrives when it arrives
     }
@@ -230,6 +231,7 @@ void ShellController::modelsChanged()
 void ShellController::adoptSettings(const SettingsInfo &settings)
 {
     m_settings = settings;
+    ++m_settingsRevision;
     m_backendError.reset();
     applySettings(settings);
 }

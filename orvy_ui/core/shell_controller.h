@@ -38,6 +38,10 @@ public:
 
     int pageIndex() const { return m_pageIndex; }
     const std::optional<SettingsInfo> &settings() const { return m_settings; }
+    // Moves on each time a settings record is stored, even one equal to the
+    // last: records are told apart by this, not by their contents, so a page
+    // that copies values from a record knows when a new one has come.
+    int settingsRevision() const { return m_settingsRevision; }
     const std::optional<HealthInfo> &health() const { return m_health; }
     const std::optional<QString> &backendError() const { return m_backendError; }
     bool updateVisible() const { return m_updateVisible; }
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<BackendStarter> m_backendStarter;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
+    int m_settingsRevision = 0;
     std::optional<HealthInfo> m_health;
     std::optional<QString> m_backendError;
     bool m_updateVisible = false;

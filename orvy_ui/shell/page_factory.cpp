@@ -1,10 +1,10 @@
-// Which widget stands behind each sidebar entry. Each real page replaces its
-// placeholder here with one line.
+// Which widget stands behind each sidebar entry.
+#include "pages/about/about_view.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
-#include "shell/nav_items.h"
-#include "shell/placeholder_page.h"
+#include "pages/settings/settings_view.h"
+#include "pages/user/user_page.h"
 #include "shell/shell_page.h"
 
 namespace orvy {
@@ -17,12 +17,13 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
     case 2: // downloads
         return new DownloadView(controller, parent);
     case 3: // settings
+        return new SettingsView(controller, parent);
     case 4: // about
+        return new AboutView(controller, parent);
     case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
-                                        parent);
+        return new UserPage(controller, parent);
     default: // 0 and anything unknown: the model library
-        return new orvy::HomeView(controller, parent);
+        return new HomeView(controller, parent);
     }
 }
 

@@ -33,7 +33,14 @@ using OrvyTest::ScopedEnv;
 
 namespace {
 
-enum class Scene { ShellBackendUp, ShellBackendDown, Courseware, Gallery, GalleryDialog };
+enum class Scene {
+    ShellBackendUp,
+    ShellBackendDown,
+    Courseware,
+    SettingsPage,
+    Gallery,
+    GalleryDialog
+};
 
 // One scene on screen, and whatever keeps it running.
 struct Stage
@@ -69,6 +76,7 @@ bool build(Scene scene, Stage &stage)
         = QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8();
     switch (scene) {
     case Scene::ShellBackendUp:
+    case Scene::SettingsPage:
         stage.backend = std::make_unique<BackendProcess>();
         if (!stage.backend->start())
             return false;
@@ -76,7 +84,7 @@ bool build(Scene scene, Stage &stage)
         stage.setEnv("ORVY_UI_BASE_URL", std::nullopt);
         stage.setEnv("ORVY_UI_PORT", std::nullopt);
         stage.setEnv("ORVY_UI_TOKEN", std::nullopt);
-        openShell(stage, 0);
+        openShell(stage, scene == Scene::SettingsPage ? 3 : 0);
         return QTest::qWaitFor([&] { return stage.shell->content() == ShellPage::Content::Page; },
                                20000);
     case Scene::ShellBackendDown:
@@ -135,6 +143,7 @@ private Q_SLOTS:
         QTest::newRow("shell, backend up") << Scene::ShellBackendUp;
         QTest::newRow("shell, backend down") << Scene::ShellBackendDown;
         QTest::newRow("courseware page") << Scene::Courseware;
+        QTest::newRow("settings page") << Scene::SettingsPage;
         QTest::newRow("gallery") << Scene::Gallery;
         QTest::newRow("gallery with its dialog") << Scene::GalleryDialog;
     }

@@ -1,5 +1,6 @@
 // Renders the launcher's window as a user would see it and saves it as a PNG:
 //   QT_QPA_PLATFORM=offscreen orvy-shell-shot --theme dark --out shell-dark.png
+//   (--page 3 opens the settings page, --size 960x900 sets the window's size)
 // It starts the interface exactly as the host does (same entry, same window),
 // waits until start-up has settled (pages or the backend-down screen), then
 // switches to the requested theme and grabs the window.
@@ -111,7 +112,9 @@ int main(int argc, char *argv[])
         QStringLiteral("on the download page, start downloading these models (comma-separated) "
                        "from the selected source and wait until one shows progress"),
         QStringLiteral("ids"));
-    parser.addOptions({ theme, out, page, update, download });
+    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("window size, WIDTHxHEIGHT"),
+                            QStringLiteral("size"));
+    parser.addOptions({ theme, out, page, update, download, size });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -119,6 +122,11 @@ int main(int argc, char *argv[])
     }
 
     OrvyFramelessWindow window;
+    if (parser.isSet(size)) {
+        const QStringList parts = parser.value(size).split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            window.resize(parts[0].toInt(), parts[1].toInt());
+    }
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyHostContext context;
     context.window = &window;
