@@ -2,6 +2,7 @@
 // placeholder here with one line.
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
+#include "pages/user/user_page.h"
 #include "shell/nav_items.h"
 #include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
@@ -16,9 +17,10 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
     case 2: // downloads
     case 3: // settings
     case 4: // about
-    case 5: // account
         return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
                                         parent);
+    case 5: // account
+        return new UserPage(controller, parent);
     default: // 0 and anything unknown: the model library
         return new orvy::HomeView(controller, parent);
     }
