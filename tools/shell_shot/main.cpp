@@ -14,6 +14,7 @@
 #include "pages/common/image_load_queue.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
+#include "pages/user/user_page.h"
 #include "shell/shell_page.h"
 
 #include <QApplication>
@@ -45,15 +46,33 @@ bool settled(OrvyUiApp &app)
     return shell && shell->content() != ShellPage::Content::Spinner;
 }
 
-// The model library has its list and the covers on screen, when it is shown.
+// The model library has its list and the covers on screen, and the account
+// page its user, when they are shown.
 bool pageSettled(OrvyUiApp &app)
 {
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    if (auto *user = shell ? qobject_cast<orvy::UserPage *>(shell->currentPage()) : nullptr)
+        return !user->state()->loading();
     auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
     if (!home)
         return true;
     const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
     return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+}
+
+// Logs in through the process-wide client state, so the interface started
+// afterwards finds the user signed in, as after a login on the account page.
+QCoro::Task<bool> logIn(QString name, QString password)
+{
+    OrvyApi api(OrvyApi::defaultBaseUrl());
+    try {
+        auto request = api.login(name, password);
+        co_await request;
+        co_return true;
+    } catch (const OrvyError &failure) {
+        std::fprintf(stderr, "orvy-shell-shot: login failed: %s\n", failure.what());
+    }
+    co_return false;
 }
 
 } // namespace
@@ -75,14 +94,36 @@ int main(int argc, char *argv[])
                             QStringLiteral("index"), QStringLiteral("0"));
     QCommandLineOption update(QStringLiteral("update"),
                               QStringLiteral("run an update check first"));
-    parser.addOptions({ theme, out, page, update });
+    // The password comes from the environment, never the command line, so it
+    // does not show in the list of processes.
+    QCommandLineOption login(QStringLiteral("login"),
+                             QStringLiteral("log in as this user first (password from "
+                                            "ORVY_SHOT_PASSWORD)"),
+                             QStringLiteral("name"));
+    QCommandLineOption size(QStringLiteral("size"),
+                            QStringLiteral("window size, such as 1280x1400 (a long page whole)"),
+                            QStringLiteral("WxH"));
+    parser.addOptions({ theme, out, page, update, login, size });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
         return 2;
     }
 
+    if (parser.isSet(login)) {
+        std::optional<bool> loggedIn;
+        QCoro::connect(logIn(parser.value(login), qEnvironmentVariable("ORVY_SHOT_PASSWORD")),
+                       &application, [&loggedIn](bool ok) { loggedIn = ok; });
+        if (!waitFor([&] { return loggedIn.has_value(); }, std::chrono::seconds(60)) || !*loggedIn)
+            return 1;
+    }
+
     OrvyFramelessWindow window;
+    if (parser.isSet(size)) {
+        const QStringList parts = parser.value(size).split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            window.resize(parts[0].toInt(), parts[1].toInt());
+    }
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyHostContext context;
     context.window = &window;
