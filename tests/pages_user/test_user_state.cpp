@@ -594,7 +594,8 @@ private Q_SLOTS:
             QCOMPARE(rig.state->fortune()->text, FortuneResult::verdictFor(expected));
         }
         QCOMPARE(changes.count(), 6);
-        QVERIFY(rig.backend.calls().size() <= 1); // only the opening's me, if any
+        // The pastimes never ask the backend.
+        QVERIFY(rig.backend.calls().isEmpty());
     }
 
     void fortuneRollOnTheRealTimer()
