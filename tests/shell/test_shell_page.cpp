@@ -6,6 +6,7 @@
 #include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
+#include "pages/user/user_page.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/placeholder_page.h"
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("shown"); // -1: the model library
         QTest::newRow("0") << 0 << -1;
-        QTest::newRow("5") << 5 << 5;
+        QTest::newRow("4") << 4 << 4;
         QTest::newRow("6") << 6 << -1;
         QTest::newRow("-1") << -1 << -1;
     }
@@ -245,6 +246,16 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
         else
             QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+    }
+
+    void accountEntryGivesTheAccountPage()
+    {
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL",
+                          QByteArray("http://127.0.0.1:")
+                              + QByteArray::number(OrvyTest::closedPort()));
+        ShellController controller;
+        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, 5, nullptr));
+        QVERIFY(qobject_cast<UserPage *>(page.get()));
     }
 
     void updateBarFollowsTheCheck()

@@ -16,6 +16,7 @@
 #include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
+#include "pages/user/user_page.h"
 #include "shell/shell_page.h"
 
 #include <QApplication>
@@ -47,10 +48,13 @@ bool settled(OrvyUiApp &app)
     return shell && shell->content() != ShellPage::Content::Spinner;
 }
 
-// The model library has its list and the covers on screen, when it is shown.
+// The model library has its list and the covers on screen, and the account
+// page its user, when they are shown.
 bool pageSettled(OrvyUiApp &app)
 {
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    if (auto *user = shell ? qobject_cast<orvy::UserPage *>(shell->currentPage()) : nullptr)
+        return !user->state()->loading();
     auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
     if (!home)
         return true;
@@ -88,6 +92,21 @@ bool downloadsShowing(DownloadView *page, int asked)
     return moving;
 }
 
+// Logs in through the process-wide client state, so the interface started
+// afterwards finds the user signed in, as after a login on the account page.
+QCoro::Task<bool> logIn(QString name, QString password)
+{
+    OrvyApi api(OrvyApi::defaultBaseUrl());
+    try {
+        auto request = api.login(name, password);
+        co_await request;
+        co_return true;
+    } catch (const OrvyError &failure) {
+        std::fprintf(stderr, "orvy-shell-shot: login failed: %s\n", failure.what());
+    }
+    co_return false;
+}
+
 } // namespace
 
 } // namespace orvy
@@ -114,11 +133,25 @@ int main(int argc, char *argv[])
         QStringLiteral("ids"));
     QCommandLineOption size(QStringLiteral("size"), QStringLiteral("window size, WIDTHxHEIGHT"),
                             QStringLiteral("size"));
-    parser.addOptions({ theme, out, page, update, download, size });
+    // The password comes from the environment, never the command line, so it
+    // does not show in the list of processes.
+    QCommandLineOption login(QStringLiteral("login"),
+                             QStringLiteral("log in as this user first (password from "
+                                            "ORVY_SHOT_PASSWORD)"),
+                             QStringLiteral("name"));
+    parser.addOptions({ theme, out, page, update, download, login, size });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
         return 2;
+    }
+
+    if (parser.isSet(login)) {
+        std::optional<bool> loggedIn;
+        QCoro::connect(logIn(parser.value(login), qEnvironmentVariable("ORVY_SHOT_PASSWORD")),
+                       &application, [&loggedIn](bool ok) { loggedIn = ok; });
+        if (!waitFor([&] { return loggedIn.has_value(); }, std::chrono::seconds(60)) || !*loggedIn)
+            return 1;
     }
 
     OrvyFramelessWindow window;

@@ -174,6 +174,7 @@ QStringList OrvyIcon::pageSymbols()
         QStringLiteral("light_mode"),
         QStringLiteral("brightness_auto"),
         QStringLiteral("shield"),
+        QStringLiteral("colorize"),
         QStringLiteral("check"),
         QStringLiteral("add"),
         QStringLiteral("open_in_new"),
