@@ -11,6 +11,7 @@
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
+#include "pages/about/about_view.h"
 #include "pages/common/image_load_queue.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
@@ -45,15 +46,33 @@ bool settled(OrvyUiApp &app)
     return shell && shell->content() != ShellPage::Content::Spinner;
 }
 
-// The model library has its list and the covers on screen, when it is shown.
+// The page shown has what it loads on screen: the model library its list and
+// covers, the about page its record and avatars.
 bool pageSettled(OrvyUiApp &app)
 {
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
-    auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
-    if (!home)
-        return true;
-    const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
-    return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+    QWidget *page = shell ? shell->currentPage() : nullptr;
+    if (auto *home = qobject_cast<orvy::HomeView *>(page)) {
+        const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
+        return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+    }
+    if (auto *about = qobject_cast<orvy::AboutView *>(page)) {
+        const orvy::ImageLoadQueue *avatars = about->avatarQueue();
+        return !about->state()->loading() && !about->state()->redownloading()
+            && avatars->running() + avatars->waiting() == 0;
+    }
+    return true;
+}
+
+// Presses the about page's re-download button, when that page is shown.
+bool startRedownload(OrvyUiApp &app)
+{
+    auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    auto *about = shell ? qobject_cast<orvy::AboutView *>(shell->currentPage()) : nullptr;
+    if (!about || !about->state()->info())
+        return false;
+    about->state()->redownloadLauncher();
+    return true;
 }
 
 } // namespace
@@ -75,7 +94,9 @@ int main(int argc, char *argv[])
                             QStringLiteral("index"), QStringLiteral("0"));
     QCommandLineOption update(QStringLiteral("update"),
                               QStringLiteral("run an update check first"));
-    parser.addOptions({ theme, out, page, update });
+    QCommandLineOption redownload(QStringLiteral("redownload"),
+                                  QStringLiteral("on the about page, re-download the launcher"));
+    parser.addOptions({ theme, out, page, update, redownload });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -114,6 +135,13 @@ int main(int argc, char *argv[])
         waitFor([&] { return !app.controller()->updateBusy(); }, std::chrono::seconds(60));
     }
     waitFor([&] { return pageSettled(app); }, std::chrono::seconds(60));
+    if (parser.isSet(redownload)) {
+        if (!startRedownload(app)) {
+            std::fprintf(stderr, "orvy-shell-shot: --redownload needs the about page (--page 4)\n");
+            return 1;
+        }
+        waitFor([&] { return pageSettled(app); }, std::chrono::seconds(600));
+    }
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));
     while (!calm.hasExpired())
