@@ -32,6 +32,10 @@ private Q_SLOTS:
                 "gitCredit": {"zh-CN": "管理员"}, "gitServiceHandle": "admin"})")
             << QStringList { "地理顾问", "管理员", "admin" }
             << QStringList { "Geography adviser", "管理员", "admin" };
+        QTest::newRow("one language only")
+            << QByteArray(R"({"geographyCredit": {"en": "Ada Lin"}, "gitCredit": {"fr": "Bo"},
+                "gitServiceHandle": {"zh-CN": "bo"}})")
+            << QStringList { "Ada Lin", "", "bo" } << QStringList { "Ada Lin", "", "bo" };
         QTest::newRow("wrong types are left empty")
             << QByteArray(R"({"geographyCredit": 7, "gitCredit": {"en": 3, "zh-CN": "Bo"},
                 "gitServiceHandle": null})")

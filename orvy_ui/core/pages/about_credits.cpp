@@ -12,6 +12,7 @@ namespace {
 constexpr qint64 kMaxFileBytes = 64 * 1024;
 
 const QString kChinese = QStringLiteral("zh-CN");
+const QString kEnglish = QStringLiteral("en");
 
 } // namespace
 
@@ -29,9 +30,12 @@ QString ConfiguredText::in(const QString &language) const
 {
     if (m_byLanguage.isEmpty())
         return m_plain;
-    if (const auto it = m_byLanguage.constFind(language); it != m_byLanguage.constEnd())
-        return *it;
-    return m_byLanguage.value(kChinese);
+    // A name given in one language only is still that person's name.
+    for (const QString &code : { language, kChinese, kEnglish }) {
+        if (const auto it = m_byLanguage.constFind(code); it != m_byLanguage.constEnd())
+            return *it;
+    }
+    return {};
 }
 
 ConfiguredText ConfiguredText::fromJson(const QJsonValue &value)

@@ -16,7 +16,8 @@ public:
     explicit ConfiguredText(QString plain);
     ConfiguredText(QHash<QString, QString> byLanguage);
 
-    // The text for `language`; else the Chinese one; else empty.
+    // The text for `language`; else the Chinese one; else the English one;
+    // else empty.
     QString in(const QString &language) const;
     bool isEmpty() const { return m_plain.isEmpty() && m_byLanguage.isEmpty(); }
 
