@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/api/api_client.h"
 #include "core/pages/confirm_prompt.h"
-#include "core/shell_controller.h"
-#include "support/scoped_env.h"
+#include "support/scripted_backend.h"
 #include "support/scripted_http_server.h"
 
 #include <QJsonArray>
@@ -75,34 +73,7 @@ private:
 };
 
 // A scripted backend and a controller whose client talks to it.
-struct Backend
-{
-    Backend()
-    {
-        server.listen();
-        baseUrlEnv
-            = std::make_unique<OrvyTest::ScopedEnv>("ORVY_UI_BASE_URL", server.baseUrl().toUtf8());
-        OrvyApi::resetProcessState();
-        controller = std::make_unique<ShellController>();
-    }
-
-    OrvyTest::ScopedEnv tokenEnv { "ORVY_UI_TOKEN", QByteArray("test-token") };
-    OrvyTest::ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
-    OrvyTest::ScopedEnv homeEnv { "ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home") };
-    std::unique_ptr<OrvyTest::ScopedEnv> baseUrlEnv;
-    OrvyTest::ScriptedHttpServer server;
-    std::unique_ptr<ShellController> controller;
-
-    int requestsTo(const QByteArray &method, const QByteArray &path) const
-    {
-        int count = 0;
-        for (const auto &request : server.requests()) {
-            if (request.method == method && request.path == path)
-                ++count;
-        }
-        return count;
-    }
-};
+using Backend = OrvyTest::ScriptedBackend;
 
 } // namespace HomeTest
 

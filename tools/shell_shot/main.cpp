@@ -12,6 +12,7 @@
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
+#include "pages/about/about_view.h"
 #include "pages/common/image_load_queue.h"
 #include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
@@ -48,18 +49,35 @@ bool settled(OrvyUiApp &app)
     return shell && shell->content() != ShellPage::Content::Spinner;
 }
 
-// The model library has its list and the covers on screen, and the account
-// page its user, when they are shown.
+// The page shown has what it loads on screen: the model library its list and
+// covers, the about page its record and avatars, the account page its user.
 bool pageSettled(OrvyUiApp &app)
 {
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
-    if (auto *user = shell ? qobject_cast<orvy::UserPage *>(shell->currentPage()) : nullptr)
+    QWidget *page = shell ? shell->currentPage() : nullptr;
+    if (auto *user = qobject_cast<orvy::UserPage *>(page))
         return !user->state()->loading();
-    auto *home = shell ? qobject_cast<orvy::HomeView *>(shell->currentPage()) : nullptr;
-    if (!home)
-        return true;
-    const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
-    return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+    if (auto *home = qobject_cast<orvy::HomeView *>(page)) {
+        const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
+        return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+    }
+    if (auto *about = qobject_cast<orvy::AboutView *>(page)) {
+        const orvy::ImageLoadQueue *avatars = about->avatarQueue();
+        return !about->state()->loading() && !about->state()->redownloading()
+            && avatars->running() + avatars->waiting() == 0;
+    }
+    return true;
+}
+
+// Presses the about page's re-download button, when that page is shown.
+bool startRedownload(OrvyUiApp &app)
+{
+    auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
+    auto *about = shell ? qobject_cast<orvy::AboutView *>(shell->currentPage()) : nullptr;
+    if (!about || !about->state()->info())
+        return false;
+    about->state()->redownloadLauncher();
+    return true;
 }
 
 // The download page, when it is the one shown.
@@ -139,7 +157,9 @@ int main(int argc, char *argv[])
                              QStringLiteral("log in as this user first (password from "
                                             "ORVY_SHOT_PASSWORD)"),
                              QStringLiteral("name"));
-    parser.addOptions({ theme, out, page, update, download, login, size });
+    QCommandLineOption redownload(QStringLiteral("redownload"),
+                                  QStringLiteral("on the about page, re-download the launcher"));
+    parser.addOptions({ theme, out, page, update, download, login, size, redownload });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -212,6 +232,13 @@ int main(int argc, char *argv[])
                              qPrintable(job.state), qPrintable(job.error.value_or(QString())));
             return 1;
         }
+    }
+    if (parser.isSet(redownload)) {
+        if (!startRedownload(app)) {
+            std::fprintf(stderr, "orvy-shell-shot: --redownload needs the about page (--page 4)\n");
+            return 1;
+        }
+        waitFor([&] { return pageSettled(app); }, std::chrono::seconds(600));
     }
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));

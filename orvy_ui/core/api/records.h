@@ -163,6 +163,7 @@ struct ContributorInfo
     int contributions = 0;
     std::optional<QString> avatarUrl;
 
+    bool operator==(const ContributorInfo &) const = default;
     static ContributorInfo fromJson(const QJsonObject &json);
 };
 
@@ -176,6 +177,7 @@ struct AboutInfo
     QString frontend = QStringLiteral("Qt");
     QList<ContributorInfo> contributors;
 
+    bool operator==(const AboutInfo &) const = default;
     static AboutInfo fromJson(const QJsonObject &json);
 };
 

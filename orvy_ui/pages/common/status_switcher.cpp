@@ -26,9 +26,11 @@ StatusSwitcher::StatusSwitcher(QWidget *empty, QWidget *content, QWidget *parent
     m_spinner->setAccessibleName(T(QStringLiteral("common.loading")));
     centre->addWidget(m_spinner, 0, Qt::AlignCenter);
     layout->addWidget(m_loading);
-    layout->addWidget(m_empty);
+    if (m_empty) {
+        layout->addWidget(m_empty);
+        m_empty->hide();
+    }
     layout->addWidget(m_content);
-    m_empty->hide();
     m_content->hide();
 }
 
@@ -40,7 +42,8 @@ void StatusSwitcher::setBody(PageBody body, const QString &errorDetail)
     m_loading->setVisible(body == PageBody::Loading);
     if (m_error)
         m_error->setVisible(body == PageBody::Error);
-    m_empty->setVisible(body == PageBody::Empty);
+    if (m_empty)
+        m_empty->setVisible(body == PageBody::Empty);
     m_content->setVisible(body == PageBody::Content);
 }
 

@@ -18,6 +18,9 @@ class OrvySpinner;
 //   auto *body = new StatusSwitcher(emptyState, grid, this);
 //   connect(body, &StatusSwitcher::retryRequested, this, [this] { m_state->load(); });
 //   body->setBody(m_state->body(), m_state->error().value_or(QString()));
+//
+// A page that is never empty (its content draws any loaded record) passes no
+// empty state; it then shows nothing in that case.
 class StatusSwitcher : public QWidget
 {
     Q_OBJECT

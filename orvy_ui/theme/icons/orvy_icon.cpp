@@ -156,6 +156,7 @@ QStringList OrvyIcon::pageSymbols()
         QStringLiteral("play_arrow"),
         QStringLiteral("rocket_launch"),
         QStringLiteral("check_circle"),
+        QStringLiteral("verified"),
         QStringLiteral("cancel"),
         QStringLiteral("replay"),
         QStringLiteral("clear_all"),
