@@ -9,7 +9,6 @@
 #include "pages/user/user_page.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
@@ -223,39 +222,31 @@ private Q_SLOTS:
         QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("设置"));
     }
 
-    void unknownIndexGivesTheModelLibrary_data()
+    void eachEntryGivesItsPage_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("shown"); // -1: the model library
-        QTest::newRow("0") << 0 << -1;
-        QTest::newRow("4") << 4 << 4;
-        QTest::newRow("6") << 6 << -1;
-        QTest::newRow("-1") << -1 << -1;
+        QTest::addColumn<QString>("page");
+        QTest::newRow("0") << 0 << "orvy::HomeView";
+        QTest::newRow("1") << 1 << "orvy::CoursewarePage";
+        QTest::newRow("2") << 2 << "orvy::DownloadView";
+        QTest::newRow("3") << 3 << "orvy::SettingsView";
+        QTest::newRow("4") << 4 << "orvy::AboutView";
+        QTest::newRow("5") << 5 << "orvy::UserPage";
+        // Anything unknown: the model library.
+        QTest::newRow("6") << 6 << "orvy::HomeView";
+        QTest::newRow("-1") << -1 << "orvy::HomeView";
     }
-    void unknownIndexGivesTheModelLibrary()
+    void eachEntryGivesItsPage()
     {
         QFETCH(int, index);
-        QFETCH(int, shown);
-        // The library loads as it opens; nothing answers, which is all it needs here.
+        QFETCH(QString, page);
+        // The pages load as they open; nothing answers, which is all they need here.
         ScopedEnv baseUrl("ORVY_UI_BASE_URL",
                           QByteArray("http://127.0.0.1:")
                               + QByteArray::number(OrvyTest::closedPort()));
         ShellController controller;
-        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, index, nullptr));
-        if (shown < 0)
-            QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
-        else
-            QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
-    }
-
-    void accountEntryGivesTheAccountPage()
-    {
-        ScopedEnv baseUrl("ORVY_UI_BASE_URL",
-                          QByteArray("http://127.0.0.1:")
-                              + QByteArray::number(OrvyTest::closedPort()));
-        ShellController controller;
-        std::unique_ptr<QWidget> page(ShellPage::buildPage(&controller, 5, nullptr));
-        QVERIFY(qobject_cast<UserPage *>(page.get()));
+        std::unique_ptr<QWidget> built(ShellPage::buildPage(&controller, index, nullptr));
+        QCOMPARE(QString::fromLatin1(built->metaObject()->className()), page);
     }
 
     void updateBarFollowsTheCheck()

@@ -163,9 +163,10 @@ QCoro::Task<> DownloadState::download(QString modelId)
     if (!m_selectedSourceId)
         co_return;
     const QString sourceId = *m_selectedSourceId;
+    JobInfo started;
     try {
         auto request = m_controller->api().startDownload(sourceId, modelId);
-        co_await request;
+        started = co_await request;
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (self) {
@@ -176,6 +177,7 @@ QCoro::Task<> DownloadState::download(QString modelId)
     }
     if (!self)
         co_return;
+    noteRunning(started);
     // The reply is one job; the list says where it stands among the others.
     auto refresh = refreshJobs();
     co_await refresh;
@@ -201,9 +203,10 @@ QCoro::Task<> DownloadState::refreshJobs()
 QCoro::Task<> DownloadState::jobAction(JobAction action, QString jobId)
 {
     QPointer<DownloadState> self(this);
+    JobInfo answered;
     try {
         auto request = startJobAction(action, jobId);
-        co_await request;
+        answered = co_await request;
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (self) {
@@ -214,8 +217,26 @@ QCoro::Task<> DownloadState::jobAction(JobAction action, QString jobId)
     }
     if (!self)
         co_return;
+    noteRunning(answered);
     auto refresh = refreshJobs();
     co_await refresh;
+}
+
+void DownloadState::noteRunning(const JobInfo &job)
+{
+    // A job this page started (or retried) counts as running from the reply
+    // on: a small model from a local folder can be installed before the next
+    // read of the list, and that read must still see a job end, so the rows
+    // and the library look again.
+    if (!job.isActive || job.id.isEmpty())
+        return;
+    auto same = std::find_if(m_jobs.begin(), m_jobs.end(),
+                             [&job](const JobInfo &known) { return known.id == job.id; });
+    if (same != m_jobs.end())
+        *same = job;
+    else
+        m_jobs.append(job);
+    m_hadActiveJobs = true;
 }
 
 QCoro::Task<> DownloadState::clearFinished()

@@ -95,6 +95,7 @@ private:
     // Stores a job list read with `ticket`, unless a read started later has
     // already stored its list, and judges the active-to-none transition.
     void adoptJobs(QList<JobInfo> jobs, int ticket);
+    void noteRunning(const JobInfo &job);
     // Reads the selected source's models again without the spinner, after a
     // job has stopped; a failure changes nothing.
     QCoro::Task<> refreshIndex();
