@@ -1,6 +1,7 @@
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
+#include "host_api/page_names.h"
 #include "host_api/plugin_registry.h"
 #include "webengine_view.h"
 #include "window_channel_handler.h"
@@ -16,11 +17,11 @@ namespace orvy {
 
 namespace {
 
-const QStringList kPages = { "home", "courseware", "download", "settings", "about", "user" };
-
+// The interface library beside the program; QLibrary adds the platform's own
+// prefix and suffix (libApp.so, libApp.dylib, App.dll).
 QString appLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("App"));
 }
 
 } // namespace
@@ -43,8 +44,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QStringList pages = orvyPageNames();
     QCommandLineOption pageOption(QStringLiteral("page"),
-                                  QStringLiteral("Page shown first: %1.").arg(kPages.join(u'|')),
+                                  QStringLiteral("Page shown first: %1.").arg(pages.join(u'|')),
                                   QStringLiteral("page"), QStringLiteral("home"));
     parser.addOption(pageOption);
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -55,16 +57,18 @@ int main(int argc, char *argv[])
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    const int initialPage = kPages.indexOf(parser.value(pageOption));
+    const int initialPage = orvyPageIndex(parser.value(pageOption));
     if (initialPage < 0) {
         std::fprintf(stderr, "ORVY_UI: unknown page '%s'; expected one of %s\n",
-                     qPrintable(parser.value(pageOption)), qPrintable(kPages.join(u'|')));
+                     qPrintable(parser.value(pageOption)), qPrintable(pages.join(u'|')));
         return 2;
     }
 
+    // Declared before the window, so it outlives every page that uses it.
+    OrvyPluginRegistry plugins;
+    plugins.registerWebViewFactory(WebEngineView::factory());
     OrvyFramelessWindow window;
 
-    OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 
@@ -78,7 +82,7 @@ int main(int argc, char *argv[])
     OrvyHostContext context;
     context.window = &window;
     context.windowChannel = &channel;
-    context.plugins = &OrvyPluginRegistry::instance();
+    context.plugins = &plugins;
     context.initialPage = initialPage;
     if (const int rc = start(&context); rc != 0)
         return rc;

@@ -8,18 +8,18 @@
 
 namespace orvy {
 
-QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent,
+                              const OrvyPluginRegistry *plugins)
 {
     switch (index) {
-    case 1: // courseware: needs no controller
-        return new CoursewarePage(parent);
-    case 2: // downloads
-    case 3: // settings
-    case 4: // about
-    case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
-                                        parent);
-    default: // 0 and anything unknown: the model library
+    case kCoursewarePage: // needs no controller, but the host's web view
+        return new CoursewarePage(plugins, parent);
+    case kDownloadPage:
+    case kSettingsPage:
+    case kAboutPage:
+    case kUserPage:
+        return new ShellPlaceholderPage(index, shellNavLabelKey(index), parent);
+    default: // kHomePage and anything unknown: the model library
         return new orvy::HomeView(controller, parent);
     }
 }

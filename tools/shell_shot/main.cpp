@@ -82,12 +82,14 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // No web view here: the pictures show the shell, not a course.
+    OrvyPluginRegistry plugins;
     OrvyFramelessWindow window;
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyHostContext context;
     context.window = &window;
     context.windowChannel = &channel;
-    context.plugins = &OrvyPluginRegistry::instance();
+    context.plugins = &plugins;
     context.initialPage = parser.value(page).toInt();
     window.show();
     OrvyUiApp app(context);
