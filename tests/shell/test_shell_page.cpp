@@ -1,8 +1,6 @@
 #include "fake_retry_timer.h"
 
-#include "core/api/api_client.h"
 #include "core/i18n.h"
-#include "core/palette.h"
 #include "core/shell_controller.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
@@ -13,6 +11,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -106,12 +105,7 @@ class TestShellPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-        OrvyColors::setDark(true);
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void backendAbsentThenRetried()
     {
