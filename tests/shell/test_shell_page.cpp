@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/shell_controller.h"
+#include "host_api/page_names.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
 #include "shell/backend_down.h"
@@ -211,6 +212,37 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<orvy::HomeView *>(page.get()));
         else
             QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+    }
+
+    // The host's --page names, the page indices and the sidebar come from one
+    // table: each name finds its page, and each sidebar entry is labelled
+    // with its page's title.
+    void pageNamesFindTheirPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index"); // -1: no page
+        QTest::addColumn<QString>("label");
+        QTest::newRow("home") << "home" << 0 << "主页";
+        QTest::newRow("courseware") << "courseware" << 1 << "等高线课件";
+        QTest::newRow("download") << "download" << 2 << "下载";
+        QTest::newRow("settings") << "settings" << 3 << "设置";
+        QTest::newRow("about") << "about" << 4 << "关于";
+        QTest::newRow("user") << "user" << 5 << "用户";
+        QTest::newRow("another case") << "Home" << -1 << "";
+        QTest::newRow("empty") << "" << -1 << "";
+    }
+    void pageNamesFindTheirPages()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QCOMPARE(orvyPageIndex(name), index);
+        if (index < 0)
+            return;
+        QCOMPARE(orvyPageNames().at(index), name);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QCOMPARE(shell.page->sidebar()->navButtons().size(), int(kOrvyPageNames.size()));
+        QCOMPARE(shell.page->sidebar()->navButtons()[index]->text(), label);
     }
 
     void updateBarFollowsTheCheck()
