@@ -80,7 +80,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         orvy::installAccessibility();
-        OrvyColors::setDark(true);
         applyOrvyTheme(*qApp, OrvyBrightness::Dark);
     }
 

@@ -228,7 +228,6 @@ private Q_SLOTS:
         QFETCH(QColor, primary);
         QFETCH(QColor, selected);
         QFETCH(QColor, field);
-        OrvyColors::setDark(dark);
         applyOrvyTheme(*qApp, brightness(dark));
 
         QWidget window;
