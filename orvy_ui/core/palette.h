@@ -41,15 +41,15 @@ private:
     OrvyThemeMode m_mode = OrvyThemeMode::Dark;
 };
 
-// The colour tokens in force, one accessor each, for widgets that paint:
-// the brightness the root application set with setDark() and the accent in
+// The colour tokens in force, one accessor each, for widgets that paint: the
+// brightness set with setDark() (applyOrvyTheme sets it) and the accent in
 // force, read through OrvyTokens::current(). Read them at the moment of
 // drawing; never keep one.
 class OrvyColors
 {
 public:
     static bool isDark();
-    // Written only by the root application, before anything is drawn.
+    // Written by the root application and applyOrvyTheme, before anything is drawn.
     static void setDark(bool dark);
 
     static QColor appBg();
