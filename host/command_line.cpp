@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "host_api/page_names.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -8,7 +10,7 @@ namespace orvy {
 
 QStringList HostCommandLine::pages()
 {
-    return { "home", "courseware", "download", "settings", "about", "user" };
+    return orvyPageNames();
 }
 
 HostCommandLine::HostCommandLine()

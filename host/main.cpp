@@ -2,6 +2,7 @@
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
+#include "host_api/page_names.h"
 #include "host_api/plugin_registry.h"
 #include "webengine_view.h"
 #include "window_channel_handler.h"
@@ -16,9 +17,11 @@ namespace orvy {
 
 namespace {
 
+// The interface library beside the program; QLibrary adds the platform's own
+// prefix and suffix (libApp.so, libApp.dylib, App.dll).
 QString appLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("App"));
 }
 
 } // namespace
@@ -49,9 +52,11 @@ int main(int argc, char *argv[])
         return *exitCode;
     const int initialPage = commandLine.initialPage();
 
+    // Declared before the window, so it outlives every page that uses it.
+    OrvyPluginRegistry plugins;
+    plugins.registerWebViewFactory(WebEngineView::factory());
     OrvyFramelessWindow window;
 
-    OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 
@@ -65,7 +70,7 @@ int main(int argc, char *argv[])
     OrvyHostContext context;
     context.window = &window;
     context.windowChannel = &channel;
-    context.plugins = &OrvyPluginRegistry::instance();
+    context.plugins = &plugins;
     context.initialPage = initialPage;
     // Opened on its own, the launcher brings up the backend that sits beside it.
     context.backendProgram

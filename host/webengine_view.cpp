@@ -1,5 +1,7 @@
 #include "webengine_view.h"
 
+#include "common/webengine_sandbox.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,8 +17,6 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWheelEvent>
-
-#include <unistd.h>
 
 namespace orvy {
 
@@ -142,8 +142,7 @@ private:
 
 void WebEngineView::prepareEnvironment()
 {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    relaxWebEngineSandboxForRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

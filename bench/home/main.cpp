@@ -104,7 +104,6 @@ int measure(QApplication &app, int count)
     qunsetenv("ORVY_UI_PORT");
     OrvyApi::resetProcessState();
 
-    OrvyColors::setDark(true);
     applyOrvyTheme(app, OrvyBrightness::Dark);
     ShellController controller;
     if (!OrvyTest::runTask(controller.bootstrap()).succeeded() || !controller.settings())

@@ -31,13 +31,14 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
         = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
     m_root = new OrvyAppRoot(
         context.window, appearance,
-        [this](QWidget *parent) { return new ShellPage(m_controller, parent); },
+        [this, plugins = context.plugins](QWidget *parent) {
+            return new ShellPage(m_controller, parent, plugins);
+        },
         [](bool dark) {
             applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
         },
         this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
-    context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();
 }
 

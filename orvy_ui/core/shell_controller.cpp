@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/backend_starter.h"
 #include "core/i18n.h"
+#include "core/pages/failure_text.h"
 #include "core/palette.h"
 
 #include <QJsonObject>
@@ -11,21 +12,6 @@
 namespace orvy {
 
 namespace {
-
-// The text a failure shows: the client's own failures carry it as their
-// message; anything else says what it is.
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OrvyError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
 
 // What the two start-up requests left behind. Only the first failure to
 // arrive is kept; the other is dropped.

@@ -1,4 +1,5 @@
 // Which widget stands behind each sidebar entry.
+#include "host_api/page_names.h"
 #include "pages/about/about_view.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/download/download_view.h"
@@ -9,20 +10,21 @@
 
 namespace orvy {
 
-QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent,
+                              const OrvyPluginRegistry *plugins)
 {
     switch (index) {
-    case 1: // courseware: needs no controller
-        return new CoursewarePage(parent);
-    case 2: // downloads
+    case kCoursewarePage: // needs no controller
+        return new CoursewarePage(plugins, parent);
+    case kDownloadPage:
         return new DownloadView(controller, parent);
-    case 3: // settings
+    case kSettingsPage:
         return new SettingsView(controller, parent);
-    case 4: // about
+    case kAboutPage:
         return new AboutView(controller, parent);
-    case 5: // account
+    case kUserPage:
         return new UserPage(controller, parent);
-    default: // 0 and anything unknown: the model library
+    default: // the model library, also for anything unknown
         return new HomeView(controller, parent);
     }
 }

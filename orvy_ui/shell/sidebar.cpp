@@ -6,6 +6,7 @@
 #include "shell/nav_button.h"
 #include "shell/nav_items.h"
 #include "theme/accessibility/accessible_factory.h"
+#include "theme/components/orvy_divider.h"
 #include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
 
@@ -20,20 +21,6 @@ namespace {
 
 // The "MENU" caption keeps this colour in both themes.
 constexpr QRgb kMenuCaption = 0xFF5C6A80;
-
-// A 1-high rule in `line`, across the sidebar.
-class SidebarRule : public QWidget
-{
-public:
-    explicit SidebarRule(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvyColors::line()); }
-};
 
 QWidget *indented(QWidget *child, int left, QWidget *parent)
 {
@@ -65,10 +52,9 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
     column->addWidget(indented(menu, 10, this));
     column->addSpacing(8);
 
-    for (int index = 0; index < int(kShellNavItems.size()); ++index) {
-        const ShellNavItem &item = kShellNavItems[index];
-        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol),
-                                          QString::fromLatin1(item.labelKey), this);
+    for (int index = 0; index < int(kShellNavSymbols.size()); ++index) {
+        auto *button = new ShellNavButton(QString::fromLatin1(kShellNavSymbols[index]),
+                                          shellNavLabelKey(index), this);
         connect(button, &QAbstractButton::clicked, this,
                 [this, index] { m_controller->goTo(index); });
         button->setShortcutKeys(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)));
@@ -78,7 +64,7 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
     }
 
     column->addStretch(1);
-    column->addWidget(new SidebarRule(this));
+    column->addWidget(new OrvyDivider(Qt::Horizontal, 0, this));
     column->addSpacing(12);
     m_version
         = new OrvyText(QString(), OrvyTextLook { 12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted },

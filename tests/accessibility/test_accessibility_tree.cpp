@@ -5,8 +5,6 @@
 // its dialog.
 #include "accessible_tree.h"
 
-#include "core/api/api_client.h"
-#include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
@@ -15,6 +13,7 @@
 #include "shell/sidebar.h"
 #include "support/backend_process.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
@@ -127,15 +126,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         orvy::installAccessibility();
-        OrvyColors::setDark(true);
         applyOrvyTheme(*qApp, OrvyBrightness::Dark);
     }
 
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void everythingShownIsInTheTree_data()
     {

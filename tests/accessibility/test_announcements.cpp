@@ -2,13 +2,12 @@
 // accessible event, not only drawn; ordinary cards are not. The events are
 // watched where the interface hands them to Qt, as no platform bridge runs
 // headless.
-#include "core/api/api_client.h"
-#include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "shell/backend_down.h"
 #include "shell/shell_page.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "theme/accessibility/accessible_events_p.h"
 #include "theme/accessibility/install_accessibility.h"
@@ -69,8 +68,7 @@ private Q_SLOTS:
     void init()
     {
         heard().clear();
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
+        OrvyTest::resetProcessState();
     }
 
     void appearingIsAnnounced_data()

@@ -1,7 +1,6 @@
 // The keyboard alone: Tab in reading order, Enter and Space press, Escape
 // closes the dialog, arrows and Ctrl+1 … Ctrl+6 in the sidebar, and a focus
 // ring in the accent colour on every control that the keyboard reaches.
-#include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
@@ -10,6 +9,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
 #include "theme/accessibility/install_accessibility.h"
@@ -80,15 +80,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         orvy::installAccessibility();
-        OrvyColors::setDark(true);
         applyOrvyTheme(*qApp, OrvyBrightness::Dark);
     }
 
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void tabFollowsTheReadingOrder_data()
     {

@@ -36,6 +36,8 @@ private Q_SLOTS:
                                   << "unknown page 'nowhere'";
         QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << "colour";
         QTest::newRow("help") << QStringList { "--help" } << 0 << "--page";
+        QTest::newRow("help names every page")
+            << QStringList { "--help" } << 0 << "home|courseware|download|settings|about|user";
         QTest::newRow("version") << QStringList { "--version" } << 0 << ORVY_VERSION;
     }
     void cases()

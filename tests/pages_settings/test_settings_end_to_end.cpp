@@ -44,7 +44,7 @@ struct Started
         window.show();
         context.window = &window;
         context.windowChannel = &channel;
-        context.plugins = &OrvyPluginRegistry::instance();
+        context.plugins = &plugins;
         context.initialPage = 3;
         app = std::make_unique<OrvyUiApp>(context);
     }
@@ -56,6 +56,7 @@ struct Started
 
     QWidget window;
     OrvyMethodChannel channel { QStringLiteral("orvy/window") };
+    OrvyPluginRegistry plugins;
     OrvyHostContext context;
     std::unique_ptr<OrvyUiApp> app;
 };

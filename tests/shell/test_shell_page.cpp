@@ -1,9 +1,8 @@
 #include "fake_retry_timer.h"
 
-#include "core/api/api_client.h"
 #include "core/i18n.h"
-#include "core/palette.h"
 #include "core/shell_controller.h"
+#include "host_api/page_names.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/home/home_view.h"
 #include "pages/user/user_page.h"
@@ -13,6 +12,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -106,12 +106,7 @@ class TestShellPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-        OrvyColors::setDark(true);
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void backendAbsentThenRetried()
     {
@@ -247,6 +242,37 @@ private Q_SLOTS:
         ShellController controller;
         std::unique_ptr<QWidget> built(ShellPage::buildPage(&controller, index, nullptr));
         QCOMPARE(QString::fromLatin1(built->metaObject()->className()), page);
+    }
+
+    // The host's --page names, the page indices and the sidebar come from one
+    // table: each name finds its page, and each sidebar entry is labelled
+    // with its page's title.
+    void pageNamesFindTheirPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index"); // -1: no page
+        QTest::addColumn<QString>("label");
+        QTest::newRow("home") << "home" << 0 << "主页";
+        QTest::newRow("courseware") << "courseware" << 1 << "等高线课件";
+        QTest::newRow("download") << "download" << 2 << "下载";
+        QTest::newRow("settings") << "settings" << 3 << "设置";
+        QTest::newRow("about") << "about" << 4 << "关于";
+        QTest::newRow("user") << "user" << 5 << "用户";
+        QTest::newRow("another case") << "Home" << -1 << "";
+        QTest::newRow("empty") << "" << -1 << "";
+    }
+    void pageNamesFindTheirPages()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QCOMPARE(orvyPageIndex(name), index);
+        if (index < 0)
+            return;
+        QCOMPARE(orvyPageNames().at(index), name);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QCOMPARE(shell.page->sidebar()->navButtons().size(), int(kOrvyPageNames.size()));
+        QCOMPARE(shell.page->sidebar()->navButtons()[index]->text(), label);
     }
 
     void updateBarFollowsTheCheck()

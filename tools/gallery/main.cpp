@@ -72,7 +72,6 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--width wants a number from 480 to 4000"));
 
     const bool isDark = !parser.isSet(light);
-    OrvyColors::setDark(isDark);
     applyOrvyTheme(app, isDark ? OrvyBrightness::Dark : OrvyBrightness::Light);
 
     if (parser.isSet(screenshot)) {

@@ -174,6 +174,8 @@ int main(int argc, char *argv[])
             return 1;
     }
 
+    // No web view here: the pictures show the shell, not a course.
+    OrvyPluginRegistry plugins;
     OrvyFramelessWindow window;
     if (parser.isSet(size)) {
         const QStringList parts = parser.value(size).split(QLatin1Char('x'));
@@ -184,7 +186,7 @@ int main(int argc, char *argv[])
     OrvyHostContext context;
     context.window = &window;
     context.windowChannel = &channel;
-    context.plugins = &OrvyPluginRegistry::instance();
+    context.plugins = &plugins;
     context.initialPage = parser.value(page).toInt();
     window.show();
     OrvyUiApp app(context);

@@ -4,6 +4,7 @@
 #include "core/palette.h"
 #include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_card.h"
+#include "theme/components/orvy_divider.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_metric.h"
 #include "theme/components/orvy_text.h"
@@ -35,24 +36,6 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
 };
-
-namespace {
-
-// The short upright rule between two figures.
-class FigureRule : public QWidget
-{
-public:
-    explicit FigureRule(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(1, 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvyColors::line()); }
-};
-
-} // namespace
 
 HeroCard::HeroCard(QWidget *parent)
     : QWidget(parent)
@@ -135,8 +118,12 @@ void HeroCard::setFigures(const Figures &figures)
         { figures.memoryMb, QStringLiteral("home.stats.memory") }
     };
     for (const auto &[value, key] : entries) {
-        if (!m_metrics.isEmpty())
-            m_panelRow->addWidget(new FigureRule(m_panel), 0, Qt::AlignVCenter);
+        if (!m_metrics.isEmpty()) {
+            // The short upright rule between two figures.
+            auto *rule = new OrvyDivider(Qt::Vertical, 0, m_panel);
+            rule->setFixedHeight(32);
+            m_panelRow->addWidget(rule, 0, Qt::AlignVCenter);
+        }
         auto *metric = new OrvyMetric(QString::number(value), T(key), m_panel);
         metric->setAccessibleName(T(key) + QStringLiteral(": ") + QString::number(value));
         m_metrics << metric;

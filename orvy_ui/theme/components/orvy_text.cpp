@@ -1,8 +1,8 @@
 #include "theme/components/orvy_text.h"
 
+#include "core/tokens.h"
 #include "theme/accessibility/accessible_events.h"
 #include "theme/text_styles.h"
-#include "theme/theme_colors.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -231,12 +231,12 @@ void OrvyText::paintEvent(QPaintEvent *)
     const auto layout = layoutAt(width());
     QList<QTextLayout::FormatRange> selections;
     if (m_selectable && m_anchor != m_cursor) {
-        const OrvyThemeColors colours = OrvyThemeColors::current();
+        const OrvyTokens colours = OrvyTokens::current();
         QTextLayout::FormatRange range;
         range.start = qMin(m_anchor, m_cursor);
         range.length = qAbs(m_cursor - m_anchor);
-        range.format.setBackground(colours.fill);
-        range.format.setForeground(colours.onFill);
+        range.format.setBackground(colours.primary);
+        range.format.setForeground(colours.onPrimary);
         selections << range;
     }
     layout->draw(&painter, QPointF(0, 0), selections);

@@ -33,7 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const OrvyDialogTheme theme = OrvyDialogTheme::from(OrvyThemeColors::current());
+        const OrvyDialogTheme theme = OrvyDialogTheme::from(OrvyTokens::current());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.border, 1));

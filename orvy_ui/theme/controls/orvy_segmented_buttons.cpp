@@ -101,7 +101,7 @@ void OrvySegmentedButtons::choose(int index)
 
 void OrvySegmentedButtons::paintEvent(QPaintEvent *)
 {
-    const OrvyThemeColors colours = OrvyThemeColors::current();
+    const OrvyTokens colours = OrvyTokens::current();
     const OrvySegmentedTheme theme = OrvySegmentedTheme::from(colours);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

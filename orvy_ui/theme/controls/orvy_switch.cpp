@@ -102,7 +102,7 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
 
 void OrvySwitch::paintEvent(QPaintEvent *)
 {
-    const OrvyThemeColors colours = OrvyThemeColors::current();
+    const OrvyTokens colours = OrvyTokens::current();
     const OrvySwitchTheme theme = OrvySwitchTheme::from(colours);
     const qreal p = m_position;
 

@@ -94,7 +94,7 @@ bool OrvyToast::eventFilter(QObject *watched, QEvent *event)
 
 void OrvyToast::paintEvent(QPaintEvent *)
 {
-    const OrvyNoticeTheme theme = OrvyNoticeTheme::from(OrvyThemeColors::current());
+    const OrvyNoticeTheme theme = OrvyNoticeTheme::from(OrvyTokens::current());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
