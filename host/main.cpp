@@ -1,13 +1,14 @@
+#include "command_line.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
+#include "host_api/page_names.h"
 #include "host_api/plugin_registry.h"
 #include "host_api/startup_trace.h"
 #include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QLibrary>
 
@@ -17,11 +18,11 @@ namespace orvy {
 
 namespace {
 
-const QStringList kPages = { "home", "courseware", "download", "settings", "about", "user" };
-
+// The interface library beside the program; QLibrary adds the platform's own
+// prefix and suffix (libApp.so, libApp.dylib, App.dll).
 QString appLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("App"));
 }
 
 } // namespace
@@ -32,41 +33,32 @@ using namespace orvy;
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
+    // A text answer needs no display: a core application serves it, so it
+    // also works in a terminal where the GUI application could not start.
+    if (orvy::HostCommandLine::asksForTextOnly(argc, argv)) {
+        QCoreApplication textOnly(argc, argv);
+        orvy::HostCommandLine().showText();
+    }
+
     orvy::WebEnginePluginLoader::prepareEnvironment();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brisvel ORVY"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVY_VERSION));
     // Closing the one window, by its close button or any other way, ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption pageOption(QStringLiteral("page"),
-                                  QStringLiteral("Page shown first: %1.").arg(kPages.join(u'|')),
-                                  QStringLiteral("page"), QStringLiteral("home"));
-    parser.addOption(pageOption);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "ORVY_UI: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    const int initialPage = kPages.indexOf(parser.value(pageOption));
-    if (initialPage < 0) {
-        std::fprintf(stderr, "ORVY_UI: unknown page '%s'; expected one of %s\n",
-                     qPrintable(parser.value(pageOption)), qPrintable(kPages.join(u'|')));
-        return 2;
-    }
+    orvy::HostCommandLine commandLine;
+    // Read after QApplication has taken its own options (-platform and such).
+    if (const std::optional<int> exitCode = commandLine.read(QCoreApplication::arguments()))
+        return *exitCode;
+    const int initialPage = commandLine.initialPage();
 
+    // Declared before the window, so it outlives every page that uses it.
+    OrvyPluginRegistry plugins;
+    // The engine is loaded on the first request for a web view, not at start-up.
+    plugins.registerWebViewFactory(orvy::WebEnginePluginLoader::lazyFactory());
     OrvyFramelessWindow window;
 
-    OrvyPluginRegistry::instance().registerWebViewFactory(
-        orvy::WebEnginePluginLoader::lazyFactory());
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 
@@ -80,8 +72,11 @@ int main(int argc, char *argv[])
     OrvyHostContext context;
     context.window = &window;
     context.windowChannel = &channel;
-    context.plugins = &OrvyPluginRegistry::instance();
+    context.plugins = &plugins;
     context.initialPage = initialPage;
+    // Opened on its own, the launcher brings up the backend that sits beside it.
+    context.backendProgram
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));
     if (const int rc = start(&context); rc != 0)
         return rc;
 

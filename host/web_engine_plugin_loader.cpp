@@ -1,5 +1,7 @@
 #include "web_engine_plugin_loader.h"
 
+#include "common/webengine_sandbox.h"
+
 #include "web_engine_plugin_entry.h"
 
 #include <QCoreApplication>
@@ -41,8 +43,7 @@ struct PluginLibrary
 
 void WebEnginePluginLoader::prepareEnvironment()
 {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    relaxWebEngineSandboxForRoot();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

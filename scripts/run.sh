@@ -20,7 +20,20 @@ trap cleanup EXIT INT TERM
 if [ -x "$bin/orvy-backend" ]; then
   "$bin/orvy-backend" --exit-with-parent &
   backend_pid=$!
-  echo "Started orvy-backend (pid $backend_pid), home: ${ORVY_UI_HOME:-$bin}/.ORVY"
+  home="${ORVY_UI_HOME:-$bin}"
+  echo "Started orvy-backend (pid $backend_pid), home: $home/.ORVY"
+  # The launcher starts a backend of its own when it finds none, so it is
+  # opened only once this one has announced itself (its pid in the endpoint
+  # file), or has ended.
+  for _ in $(seq 200); do
+    if grep -qs "\"pid\": *$backend_pid\b" "$home/.ORVY/ui-backend.json"; then break; fi
+    if ! kill -0 "$backend_pid" 2>/dev/null; then
+      echo "orvy-backend ended before it was ready; the launcher will try to start one" >&2
+      backend_pid=""
+      break
+    fi
+    sleep 0.05
+  done
 fi
 echo "Starting ORVY_UI $*"
 "$bin/ORVY_UI" "$@"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, checks the formatting, builds everything and runs
+# every test headless.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVY_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
+# Formatting first: a misformatted file fails in seconds, not after the build.
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

@@ -225,11 +225,13 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
     const std::optional<StoredUser> user = m_store.userByNameKey(key, &failed);
     if (failed)
         co_return failedReply(language);
+    // Counted before the slow check, with no wait between the lock test above
+    // and this line, so parallel attempts cannot all slip past the lock.
+    const std::chrono::milliseconds delay = m_throttle.recordAttempt(key);
     const bool passwordMatches = co_await AccountCrypto::verifyPasswordInBackground(
         user ? user->passwordHash : m_decoyHash, password.toUtf8());
     if (!user || !passwordMatches) {
         // Held back on a timer, not a sleep: the server keeps answering others.
-        const std::chrono::milliseconds delay = m_throttle.recordFailure(key);
         if (delay.count() > 0)
             co_await QCoro::sleepFor(delay);
         co_return ApiReply::error(401,

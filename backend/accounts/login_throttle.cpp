@@ -21,7 +21,7 @@ qint64 LoginThrottle::lockedForSeconds(const QString &nameKey) const
     return leftMs > 0 ? (leftMs + 999) / 1000 : 0;
 }
 
-std::chrono::milliseconds LoginThrottle::recordFailure(const QString &nameKey)
+std::chrono::milliseconds LoginThrottle::recordAttempt(const QString &nameKey)
 {
     const QDateTime now = m_clock.now();
     // Names that nobody tries any more need not be remembered.

@@ -35,8 +35,12 @@ public:
 
     // Seconds until the name may try again; 0 when it may try now.
     qint64 lockedForSeconds(const QString &nameKey) const;
-    // Counts a failure and answers how long to hold back its reply.
-    std::chrono::milliseconds recordFailure(const QString &nameKey);
+    // Counts an attempt as a failure before its password is checked, and
+    // answers how long to hold back the reply should it fail. Counting first
+    // means parallel attempts meet the lock at once: however many arrive
+    // together, no more passwords are checked than the lock allows.
+    std::chrono::milliseconds recordAttempt(const QString &nameKey);
+    // The attempt was right after all: the count starts over.
     void recordSuccess(const QString &nameKey);
 
     // The hold-back for the n-th failure in a row.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace orvy::backend {
 
 namespace JsonFile {
@@ -26,24 +28,44 @@ std::optional<QJsonDocument> read(const QString &path, QString *error)
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes,
-                     QFileDevice::Permissions permissions)
+                     QFileDevice::Permissions permissions, QString *error)
 {
+    errno = 0;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [&file, error] {
+        // Qt often has no words of its own for a failed flush ("Unknown
+        // error"); the system's reason (errno) is what the user can act on.
+        const int reason = errno;
+        if (error)
+            *error = reason != 0 ? qt_error_string(reason) : file.errorString();
+        file.cancelWriting();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
     // Narrow the permissions before the content is written, so a secret is never
     // readable by others, not even for a moment.
     if (permissions && !file.setPermissions(permissions))
-        return false;
+        return fail();
     if (file.write(bytes) != bytes.size())
+        return fail();
+    // write() only fills Qt's buffer; the bytes meet the disk in flush(). QSaveFile
+    // does not count a failed flush inside commit() as a write error and would
+    // rename the short file over the good one, so flush here and look.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 bool writeAtomically(const QString &path, const QJsonDocument &document,
-                     QFileDevice::Permissions permissions)
+                     QFileDevice::Permissions permissions, QString *error)
 {
-    return writeAtomically(path, document.toJson(QJsonDocument::Indented), permissions);
+    return writeAtomically(path, document.toJson(QJsonDocument::Indented), permissions, error);
 }
 
 } // namespace JsonFile

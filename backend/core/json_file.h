@@ -13,10 +13,12 @@ namespace orvy::backend {
 namespace JsonFile {
 
 std::optional<QJsonDocument> read(const QString &path, QString *error = nullptr);
+// Replaces the file only once every byte has reached the disk; on any failure
+// (a full disk included) the old file stays as it was and error says why.
 bool writeAtomically(const QString &path, const QByteArray &bytes,
-                     QFileDevice::Permissions permissions = {});
+                     QFileDevice::Permissions permissions = {}, QString *error = nullptr);
 bool writeAtomically(const QString &path, const QJsonDocument &document,
-                     QFileDevice::Permissions permissions = {});
+                     QFileDevice::Permissions permissions = {}, QString *error = nullptr);
 
 } // namespace JsonFile
 

@@ -9,12 +9,9 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFuture>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
-
-#include <sodium.h>
 
 namespace orvy::backend {
 
@@ -26,9 +23,52 @@ DownloadManager::DownloadManager(BackendHome home, SourceCatalog &catalog, Model
     , m_library(library)
     , m_transfer(transfer)
 {
-    // Staging folders of an earlier run belong to jobs nobody can retry any more.
-    QDir(m_home.stagingRoot()).removeRecursively();
+    // Staging folders of an earlier run belong to jobs nobody can retry any more,
+    // but one may hold an installed model that was moved aside for a new version
+    // when the process died: that goes back first.
+    const QDir staging(m_home.stagingRoot());
+    for (const QString &jobFolder :
+         staging.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        discardStaging(staging.filePath(jobFolder));
     QDir().mkpath(m_home.stagingRoot());
+}
+
+namespace {
+
+// An installed model moved aside during a re-install waits in its job's staging
+// folder as "<id>.previous". Model ids never contain a dot, so this name cannot
+// be taken by the new version staged beside it, whatever its id.
+const QString kAsideSuffix = QStringLiteral(".previous");
+
+} // namespace
+
+QString DownloadManager::asideOf(const DownloadJob &job) const
+{
+    return stagingOf(job) + u'/' + job.modelId + kAsideSuffix;
+}
+
+void DownloadManager::restoreAsides(const QString &jobFolder) const
+{
+    const QDir folder(jobFolder);
+    const QStringList asides = folder.entryList({ QStringLiteral("*") + kAsideSuffix },
+                                                QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &aside : asides) {
+        const QString id = aside.chopped(kAsideSuffix.size());
+        if (!isValidModelId(id))
+            continue;
+        const QString target = m_library.folderOf(id);
+        if (QFileInfo::exists(target))
+            continue; // the new version made it into place; the old one may go
+        if (!QDir().rename(folder.filePath(aside), target))
+            qWarning("cannot put the installed version of %s back from %s", qPrintable(id),
+                     qPrintable(jobFolder));
+    }
+}
+
+void DownloadManager::discardStaging(const QString &jobFolder) const
+{
+    restoreAsides(jobFolder);
+    QDir(jobFolder).removeRecursively();
 }
 
 std::shared_ptr<DownloadJob> DownloadManager::start(const QString &sourceId, const QString &modelId,
@@ -64,12 +104,16 @@ void DownloadManager::cancel(const std::shared_ptr<DownloadJob> &job)
 {
     if (!job->isActive())
         return;
+    const bool wasRunning = job->state == DownloadJob::State::Downloading;
     job->state = DownloadJob::State::Canceled;
     job->bytesPerSecond = 0;
     ++job->run;
     if (job->activeReply)
         job->activeReply->abort();
-    Q_EMIT jobFinished(job->id);
+    // A running job is finished by its run, once that has noticed the cancel
+    // and cleaned up; a queued one has no run to do it.
+    if (!wasRunning)
+        finished(*job);
 }
 
 void DownloadManager::retry(const std::shared_ptr<DownloadJob> &job)
@@ -91,7 +135,7 @@ void DownloadManager::remove(const std::shared_ptr<DownloadJob> &job)
     m_order.removeAll(job->id);
     // A running job clears its own staging when it notices the cancel.
     if (!running)
-        QDir(stagingOf(*job)).removeRecursively();
+        discardStaging(stagingOf(*job));
 }
 
 int DownloadManager::clearFinished()
@@ -108,8 +152,21 @@ int DownloadManager::clearFinished()
 
 QCoro::Task<> DownloadManager::waitUntilDone(std::shared_ptr<DownloadJob> job)
 {
-    while (job->isActive())
-        co_await qCoro(this, &DownloadManager::jobFinished);
+    if (!job->isActive())
+        co_return;
+    QPromise<void> &waiter = m_doneWaiters[job->id].emplace_back();
+    waiter.start();
+    QFuture<void> done = waiter.future();
+    co_await done;
+}
+
+void DownloadManager::finished(const DownloadJob &job)
+{
+    if (auto waiters = m_doneWaiters.extract(job.id)) {
+        for (QPromise<void> &waiter : waiters.mapped())
+            waiter.finish();
+    }
+    Q_EMIT jobFinished(job.id);
 }
 
 QString DownloadManager::stagingOf(const DownloadJob &job) const
@@ -140,7 +197,7 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         if (job->run == run) {
             job->state = DownloadJob::State::Completed;
             job->bytesPerSecond = 0;
-            QDir(stagingOf(*job)).removeRecursively();
+            discardStaging(stagingOf(*job));
         }
     } catch (const TransferError &error) {
         if (job->run == run) {
@@ -158,38 +215,13 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
     }
     job->activeReply = nullptr;
     if (!m_jobs.count(job->id))
-        QDir(stagingOf(*job)).removeRecursively();
+        discardStaging(stagingOf(*job));
     m_running = false;
-    Q_EMIT jobFinished(job->id);
+    // Retried while this run was winding down: the new run finishes it later.
+    if (job->isDone())
+        finished(*job);
     // Start the next one from the event loop, not from inside this coroutine.
     QTimer::singleShot(0, this, &DownloadManager::pump);
-}
-
-QString DownloadManager::verify(const QString &file, const ManifestFile &expected)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
-    if (f.size() != expected.size)
-        return QStringLiteral("%1: size %2, expected %3")
-            .arg(expected.path)
-            .arg(f.size())
-            .arg(expected.size);
-    // libsodium's sha256 is more than twice as fast as QCryptographicHash's here.
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-    qint64 n = 0;
-    while ((n = f.read(chunk.data(), chunk.size())) > 0)
-        crypto_hash_sha256_update(
-            &state, reinterpret_cast<const unsigned char *>(chunk.constData()), quint64(n));
-    if (n < 0)
-        return QStringLiteral("%1: %2").arg(expected.path, f.errorString());
-    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
-    crypto_hash_sha256_final(&state, reinterpret_cast<unsigned char *>(digest.data()));
-    if (QString::fromLatin1(digest.toHex()) != expected.sha256)
-        return QStringLiteral("%1: sha256 does not match").arg(expected.path);
-    return {};
 }
 
 QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int run)
@@ -203,52 +235,41 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
     const QString staged = stagingOf(*job) + u'/' + manifest.id;
     QDir().mkpath(staged);
 
-    // Each file is checked on a worker thread while the next one downloads, so the
-    // checksums cost (almost) no time of their own.
-    QList<QPair<QString, QFuture<QString>>> checks;
+    // Each file is verified by its size and sha256 while it arrives.
     qint64 before = 0;
     for (const ManifestFile &file : manifest.files) {
         job->currentFile = file.path;
         const QString destination = staged + u'/' + file.path;
         const QUrl source
             = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
-        co_await m_transfer.fetch(job, source, destination, file.size, before, run);
+        QCoro::Task<> fetching = m_transfer.fetch(job, source, destination, file, before, run);
+        co_await fetching;
         if (job->stale(run))
             throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
-        checks.append(
-            { destination, QtConcurrent::run(&DownloadManager::verify, destination, file) });
         before += file.size;
         job->bytesDone = before;
     }
-    QString firstProblem;
-    for (auto &[destination, check] : checks) {
-        const QString problem = co_await qCoro(check).waitForFinished();
-        if (!problem.isEmpty()) {
-            // A corrupt file is dropped so a retry fetches it whole.
-            QFile::remove(destination);
-            if (firstProblem.isEmpty())
-                firstProblem = problem;
-        }
-    }
-    if (!firstProblem.isEmpty())
-        throw TransferError(firstProblem, TransferFailure::Verification);
     if (job->stale(run))
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);
-    if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document))
-        throw TransferError(QStringLiteral("cannot write the manifest into %1").arg(staged),
-                            TransferFailure::Installation);
+    QString problem;
+    if (!JsonFile::writeAtomically(staged + u'/' + manifest.id + QStringLiteral(".json"), document,
+                                   {}, &problem))
+        throw TransferError(
+            QStringLiteral("cannot write the manifest into %1: %2").arg(staged, problem),
+            TransferFailure::Installation);
     install(*job, staged);
 }
 
 void DownloadManager::install(const DownloadJob &job, const QString &stagedFolder)
 {
     const QString target = m_library.folderOf(job.modelId);
-    const QString old = stagingOf(job) + QStringLiteral("/previous");
+    const QString old = asideOf(job);
     const bool hadOlder = QFileInfo::exists(target);
     // Both renames stay on one file system (.ORVY), so each is a single step; the
     // older version is moved aside only now that the new one is complete, and put
-    // back if the new one cannot take its place.
+    // back if the new one cannot take its place (or, should the process die in
+    // between, when the staging folder is next discarded).
     if (hadOlder && !QDir().rename(target, old))
         throw TransferError(
             QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId),

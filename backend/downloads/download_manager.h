@@ -7,9 +7,11 @@
 #include "sources/source_catalog.h"
 
 #include <QObject>
+#include <QPromise>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace orvy::backend {
 
@@ -35,10 +37,13 @@ public:
     void remove(const std::shared_ptr<DownloadJob> &job);
     int clearFinished();
 
-    // Waits until the job is no longer queued or running.
+    // Waits until the job is no longer queued or running. Each wait has its
+    // own completion, so waits on different jobs never wake one another.
     QCoro::Task<> waitUntilDone(std::shared_ptr<DownloadJob> job);
 
 Q_SIGNALS:
+    // Once each time a job leaves the queue for good: a run has ended (also a
+    // cancelled one, once it has stopped), or a queued job was cancelled.
     void jobFinished(const QString &jobId);
 
 private:
@@ -47,7 +52,12 @@ private:
     QCoro::Task<> download(std::shared_ptr<DownloadJob> job, int run);
     void install(const DownloadJob &job, const QString &stagedFolder);
     QString stagingOf(const DownloadJob &job) const;
-    static QString verify(const QString &file, const ManifestFile &expected);
+    QString asideOf(const DownloadJob &job) const;
+    // Puts back an installed model that a re-install moved aside into this job
+    // folder and never replaced, then removes the folder.
+    void discardStaging(const QString &jobFolder) const;
+    void restoreAsides(const QString &jobFolder) const;
+    void finished(const DownloadJob &job);
 
     BackendHome m_home;
     SourceCatalog &m_catalog;
@@ -56,6 +66,7 @@ private:
     std::map<QString, std::shared_ptr<DownloadJob>> m_jobs;
     QList<QString> m_order;
     bool m_running = false;
+    std::map<QString, std::vector<QPromise<void>>> m_doneWaiters;
 };
 
 } // namespace orvy::backend

@@ -1,5 +1,7 @@
 #include "downloads/file_transfer.h"
 
+#include "downloads/staged_file.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,17 +10,21 @@
 #include <QNetworkRequest>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
 
 #include <chrono>
 
 namespace orvy::backend {
 
 using namespace std::chrono_literals;
+using orvy::backend::StagedFile;
 
 namespace {
 
-constexpr qint64 kChunk = 1024 * 1024;
+// The most taken from the network per step; more arrives while a step is written.
+constexpr qint64 kNetworkPiece = 4 * 1024 * 1024;
+// The most the kernel copies per step from a file:// source: large enough that
+// the steps cost nothing, small enough that cancel and progress stay prompt.
+constexpr qint64 kCopyPiece = 16 * 1024 * 1024;
 // A server that sends nothing for this long is treated as gone.
 constexpr auto kStallLimit = 60s;
 
@@ -53,76 +59,127 @@ TransferError canceledError()
     return TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
 }
 
+TransferError transferError(const QString &where, const QString &problem)
+{
+    return TransferError(QStringLiteral("%1: %2").arg(where, problem), TransferFailure::Transfer);
+}
+
+TransferError tooLarge(const QUrl &source)
+{
+    return transferError(source.toString(), QStringLiteral("larger than the manifest says"));
+}
+
 } // namespace
 
 FileTransfer::FileTransfer(QNetworkAccessManager &network)
     : m_network(network)
 {
+    // One thread writes while the other hashes; a third would have nothing to do.
+    m_workers.setMaxThreadCount(2);
 }
 
 QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
-                                  QString destination, qint64 expectedSize, qint64 bytesBefore,
+                                  QString destination, ManifestFile expected, qint64 bytesBefore,
                                   int run)
 {
     QDir().mkpath(QFileInfo(destination).absolutePath());
     // A leftover larger than the file can only be wrong; start that file over.
-    if (QFileInfo(destination).size() > expectedSize)
+    if (QFileInfo(destination).size() > expected.size)
         QFile::remove(destination);
-    if (source.isLocalFile())
-        co_await fetchLocal(job, source, destination, expectedSize, bytesBefore, run);
-    else
-        co_await fetchHttp(job, source, destination, expectedSize, bytesBefore, run);
+    if (source.isLocalFile()) {
+        QCoro::Task<> local = fetchLocal(job, source, destination, expected, bytesBefore, run);
+        co_await local;
+    } else {
+        QCoro::Task<> http = fetchHttp(job, source, destination, expected, bytesBefore, run);
+        co_await http;
+    }
+}
+
+void FileTransfer::verify(const StagedFile &staged, const QString &destination,
+                          const ManifestFile &expected)
+{
+    if (staged.size() != expected.size) {
+        QFile::remove(destination);
+        throw TransferError(QStringLiteral("%1: size %2, expected %3")
+                                .arg(expected.path)
+                                .arg(staged.size())
+                                .arg(expected.size),
+                            TransferFailure::Verification);
+    }
+    if (staged.hexDigest() != expected.sha256) {
+        // A corrupt file is dropped so a retry fetches it whole.
+        QFile::remove(destination);
+        throw TransferError(QStringLiteral("%1: sha256 does not match").arg(expected.path),
+                            TransferFailure::Verification);
+    }
 }
 
 QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source,
-                                       QString destination, qint64 expectedSize, qint64 bytesBefore,
-                                       int run)
+                                       QString destination, ManifestFile expected,
+                                       qint64 bytesBefore, int run)
 {
-    QFile in(source.toLocalFile());
+    const QString sourcePath = source.toLocalFile();
+    QFile in(sourcePath);
     if (!in.open(QIODevice::ReadOnly))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()),
-                            TransferFailure::Transfer);
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
-                            TransferFailure::Transfer);
-    qint64 have = out.size();
-    if (have > 0 && !in.seek(have))
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toLocalFile(), in.errorString()),
-                            TransferFailure::Transfer);
-    SpeedMeter meter(*job);
-    job->bytesDone = bytesBefore + have;
-    while (have < expectedSize || !in.atEnd()) {
+        throw transferError(sourcePath, in.errorString());
+    if (in.size() > expected.size)
+        throw tooLarge(source);
+    StagedFile staged(destination, m_workers);
+    if (const QString problem = staged.open(); !problem.isEmpty())
+        throw transferError(destination, problem);
+    job->bytesDone = bytesBefore + staged.size();
+    if (staged.size() > 0) {
+        // Continue where an earlier attempt stopped; what it left is hashed first.
+        QCoro::Task<QString> hashing = staged.hashExisting();
+        const QString problem = co_await hashing;
         if (job->stale(run))
             throw canceledError();
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        if (out.write(chunk) != chunk.size())
-            throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
-                                TransferFailure::Transfer);
-        have += chunk.size();
-        job->bytesDone = bytesBefore + have;
-        meter.update();
-        // Give the server its turn between chunks, so requests (and cancel) are
-        // answered while a large file is copied.
-        co_await QCoro::sleepFor(0ms);
+        if (!problem.isEmpty())
+            throw transferError(destination, problem);
     }
-    out.close();
+    // A source shorter than the manifest says is copied as it is and refused by
+    // its size at the end.
+    const qint64 available = in.size();
+    SpeedMeter meter(*job);
+    while (staged.size() < available) {
+        staged.copyFrom(in.handle(), staged.size(), qMin(kCopyPiece, available - staged.size()));
+        QCoro::Task<QString> settling = staged.settle();
+        const QString problem = co_await settling;
+        if (job->stale(run))
+            throw canceledError();
+        if (!problem.isEmpty())
+            throw transferError(destination, problem);
+        job->bytesDone = bytesBefore + staged.size();
+        meter.update();
+    }
+    QCoro::Task<QString> finishing = staged.finish();
+    const QString problem = co_await finishing;
+    if (job->stale(run))
+        throw canceledError();
+    if (!problem.isEmpty())
+        throw transferError(destination, problem);
+    verify(staged, destination, expected);
 }
 
 QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source,
-                                      QString destination, qint64 expectedSize, qint64 bytesBefore,
-                                      int run)
+                                      QString destination, ManifestFile expected,
+                                      qint64 bytesBefore, int run)
 {
-    QFile out(destination);
-    if (!out.open(QIODevice::ReadWrite))
-        throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
-                            TransferFailure::Transfer);
-    const qint64 have = out.size();
-    if (have == expectedSize && expectedSize > 0) {
-        job->bytesDone = bytesBefore + have;
-        co_return; // complete from an earlier run; the checksum decides if it is right
+    StagedFile staged(destination, m_workers);
+    if (const QString problem = staged.open(); !problem.isEmpty())
+        throw transferError(destination, problem);
+    const qint64 have = staged.size();
+    job->bytesDone = bytesBefore + have;
+    if (have == expected.size && expected.size > 0) {
+        // Complete from an earlier run; the checksum decides if it is right.
+        QCoro::Task<QString> finishing = staged.finish();
+        const QString problem = co_await finishing;
+        if (job->stale(run))
+            throw canceledError();
+        if (!problem.isEmpty())
+            throw transferError(destination, problem);
+        verify(staged, destination, expected);
+        co_return;
     }
     QNetworkRequest request(source);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -131,15 +188,13 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
     QNetworkReply *reply = m_network.get(request);
     // A bounded buffer holds the server back when the disk is slower than the net.
-    reply->setReadBufferSize(16 * kChunk);
+    reply->setReadBufferSize(4 * kNetworkPiece);
     job->activeReply = reply;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     bool decided = false;
-    qint64 written = have;
     SpeedMeter meter(*job);
-    job->bytesDone = bytesBefore + have;
     while (true) {
         if (job->stale(run)) {
             reply->abort();
@@ -149,12 +204,20 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
             decided = true;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 206 && have > 0) {
-                out.seek(have);
+                // The part kept from last time counts towards the hash too.
+                QCoro::Task<QString> hashing = staged.hashExisting();
+                const QString problem = co_await hashing;
+                if (!problem.isEmpty()) {
+                    reply->abort();
+                    throw transferError(destination, problem);
+                }
+                continue; // re-checks the cancel first
             } else if (status == 200) {
                 // The server ignored the range: take the whole file from the start.
-                out.resize(0);
-                out.seek(0);
-                written = 0;
+                if (const QString problem = staged.restart(); !problem.isEmpty()) {
+                    reply->abort();
+                    throw transferError(destination, problem);
+                }
                 job->bytesDone = bytesBefore;
             } else if (status >= 400) {
                 reply->abort();
@@ -164,19 +227,24 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
             }
         }
         if (decided && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(4 * kChunk);
-            if (out.write(chunk) != chunk.size())
-                throw TransferError(QStringLiteral("%1: %2").arg(destination, out.errorString()),
-                                    TransferFailure::Transfer);
-            written += chunk.size();
-            job->bytesDone = bytesBefore + written;
-            meter.update();
-            if (written > expectedSize) {
+            // The previous piece is written first; meanwhile more has arrived, so
+            // the next piece is larger when the disk or the hash is the slower.
+            QCoro::Task<QString> settling = staged.settle();
+            const QString problem = co_await settling;
+            if (!problem.isEmpty()) {
                 reply->abort();
-                throw TransferError(
-                    QStringLiteral("%1: larger than the manifest says").arg(source.toString()),
-                    TransferFailure::Transfer);
+                throw transferError(destination, problem);
             }
+            if (job->stale(run))
+                continue;
+            const QByteArray piece = reply->read(kNetworkPiece);
+            if (staged.size() + piece.size() > expected.size) {
+                reply->abort();
+                throw tooLarge(source);
+            }
+            staged.append(piece);
+            job->bytesDone = bytesBefore + staged.size();
+            meter.update();
             continue;
         }
         if (reply->isFinished())
@@ -190,14 +258,24 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
         }
     }
     job->activeReply = nullptr;
+    // Whatever arrived is written out, so a retry can continue from there.
+    QCoro::Task<QString> finishing = staged.finish();
+    const QString problem = co_await finishing;
     if (job->stale(run))
         throw canceledError();
-    if (reply->error() != QNetworkReply::NoError) {
-        out.flush();
-        throw TransferError(QStringLiteral("%1: %2").arg(source.toString(), reply->errorString()),
+    if (reply->error() != QNetworkReply::NoError)
+        throw transferError(source.toString(), reply->errorString());
+    if (!problem.isEmpty())
+        throw transferError(destination, problem);
+    if (staged.size() < expected.size) {
+        // The server said it was done, early: keep what came, a retry continues.
+        throw TransferError(QStringLiteral("%1: the server sent %2 of %3 bytes")
+                                .arg(source.toString())
+                                .arg(staged.size())
+                                .arg(expected.size),
                             TransferFailure::Transfer);
     }
-    out.close();
+    verify(staged, destination, expected);
 }
 
 } // namespace orvy::backend

@@ -1,141 +1,462 @@
 #include "http/http_front.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QUrl>
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace orvy::backend {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
+// Descriptors kept back from the connection limit for everything else the
+// backend opens: the database, files being downloaded, its own outgoing
+// connections, the pipes of the programs it starts.
+constexpr rlim_t kReservedDescriptors = 256;
+// Room between our connection limit and the server's own one.
+constexpr unsigned kLimitMargin = 16;
+
+// Debian's default soft limit on open files is 1024. Past it accept() fails, and
+// the server then stops accepting altogether until a connection closes, so a
+// client that holds ~1,000 idle sockets would make the backend unreachable. The
+// soft limit may be raised up to the hard one by anybody; it is raised only as
+// far as the connection limit needs. Returns the soft limit in force.
+rlim_t raiseOpenFileLimit(rlim_t wanted)
 {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "UNKNOWN";
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur
+            = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
     }
+    return limit.rlim_cur;
+}
+
+unsigned connectionLimitFor(unsigned wanted)
+{
+    const rlim_t open = raiseOpenFileLimit(rlim_t(wanted) + kLimitMargin + kReservedDescriptors);
+    if (open == RLIM_INFINITY)
+        return wanted;
+    const rlim_t reserved = kReservedDescriptors + kLimitMargin;
+    const rlim_t room = open > reserved + 16 ? open - reserved : 16;
+    return unsigned(std::min<rlim_t>(wanted, room));
+}
+
+// The router splits the path into segments before decoding each, so "%2F"
+// stays inside its segment: the path is kept as it was sent, escapes and all.
+size_t keepEscapes(void *, MHD_Connection *, char *text)
+{
+    return std::strlen(text);
+}
+
+MHD_Result collectHeader(void *cls, MHD_ValueKind, const char *key, const char *value)
+{
+    auto *headers = static_cast<QHash<QByteArray, QByteArray> *>(cls);
+    headers->insert(QByteArray(key).toLower(), QByteArray(value ? value : ""));
+    return MHD_YES;
+}
+
+// The query as it was sent ("a=1&b"), rebuilt from the arguments the server
+// split out of it; their escapes are still in place.
+MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char *value)
+{
+    auto *query = static_cast<QByteArray *>(cls);
+    if (!query->isEmpty())
+        query->append('&');
+    query->append(key);
+    if (value) {
+        query->append('=');
+        query->append(value);
+    }
+    return MHD_YES;
+}
+
+// The path in the percent-encoded form the router expects: escapes and
+// delimiters kept as sent, anything else outside printable ASCII escaped.
+QString encodedPathOf(const QByteArray &rawPath)
+{
+    return QString::fromLatin1(rawPath.toPercentEncoding("/%!$&'()*+,;=:@"));
+}
+
+ApiReply noSuchEndpoint(const ApiRequest &request)
+{
+    return ApiReply::error(
+        404, request.tr(QStringLiteral("没有这个接口"), QStringLiteral("No such endpoint")));
+}
+
+// The gate caps the body it is given; this says the same about a body that is
+// announced or still arriving, before it is read.
+ApiReply bodyTooLarge(const ApiRequest &request)
+{
+    return ApiReply::error(
+        413,
+        request.tr(QStringLiteral("请求内容过大（上限 64 KiB）"),
+                   QStringLiteral("The request body is too large (limit 64 KiB)")));
 }
 
 } // namespace
 
+// One request, from its headers to its reply. The server holds it as the
+// request's context; the route's coroutine holds it too, so a reply that comes
+// after the connection is gone has somewhere harmless to land.
+struct HttpFront::Exchange
+{
+    MHD_Connection *connection = nullptr; // null once the server is done with it
+    ApiRequest request;
+    QString encodedPath;
+    ApiRouter::Match match;
+    std::optional<Answer> answer; // the route's reply, once it has one
+    bool answered = false; // a reply was handed to the server
+    bool started = false; // the route has been called
+    bool parked = false; // the connection is suspended while the route works
+    bool abandoned = false; // the front stopped while the route worked
+};
+
+struct HttpFront::Callbacks
+{
+    using Slot = std::shared_ptr<Exchange>;
+
+    static MHD_Result access(void *cls, MHD_Connection *connection, const char *url,
+                             const char *method, const char *, const char *uploadData,
+                             size_t *uploadDataSize, void **context)
+    {
+        auto *front = static_cast<HttpFront *>(cls);
+        if (front->m_stopping)
+            return MHD_NO;
+        auto *slot = static_cast<Slot *>(*context);
+        if (!slot) {
+            slot = new Slot(std::make_shared<Exchange>());
+            *context = slot;
+            (*slot)->connection = connection;
+            return front->begin(**slot, url, method) ? MHD_YES : MHD_NO;
+        }
+        Exchange &exchange = **slot;
+        if (exchange.abandoned)
+            return MHD_NO;
+        if (*uploadDataSize != 0) {
+            const size_t size = *uploadDataSize;
+            *uploadDataSize = 0;
+            return front->takeBody(exchange, uploadData, size) ? MHD_YES : MHD_NO;
+        }
+        return front->finish(*slot) ? MHD_YES : MHD_NO;
+    }
+
+    // The server's own limit stops it from accepting at all, which leaves new
+    // connections waiting in the queue until an old one times out. Counting
+    // here instead lets it accept and close one too many at once.
+    static MHD_Result admit(void *cls, const sockaddr *, socklen_t)
+    {
+        const auto *front = static_cast<const HttpFront *>(cls);
+        return front->m_openConnections < front->m_connectionLimit ? MHD_YES : MHD_NO;
+    }
+
+    static void counted(void *cls, MHD_Connection *, void **, MHD_ConnectionNotificationCode change)
+    {
+        auto *front = static_cast<HttpFront *>(cls);
+        if (change == MHD_CONNECTION_NOTIFY_STARTED)
+            ++front->m_openConnections;
+        else if (front->m_openConnections > 0)
+            --front->m_openConnections;
+    }
+
+    static void completed(void *, MHD_Connection *, void **context, MHD_RequestTerminationCode)
+    {
+        auto *slot = static_cast<Slot *>(*context);
+        if (!slot)
+            return;
+        (*slot)->connection = nullptr;
+        delete slot;
+        *context = nullptr;
+    }
+};
+
+HttpFront::Options HttpFront::Options::fromEnvironment()
+{
+    Options options;
+    const QByteArray text = qgetenv("ORVY_BACKEND_IDLE_TIMEOUT");
+    if (text.isEmpty())
+        return options;
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (ok && seconds > 0 && seconds <= 24 * 3600)
+        options.idleTimeout = std::chrono::seconds(seconds);
+    else
+        qWarning("ORVY_BACKEND_IDLE_TIMEOUT=%s is not a number of seconds from 1 to 86400; "
+                 "idle connections are closed after %lld s",
+                 text.constData(), static_cast<long long>(options.idleTimeout.count()));
+    return options;
+}
+
 HttpFront::HttpFront(const ApiRouter &router, const RequestGate &gate,
                      std::function<QString()> replyLanguage, QObject *parent)
-    : QAbstractHttpServer(parent)
+    : QObject(parent)
     , m_router(router)
     , m_gate(gate)
     , m_replyLanguage(std::move(replyLanguage))
 {
+    m_wakeUp.setSingleShot(true);
+    connect(&m_wakeUp, &QTimer::timeout, this, &HttpFront::run);
 }
 
-quint16 HttpFront::listenOnLoopback(quint16 port)
+HttpFront::~HttpFront()
 {
-    return listen(QHostAddress::LocalHost, port);
+    stop();
 }
 
-bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+quint16 HttpFront::listenOnLoopback(quint16 port, const Options &options)
 {
-    ApiRequest api;
-    api.method = methodName(request.method());
-    api.path = request.url().path();
-    api.query = request.query();
-    for (const auto &[name, value] : request.headers())
-        api.headers.insert(name.toLower(), value);
-    api.body = request.body();
-    api.language = m_replyLanguage();
-    const QString encodedPath = request.url().path(QUrl::FullyEncoded);
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    serve(std::move(api), encodedPath, std::move(responder), QPointer<QTcpSocket>(socket));
-    return true;
-}
+    if (m_daemon)
+        return 0;
+    m_connectionLimit = connectionLimitFor(options.connectionLimit);
 
-void HttpFront::missingHandler(const QHttpServerRequest &, QTcpSocket *)
-{
-    // handleRequest answers every request itself.
-}
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
-QCoro::Task<> HttpFront::serve(ApiRequest request, QString encodedPath, ResponderPtr responder,
-                               QPointer<QTcpSocket> socket)
-{
-    if (!request.path.startsWith(QStringLiteral("/api/"))) {
-        writeJson(ApiReply::error(404,
-                                  request.tr(QStringLiteral("没有这个接口"),
-                                             QStringLiteral("No such endpoint"))),
-                  *responder);
-        co_return;
+    // No polling thread of the server's own: its epoll descriptor is watched by
+    // our event loop, so every callback, the gate and the routes run on this
+    // thread. The alternative, a server thread handing requests across with
+    // suspended connections, would put a lock between every request and the
+    // Qt objects behind it. epoll (never select) copes with descriptors past
+    // 1024. A route that has to wait suspends its connection; the resume wakes
+    // the same descriptor.
+    // One option and its value per line.
+    // clang-format off
+    m_daemon = MHD_start_daemon(
+        MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, port, &Callbacks::admit, this, &Callbacks::access, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.idleTimeout.count()),
+        // Above ours, so that the server never reaches it and stops accepting.
+        MHD_OPTION_CONNECTION_LIMIT, m_connectionLimit + kLimitMargin,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::counted, this,
+        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
+        MHD_OPTION_END);
+    // clang-format on
+    if (!m_daemon)
+        return 0;
+    const MHD_DaemonInfo *bound = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo *polled = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    if (!bound || bound->port == 0 || !polled || polled->epoll_fd < 0) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+        return 0;
     }
-    if (auto refusal = m_gate.check(request, m_router.tokenInQueryAllowed(encodedPath))) {
-        writeJson(*refusal, *responder);
-        co_return;
+    m_notifier = std::make_unique<QSocketNotifier>(polled->epoll_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &HttpFront::run);
+    return bound->port;
+}
+
+void HttpFront::stop()
+{
+    if (!m_daemon)
+        return;
+    m_stopping = true;
+    m_notifier.reset();
+    m_wakeUp.stop();
+    // The server must get every suspended connection back before it stops;
+    // their routes' replies are dropped when they come.
+    for (Exchange *exchange : m_parked) {
+        exchange->abandoned = true;
+        exchange->parked = false;
+        MHD_resume_connection(exchange->connection);
     }
-    ApiRouter::Match match;
-    switch (m_router.match(request.method, encodedPath, match)) {
+    m_parked.clear();
+    MHD_run(m_daemon);
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    m_stopping = false;
+}
+
+void HttpFront::run()
+{
+    if (!m_daemon)
+        return;
+    MHD_run(m_daemon);
+    // The server says when it has to run again even if no socket stirs: to close
+    // idle connections, or at once when it left work ready to be done.
+    MHD_UNSIGNED_LONG_LONG waitMs = 0;
+    if (MHD_get_timeout(m_daemon, &waitMs) == MHD_YES)
+        m_wakeUp.start(int(std::min<MHD_UNSIGNED_LONG_LONG>(waitMs, 3600 * 1000)));
+    else
+        m_wakeUp.stop();
+}
+
+void HttpFront::runSoon()
+{
+    // Never from inside the server's own run: the timer brings us back to the
+    // event loop first.
+    m_wakeUp.start(0);
+}
+
+bool HttpFront::begin(Exchange &exchange, const char *url, const char *method)
+{
+    const QByteArray rawPath(url);
+    ApiRequest &request = exchange.request;
+    request.method = QByteArray(method);
+    request.path = QUrl::fromPercentEncoding(rawPath);
+    MHD_get_connection_values(exchange.connection, MHD_HEADER_KIND, &collectHeader,
+                              &request.headers);
+    QByteArray query;
+    MHD_get_connection_values(exchange.connection, MHD_GET_ARGUMENT_KIND, &collectArgument, &query);
+    request.query = QUrlQuery(QString::fromUtf8(query));
+    request.language = m_replyLanguage();
+    exchange.encodedPath = encodedPathOf(rawPath);
+
+    // Everything that can be decided from the headers is decided now, so a
+    // refused request never gets its body read.
+    if (!request.path.startsWith(QStringLiteral("/api/")))
+        return send(exchange, jsonAnswer(noSuchEndpoint(request)));
+    if (auto refused = m_gate.check(request, m_router.tokenInQueryAllowed(exchange.encodedPath)))
+        return send(exchange, refusal(*refused));
+    if (const char *length = MHD_lookup_connection_value(exchange.connection, MHD_HEADER_KIND,
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+        bool ok = false;
+        const qulonglong announced = QByteArray(length).trimmed().toULongLong(&ok);
+        if (!ok || announced > qulonglong(RequestGate::kMaxBodyBytes))
+            return send(exchange, refusal(bodyTooLarge(request)));
+    }
+    switch (m_router.match(request.method, exchange.encodedPath, exchange.match)) {
     case ApiRouter::Outcome::NoSuchPath:
-        writeJson(ApiReply::error(404,
-                                  request.tr(QStringLiteral("没有这个接口"),
-                                             QStringLiteral("No such endpoint"))),
-                  *responder);
-        co_return;
+        return send(exchange, jsonAnswer(noSuchEndpoint(request)));
     case ApiRouter::Outcome::WrongMethod:
-        writeJson(ApiReply::error(
-                      405,
-                      request.tr(QStringLiteral("此接口不支持该请求方法"),
-                                 QStringLiteral("This endpoint does not accept that method"))),
-                  *responder);
-        co_return;
+        return send(exchange,
+                    jsonAnswer(ApiReply::error(
+                        405,
+                        request.tr(QStringLiteral("此接口不支持该请求方法"),
+                                   QStringLiteral("This endpoint does not accept that method")))));
     case ApiRouter::Outcome::Found:
         break;
     }
-    request.params = match.params;
-    // The socket may go away while a long route (a download, an update check) runs;
-    // the reply is then dropped instead of written into a closed connection.
+    return true;
+}
+
+bool HttpFront::takeBody(Exchange &exchange, const char *data, size_t size)
+{
+    if (exchange.answered)
+        return true; // refused already; the rest is dropped
+    if (exchange.request.body.size() + qint64(size) > RequestGate::kMaxBodyBytes) {
+        // A body without a length (chunked) that grows past the cap. If the
+        // server cannot answer in the middle of a body, closing the connection
+        // is the refusal.
+        return send(exchange, refusal(bodyTooLarge(exchange.request)));
+    }
+    exchange.request.body.append(data, qsizetype(size));
+    return true;
+}
+
+bool HttpFront::finish(const std::shared_ptr<Exchange> &exchange)
+{
+    if (exchange->answered)
+        return true;
+    if (exchange->answer)
+        return send(*exchange, *exchange->answer);
+    if (exchange->started)
+        return true;
+    exchange->started = true;
+    // The gate sees the whole request too; its checks are the rule, the ones
+    // made on the headers only came early.
+    if (auto refused
+        = m_gate.check(exchange->request, m_router.tokenInQueryAllowed(exchange->encodedPath)))
+        return send(*exchange, refusal(*refused));
+    exchange->request.params = exchange->match.params;
+    serve(exchange);
+    if (exchange->answer)
+        return send(*exchange, *exchange->answer);
+    // The route is waiting for something: the connection is parked, and the
+    // others are served meanwhile.
+    exchange->parked = true;
+    m_parked.insert(exchange.get());
+    MHD_suspend_connection(exchange->connection);
+    return true;
+}
+
+QCoro::Task<> HttpFront::serve(std::shared_ptr<Exchange> exchange)
+{
+    const QPointer<HttpFront> self(this);
+    Answer answer;
     try {
-        if (match.raw) {
-            RawReply reply = co_await match.raw(std::move(request));
-            if (socket)
-                writeRaw(reply, *responder);
+        if (exchange->match.raw) {
+            QCoro::Task<RawReply> pending = exchange->match.raw(exchange->request);
+            answer = rawAnswer(co_await pending);
         } else {
-            ApiReply reply = co_await match.json(std::move(request));
-            if (socket)
-                writeJson(reply, *responder);
+            QCoro::Task<ApiReply> pending = exchange->match.json(exchange->request);
+            answer = jsonAnswer(co_await pending);
         }
     } catch (const std::exception &error) {
-        if (socket)
-            writeJson(ApiReply::error(500, QString::fromUtf8(error.what())), *responder);
+        answer = jsonAnswer(ApiReply::error(500, QString::fromUtf8(error.what())));
+    }
+    // The front may have stopped while the route worked; the reply is dropped.
+    if (!self || exchange->abandoned || !exchange->connection)
+        co_return;
+    exchange->answer = std::move(answer);
+    if (exchange->parked) {
+        exchange->parked = false;
+        m_parked.erase(exchange.get());
+        MHD_resume_connection(exchange->connection);
+        runSoon();
     }
 }
 
-void HttpFront::writeJson(const ApiReply &reply, QHttpServerResponder &responder)
+bool HttpFront::send(Exchange &exchange, const Answer &answer)
+{
+    MHD_Response *response = MHD_create_response_from_buffer(
+        size_t(answer.body.size()), const_cast<char *>(answer.body.constData()),
+        MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return false;
+    if (!answer.contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                answer.contentType.constData());
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (answer.closeAfter)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const bool queued
+        = MHD_queue_response(exchange.connection, unsigned(answer.status), response) == MHD_YES;
+    MHD_destroy_response(response);
+    exchange.answered = queued;
+    return queued;
+}
+
+HttpFront::Answer HttpFront::jsonAnswer(const ApiReply &reply)
 {
     QJsonDocument document;
     if (reply.body.isArray())
         document = QJsonDocument(reply.body.toArray());
     else
         document = QJsonDocument(reply.body.toObject());
-    responder.write(document.toJson(QJsonDocument::Compact),
-                    { { "Content-Type", "application/json" }, { "Cache-Control", "no-store" } },
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    return { reply.status, QByteArrayLiteral("application/json"),
+             document.toJson(QJsonDocument::Compact) };
 }
 
-void HttpFront::writeRaw(const RawReply &reply, QHttpServerResponder &responder)
+HttpFront::Answer HttpFront::rawAnswer(const RawReply &reply)
 {
-    responder.write(reply.body,
-                    { { "Content-Type", reply.contentType }, { "Cache-Control", "no-store" } },
-                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    return { reply.status, reply.contentType, reply.body };
+}
+
+HttpFront::Answer HttpFront::refusal(const ApiReply &reply)
+{
+    // A refused client gets a short answer and loses the connection: nothing it
+    // sends after the headers is read.
+    Answer answer = jsonAnswer(reply);
+    answer.closeAfter = true;
+    return answer;
 }
 
 } // namespace orvy::backend

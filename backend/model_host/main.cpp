@@ -1,3 +1,5 @@
+#include "common/webengine_sandbox.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QUrl>
@@ -6,19 +8,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 namespace orvy::backend {
 
 namespace {
-
-// Chromium refuses to run as root with its sandbox on; CI runs as root. A normal
-// user always keeps the sandbox.
-void relaxSandboxForRoot()
-{
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
 
 // The memory budget becomes the page's JavaScript heap limit.
 void applyMemoryBudget(int argc, char *argv[])
@@ -44,7 +36,7 @@ using namespace orvy::backend;
 
 int main(int argc, char *argv[])
 {
-    relaxSandboxForRoot();
+    orvy::relaxWebEngineSandboxForRoot();
     applyMemoryBudget(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvy-model-host"));

@@ -104,8 +104,14 @@ ApiReply saveSettings(BackendService &service, const ApiRequest &request)
     if (!body)
         return refusal;
     QString error;
-    if (!service.settings().applyPatch(*body, request.language, &error))
+    switch (service.settings().applyPatch(*body, request.language, &error)) {
+    case SettingsStore::PatchResult::Applied:
+        break;
+    case SettingsStore::PatchResult::Invalid:
         return ApiReply::error(400, error);
+    case SettingsStore::PatchResult::NotSaved:
+        return ApiReply::error(500, error);
+    }
     // A language change applies to this very reply.
     return ApiReply::ok(settingsJson(service, service.settings().replyLanguage()));
 }

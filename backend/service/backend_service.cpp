@@ -47,17 +47,23 @@ bool BackendService::start(quint16 port, QString *error)
         *error = QStringLiteral("cannot create %1").arg(m_home.dataRoot());
         return false;
     }
+    using orvy::backend::HttpFront;
     m_front = std::make_unique<HttpFront>(m_router, m_gate,
                                           [this] { return m_settings.replyLanguage(); });
-    m_port = m_front->listenOnLoopback(port);
+    m_port = m_front->listenOnLoopback(port, HttpFront::Options::fromEnvironment());
     if (m_port == 0) {
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
         m_front.reset();
         return false;
     }
     m_endpoint = std::make_unique<EndpointFile>(m_home.endpointFile(), m_port, m_token);
-    if (!m_endpoint->write()) {
-        *error = QStringLiteral("cannot write %1").arg(m_home.endpointFile());
+    QString reason;
+    if (!m_endpoint->write(&reason)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(m_home.endpointFile(), reason);
+        // Nobody could find us without the file: stop listening, leave no trace.
+        m_endpoint.reset();
+        m_front.reset();
+        m_port = 0;
         return false;
     }
     return true;

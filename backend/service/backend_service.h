@@ -63,7 +63,7 @@ private:
     ProcessLauncher m_launcher;
     ApiRouter m_router;
     RequestGate m_gate;
-    std::unique_ptr<HttpFront> m_front;
+    std::unique_ptr<orvy::backend::HttpFront> m_front;
     std::unique_ptr<EndpointFile> m_endpoint;
     quint16 m_port = 0;
 };

@@ -15,7 +15,12 @@ EndpointFile::EndpointFile(QString path, quint16 port, QByteArray token, QObject
     , m_token(std::move(token))
 {
     m_refresh.setInterval(60 * 60 * 1000);
-    connect(&m_refresh, &QTimer::timeout, this, &EndpointFile::write);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        // The old file stays in place when this fails; it only ages.
+        QString problem;
+        if (!write(&problem))
+            qWarning("cannot refresh %s: %s", qPrintable(m_path), qPrintable(problem));
+    });
     m_refresh.start();
 }
 
@@ -24,7 +29,7 @@ EndpointFile::~EndpointFile()
     remove();
 }
 
-bool EndpointFile::write()
+bool EndpointFile::write(QString *error)
 {
     const QJsonObject o { { QStringLiteral("url"),
                             QStringLiteral("http://127.0.0.1:%1").arg(m_port) },
@@ -32,7 +37,7 @@ bool EndpointFile::write()
                           { QStringLiteral("token"), QString::fromLatin1(m_token) },
                           { QStringLiteral("pid"), QCoreApplication::applicationPid() } };
     return JsonFile::writeAtomically(m_path, QJsonDocument(o),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner, error);
 }
 
 void EndpointFile::remove()

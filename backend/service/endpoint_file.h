@@ -16,7 +16,8 @@ public:
     EndpointFile(QString path, quint16 port, QByteArray token, QObject *parent = nullptr);
     ~EndpointFile() override;
 
-    bool write();
+    // False when the file could not be written whole; error says why.
+    bool write(QString *error = nullptr);
     void remove();
     QString path() const { return m_path; }
 

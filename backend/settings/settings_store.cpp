@@ -151,32 +151,34 @@ void SettingsStore::load()
     m_settings = s;
 }
 
-bool SettingsStore::save(const QJsonObject &stored)
+bool SettingsStore::save(const QJsonObject &stored, QString *error)
 {
-    return JsonFile::writeAtomically(m_file, QJsonDocument(stored));
+    return JsonFile::writeAtomically(m_file, QJsonDocument(stored), {}, error);
 }
 
-bool SettingsStore::applyPatch(const QJsonObject &patch, const QString &language, QString *error)
+SettingsStore::PatchResult SettingsStore::applyPatch(const QJsonObject &patch,
+                                                     const QString &language, QString *error)
 {
     for (auto it = patch.begin(); it != patch.end(); ++it) {
         if (const QString problem = problemWith(it.key(), it.value(), language);
             !problem.isEmpty()) {
             *error = problem;
-            return false;
+            return PatchResult::Invalid;
         }
     }
     QJsonObject stored = m_stored;
     for (auto it = patch.begin(); it != patch.end(); ++it)
         stored.insert(it.key(), it.value());
-    if (!save(stored)) {
-        *error = tr(language, QStringLiteral("无法保存设置文件：%1"),
-                    QStringLiteral("Cannot save the settings file: %1"))
-                     .arg(m_file);
-        return false;
+    QString reason;
+    if (!save(stored, &reason)) {
+        *error = tr(language, QStringLiteral("无法保存设置文件：%1（%2）"),
+                    QStringLiteral("Cannot save the settings file: %1 (%2)"))
+                     .arg(m_file, reason);
+        return PatchResult::NotSaved;
     }
     m_stored = stored;
     load();
-    return true;
+    return PatchResult::Applied;
 }
 
 QList<SourceConfig> SettingsStore::enabledSources() const

@@ -49,15 +49,17 @@ public:
     static QString resolveLanguage(const QString &setting);
 
     // Validates a patch from the launcher. On success the settings change and are
-    // written atomically; on failure nothing changes and error says why.
-    bool applyPatch(const QJsonObject &patch, const QString &language, QString *error);
+    // written atomically; on failure nothing changes, on disk or in memory, and
+    // error says why: a patch refused as invalid, or one that could not be saved.
+    enum class PatchResult { Applied, Invalid, NotSaved };
+    PatchResult applyPatch(const QJsonObject &patch, const QString &language, QString *error);
 
     QList<SourceConfig> enabledSources() const;
     const SourceConfig *source(const QString &id) const;
 
 private:
     void load();
-    bool save(const QJsonObject &stored);
+    bool save(const QJsonObject &stored, QString *error);
 
     QString m_file;
     QString m_defaultSourceRoot;

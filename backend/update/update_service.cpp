@@ -1,12 +1,13 @@
 #include "update/update_service.h"
 
+#include "core/json_file.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QVersionNumber>
 
 namespace orvy::backend {
@@ -48,6 +49,14 @@ bool UpdateService::isNewer(const QString &candidate, const QString &current)
     return QVersionNumber::compare(a, b) > 0;
 }
 
+bool UpdateService::isSafePackageName(const QString &name)
+{
+    // Anchored on the whole text: "$" alone would let a final line feed through.
+    static const QRegularExpression safeName(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]{0,127}")));
+    return safeName.match(name).hasMatch();
+}
+
 QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
 {
     const QByteArray body = co_await m_reader.fetch(SourceReader::join(
@@ -58,9 +67,9 @@ QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
     release.package = o.value(QStringLiteral("package")).toString();
     release.size = qint64(o.value(QStringLiteral("size")).toDouble(-1));
     release.sha256 = o.value(QStringLiteral("sha256")).toString();
-    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,127}$"));
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    if (release.version.isEmpty() || !safeName.match(release.package).hasMatch() || release.size < 0
+    static const QRegularExpression hex(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
+    if (release.version.isEmpty() || !isSafePackageName(release.package) || release.size < 0
         || !hex.match(release.sha256).hasMatch())
         throw SourceError(QStringLiteral("launcher/latest.json is incomplete"));
     co_return release;
@@ -215,11 +224,11 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
                QStringLiteral("The launcher package failed verification (size or sha256)")));
     steps.append(
         tr(language, QStringLiteral("sha256 校验通过"), QStringLiteral("sha256 verified")));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(package) != package.size() || !out.commit())
-        co_return failure(tr(language, QStringLiteral("无法保存启动器安装包：%1"),
-                             QStringLiteral("Cannot save the launcher package: %1"))
-                              .arg(target));
+    QString problem;
+    if (!JsonFile::writeAtomically(target, package, {}, &problem))
+        co_return failure(tr(language, QStringLiteral("无法保存启动器安装包：%1（%2）"),
+                             QStringLiteral("Cannot save the launcher package: %1 (%2)"))
+                              .arg(target, problem));
     steps.append(
         tr(language, QStringLiteral("已保存到 %1"), QStringLiteral("Saved to %1")).arg(target));
     co_return QJsonObject { { QStringLiteral("state"), QStringLiteral("Ready") },

@@ -30,6 +30,9 @@ public:
     QCoro::Task<QJsonObject> redownloadLauncher(QString language);
 
     static bool isNewer(const QString &candidate, const QString &current);
+    // A launcher package's file name as latest.json may give it: one plain name,
+    // no folders, nothing before or after it.
+    static bool isSafePackageName(const QString &name);
 
 private:
     QCoro::Task<LauncherRelease> latestLauncher();

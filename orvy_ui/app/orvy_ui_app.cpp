@@ -3,11 +3,13 @@
 #include "app/app_root.h"
 #include "app/startup_tour.h"
 #include "app/system_appearance.h"
+#include "core/backend_starter.h"
 #include "core/i18n.h"
 #include "core/shell_controller.h"
 #include "host_api/app_entry.h"
 #include "host_api/startup_trace.h"
 #include "shell/shell_page.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
@@ -19,20 +21,26 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     : QObject(parent)
     , m_controller(new ShellController(context.initialPage, {}, this))
 {
+    if (!context.backendProgram.isEmpty())
+        m_controller->setBackendStarter(
+            std::make_unique<orvy::BackendStarter>(context.backendProgram));
     OrvyWindow::setChannel(context.windowChannel);
+    // Screen readers and the keyboard reach everything from the first frame.
+    orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own
     // theme replaces it, so it is read first.
     auto *appearance
         = new OrvySystemAppearance(OrvySystemAppearance::darkFromPalette(), true, this);
     m_root = new OrvyAppRoot(
         context.window, appearance,
-        [this](QWidget *parent) { return new ShellPage(m_controller, parent); },
+        [this, plugins = context.plugins](QWidget *parent) {
+            return new ShellPage(m_controller, parent, plugins);
+        },
         [](bool dark) {
             applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
         },
         this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
-    context.window->setWindowTitle(QStringLiteral("Brisvel ORVY"));
     m_root->start();
     if (const int rounds = orvy::StartupTrace::tourRounds(); rounds > 0)
         new orvy::StartupTour(m_controller, context.window, rounds, this);

@@ -1,8 +1,8 @@
 #include "app/startup_tour.h"
 
 #include "core/shell_controller.h"
+#include "host_api/page_names.h"
 #include "host_api/startup_trace.h"
-#include "shell/nav_items.h"
 
 #include <QTimer>
 
@@ -12,8 +12,8 @@ StartupTour::StartupTour(ShellController *controller, QWidget *window, int round
     : QObject(parent)
     , m_controller(controller)
     , m_window(window)
-    , m_steps(rounds * int(kShellNavItems.size()))
-    , m_pageCount(int(kShellNavItems.size()))
+    , m_steps(rounds * int(kOrvyPageNames.size()))
+    , m_pageCount(int(kOrvyPageNames.size()))
 {
     StartupTrace::whenMarked(StartupTrace::kHome, this, [this] { step(); });
 }

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 namespace orvy {
 
 class ShellController;

@@ -1,10 +1,14 @@
 #include "app/system_appearance.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
+
+#include <qcoro/qcorodbuspendingcall.h>
 
 namespace orvy {
 
@@ -15,6 +19,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
+// A portal that has not answered by then is taken to have no preference.
+constexpr int kReadTimeoutMs = 500;
 
 // The portal wraps the value in one or two variants depending on its version.
 QVariant unwrap(QVariant value)
@@ -31,19 +37,27 @@ OrvySystemAppearance::OrvySystemAppearance(bool paletteSaysDark, bool usePortal,
     , m_paletteDark(paletteSaysDark)
     , m_dark(paletteSaysDark)
 {
-    if (!usePortal)
+    if (!usePortal || !sessionBusExists())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    // Read once at start, before anything is drawn; the portal answers at once
-    // when it exists, and a short limit keeps a missing one from holding us up.
+    // Not awaited: a missing or slow portal must not hold the window up.
+    readColorScheme(bus);
+}
+
+QCoro::Task<> OrvySystemAppearance::readColorScheme(QDBusConnection bus)
+{
+    QPointer<OrvySystemAppearance> self(this);
     QDBusMessage read
         = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     read << kGroup << kKey;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, 500);
+    const QDBusPendingCall call = bus.asyncCall(read, kReadTimeoutMs);
+    const QDBusMessage reply = co_await call;
+    if (!self || m_heardChange)
+        co_return;
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
         setColorScheme(reply.arguments().constFirst());
 }
@@ -62,11 +76,21 @@ bool OrvySystemAppearance::darkFromPalette()
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
+bool OrvySystemAppearance::sessionBusExists()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 void OrvySystemAppearance::onSettingChanged(const QString &group, const QString &key,
                                             const QDBusVariant &value)
 {
-    if (group == kGroup && key == kKey)
-        setColorScheme(value.variant());
+    if (group != kGroup || key != kKey)
+        return;
+    m_heardChange = true;
+    setColorScheme(value.variant());
 }
 
 void OrvySystemAppearance::setColorScheme(const QVariant &value)

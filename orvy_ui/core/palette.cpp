@@ -1,6 +1,7 @@
 #include "core/palette.h"
 
 #include "core/color_math.h"
+#include "core/tokens.h"
 
 #include <QRegularExpression>
 
@@ -75,109 +76,123 @@ OrvyThemeMode OrvyPalette::parseMode(const QString &text)
 }
 
 namespace {
-bool g_isDark = true;
+// The brightness in force; the root application sets it before anything draws.
+bool s_isDark = true;
 } // namespace
 
 bool OrvyColors::isDark()
 {
-    return g_isDark;
-}
-void OrvyColors::setDark(bool dark)
-{
-    g_isDark = dark;
+    return s_isDark;
 }
 
-QColor OrvyColors::pick(QRgb dark, QRgb light)
+void OrvyColors::setDark(bool dark)
 {
-    return QColor::fromRgb(g_isDark ? dark : light);
+    s_isDark = dark;
 }
 
 QColor OrvyColors::appBg()
 {
-    return pick(0x080B12, 0xF3F6FB);
+    return OrvyTokens::current().appBg;
 }
+
 QColor OrvyColors::surface()
 {
-    return pick(0x131B28, 0xFFFFFF);
+    return OrvyTokens::current().surface;
 }
+
 QColor OrvyColors::surfaceAlt()
 {
-    return pick(0x1A2434, 0xEDF2F9);
+    return OrvyTokens::current().surfaceAlt;
 }
+
 QColor OrvyColors::surfaceHover()
 {
-    return pick(0x202B3D, 0xE2EAF5);
+    return OrvyTokens::current().surfaceHover;
 }
+
 QColor OrvyColors::sideBg()
 {
-    return pick(0x0C1119, 0xFFFFFF);
+    return OrvyTokens::current().sideBg;
 }
+
 QColor OrvyColors::line()
 {
-    return pick(0x243044, 0xDEE6F1);
+    return OrvyTokens::current().line;
 }
+
 QColor OrvyColors::lineStrong()
 {
-    return pick(0x33425A, 0xC4D1E3);
+    return OrvyTokens::current().lineStrong;
 }
+
 QColor OrvyColors::ink()
 {
-    return pick(0xEAF0FA, 0x0E1522);
+    return OrvyTokens::current().ink;
 }
+
 QColor OrvyColors::muted()
 {
-    return pick(0xA7B4C8, 0x48566B);
+    return OrvyTokens::current().muted;
 }
+
 QColor OrvyColors::faint()
 {
-    return pick(0x7E8CA3, 0x69788E);
+    return OrvyTokens::current().faint;
 }
+
 QColor OrvyColors::ghost()
 {
-    return pick(0x5C6A80, 0x94A2B6);
+    return OrvyTokens::current().ghost;
 }
+
 QColor OrvyColors::ok()
 {
-    return pick(0x74DFA8, 0x12714A);
+    return OrvyTokens::current().ok;
 }
+
 QColor OrvyColors::warn()
 {
-    return pick(0xF2C57C, 0x9A5B00);
+    return OrvyTokens::current().warn;
 }
+
 QColor OrvyColors::danger()
 {
-    return pick(0xF08A8A, 0xB3261E);
+    return OrvyTokens::current().danger;
 }
 
 QColor OrvyColors::accent()
 {
-    return OrvyPalette::accent();
+    return OrvyTokens::current().accent;
 }
 
 QColor OrvyColors::accentSoft()
 {
-    return OrvyColorMath::blend(surface(), accent(), g_isDark ? 0.16 : 0.12);
+    return OrvyTokens::current().accentSoft;
 }
 
 QColor OrvyColors::accentFill()
 {
-    return g_isDark ? accent() : darken(accent());
+    return OrvyTokens::current().accentFill;
 }
 
 QColor OrvyColors::onAccent()
 {
-    return onFill(accentFill());
+    return OrvyTokens::current().onAccent;
+}
+
+QColor OrvyColors::pick(QRgb dark, QRgb light)
+{
+    return QColor::fromRgb(s_isDark ? dark : light);
 }
 
 QColor OrvyColors::darken(const QColor &c)
 {
-    return OrvyColorMath::darken(c, 0.063);
+    return OrvyColorMath::darken(c, OrvyTokens::kAccentFillSaturationStep);
 }
 
 QColor OrvyColors::onFill(const QColor &fill)
 {
-    return OrvyColorMath::relativeLuminance(fill) > 0.42 ? QColor::fromRgb(0x0A1226)
-                                                         : QColor::fromRgb(0xFFFFFF);
+    return OrvyTokens::onFill(fill);
 }
 
 } // namespace orvy

@@ -41,14 +41,15 @@ private:
     OrvyThemeMode m_mode = OrvyThemeMode::Dark;
 };
 
-// The colour tokens. Fixed tokens have a dark and a light value chosen by
-// isDark(); the accent tokens follow OrvyPalette::accent(). Read them at the
-// moment of drawing; never keep one.
+// The colour tokens in force, one accessor each, for widgets that paint: the
+// brightness set with setDark() (applyOrvyTheme sets it) and the accent in
+// force, read through OrvyTokens::current(). Read them at the moment of
+// drawing; never keep one.
 class OrvyColors
 {
 public:
     static bool isDark();
-    // Written only by the root application, before anything is drawn.
+    // Written by the root application and applyOrvyTheme, before anything is drawn.
     static void setDark(bool dark);
 
     static QColor appBg();
@@ -73,7 +74,7 @@ public:
 
     // The dark value while the dark theme is in force, else the light one.
     static QColor pick(QRgb dark, QRgb light);
-    // HSL darkening of the accent for light-theme fills.
+    // HSL darkening of the accent for light-theme fills (the accentFill step).
     static QColor darken(const QColor &c);
     // #0A1226 on fills brighter than 0.42 relative luminance, else white.
     static QColor onFill(const QColor &fill);

@@ -1,7 +1,9 @@
 #include "core/shell_controller.h"
 
 #include "core/api/api_exception.h"
+#include "core/backend_starter.h"
 #include "core/i18n.h"
+#include "core/pages/failure_text.h"
 #include "core/palette.h"
 
 #include <QJsonObject>
@@ -10,21 +12,6 @@
 namespace orvy {
 
 namespace {
-
-// The text a failure shows: the client's own failures carry it as their
-// message; anything else says what it is.
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OrvyError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
-}
 
 // What the two start-up requests left behind. Only the first failure to
 // arrive is kept; the other is dropped.
@@ -76,10 +63,39 @@ void ShellController::goTo(int index)
     Q_EMIT changed();
 }
 
+void ShellController::setBackendStarter(std::unique_ptr<BackendStarter> starter)
+{
+    m_backendStarter = std::move(starter);
+}
+
+// Returns why the backend could not be started, when a start was tried and failed.
+QCoro::Task<std::optional<QString>> ShellController::startBackendIfNeeded()
+{
+    if (!m_backendStarter)
+        co_return std::nullopt;
+    QPointer<ShellController> self(this);
+    auto probe = m_backendStarter->isNeeded(m_api->baseUrl());
+    const bool needed = co_await probe;
+    if (!self || !needed)
+        co_return std::nullopt;
+    auto start = m_backendStarter->start();
+    const std::optional<QString> failure = co_await start;
+    if (!self)
+        co_return std::nullopt;
+    // Its address and token are in the endpoint file it has just written.
+    m_api->rediscover();
+    co_return failure;
+}
+
 QCoro::Task<> ShellController::bootstrap()
 {
     m_retryTimer->cancel();
     QPointer<ShellController> self(this);
+
+    auto starting = startBackendIfNeeded();
+    const std::optional<QString> startFailure = co_await starting;
+    if (!self)
+        co_return;
 
     // Both requests are in flight at once; the join waits for the two.
     auto outcome = std::make_shared<StartupOutcome>();
@@ -94,6 +110,7 @@ QCoro::Task<> ShellController::bootstrap()
         m_health = outcome->health;
     if (outcome->settings) {
         m_settings = outcome->settings;
+        ++m_settingsRevision;
         applySettings(*m_settings);
         applyUserTheme(); // not awaited: the colour arrives when it arrives
     }
@@ -102,7 +119,10 @@ QCoro::Task<> ShellController::bootstrap()
         m_backendError.reset();
         m_retryAttempts = 0;
     } else {
-        m_backendError = outcome->failure;
+        // "Connection refused" says less than why the backend would not start.
+        m_backendError = startFailure
+            ? T(QStringLiteral("common.backendStartFailed"), { *startFailure })
+            : outcome->failure;
         scheduleRetry();
     }
     Q_EMIT changed();
@@ -197,6 +217,7 @@ void ShellController::modelsChanged()
 void ShellController::adoptSettings(const SettingsInfo &settings)
 {
     m_settings = settings;
+    ++m_settingsRevision;
     m_backendError.reset();
     applySettings(settings);
 }

@@ -14,6 +14,8 @@
 
 namespace orvy {
 
+class BackendStarter;
+
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
 // colour), retries with growing pauses while the backend is away, remembers the
@@ -36,6 +38,10 @@ public:
 
     int pageIndex() const { return m_pageIndex; }
     const std::optional<SettingsInfo> &settings() const { return m_settings; }
+    // Moves on each time a settings record is stored, even one equal to the
+    // last: records are told apart by this, not by their contents, so a page
+    // that copies values from a record knows when a new one has come.
+    int settingsRevision() const { return m_settingsRevision; }
     const std::optional<HealthInfo> &health() const { return m_health; }
     const std::optional<QString> &backendError() const { return m_backendError; }
     bool updateVisible() const { return m_updateVisible; }
@@ -47,6 +53,11 @@ public:
     int modelsRevision() const { return m_modelsRevision; }
     int retryAttempts() const { return m_retryAttempts; }
     bool retryPending() const { return m_retryTimer->isActive(); }
+
+    // Lets start-up start the local backend when none is found (the launcher
+    // opened on its own). Without one, start-up only ever connects.
+    void setBackendStarter(std::unique_ptr<BackendStarter> starter);
+    BackendStarter *backendStarter() const { return m_backendStarter.get(); }
 
     void goTo(int index);
     QCoro::Task<> bootstrap();
@@ -69,11 +80,14 @@ private:
     void onRetryTimer();
     void adoptSettings(const SettingsInfo &settings);
     QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
+    QCoro::Task<std::optional<QString>> startBackendIfNeeded();
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
+    std::unique_ptr<BackendStarter> m_backendStarter;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
+    int m_settingsRevision = 0;
     std::optional<HealthInfo> m_health;
     std::optional<QString> m_backendError;
     bool m_updateVisible = false;

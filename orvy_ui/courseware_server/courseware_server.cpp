@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,38 @@ QByteArray realPathOf(int fd, const QByteArray &fallbackPath)
     return ::realpath(fallbackPath.constData(), resolved) ? QByteArray(resolved) : QByteArray();
 }
 
+// Descriptors kept back from the connection limit for the rest of the program.
+constexpr rlim_t kReservedDescriptors = 256;
+// Room between our connection limit and the server's own one, for the polling
+// threads that may each admit one connection at the same moment.
+constexpr unsigned kLimitMargin = 16;
+
+// Debian's default soft limit on open files is 1024. Past it accept() fails and
+// the server stops accepting until a connection times out, so a page (or
+// anything else on the machine) holding ~1,000 sockets would stall the course
+// for the length of the timeout. The soft limit may be raised up to the hard
+// one; it is raised only as far as the connection limit needs, and the limit
+// stays below it, so one connection too many is refused at once.
+unsigned connectionLimitFor(unsigned wanted)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::min(wanted, 1024u - unsigned(kReservedDescriptors + kLimitMargin));
+    const rlim_t reserved = kReservedDescriptors + kLimitMargin;
+    const rlim_t needed = rlim_t(wanted) + reserved;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        rlimit raised = limit;
+        raised.rlim_cur
+            = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return wanted;
+    const rlim_t room = limit.rlim_cur > reserved + 16 ? limit.rlim_cur - reserved : 16;
+    return unsigned(std::min<rlim_t>(wanted, room));
+}
+
 } // namespace
 
 struct CoursewareServer::Callbacks
@@ -86,6 +119,24 @@ struct CoursewareServer::Callbacks
             return MHD_YES;
         }
         return self->handleRequest(connection, QByteArray(url)) ? MHD_YES : MHD_NO;
+    }
+
+    // At its own limit the server stops accepting, and new connections wait
+    // in the queue until an old one times out; counting here lets it accept
+    // and close one too many at once instead.
+    static MHD_Result admit(void *cls, const sockaddr *, socklen_t)
+    {
+        const auto *self = static_cast<const CoursewareServer *>(cls);
+        return self->m_openConnections.load() < self->m_connectionLimit ? MHD_YES : MHD_NO;
+    }
+
+    static void counted(void *cls, MHD_Connection *, void **, MHD_ConnectionNotificationCode change)
+    {
+        auto *self = static_cast<CoursewareServer *>(cls);
+        if (change == MHD_CONNECTION_NOTIFY_STARTED)
+            ++self->m_openConnections;
+        else
+            --self->m_openConnections;
     }
 
     static void completed(void *cls, MHD_Connection *, void **requestContext,
@@ -112,6 +163,7 @@ void CoursewareServer::listen(const Options &options)
     if (m_daemon)
         return;
     m_options = options;
+    m_connectionLimit = connectionLimitFor(options.connectionLimit);
     m_servedRoot = QFile::encodeName(m_rootDir.isEmpty() ? QStringLiteral(".") : m_rootDir);
     char resolved[PATH_MAX];
     if (!::realpath(m_servedRoot.constData(), resolved))
@@ -124,13 +176,23 @@ void CoursewareServer::listen(const Options &options)
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
+    // The polling mode is named rather than left to the library: select, its
+    // last resort, cannot watch a descriptor past 1024.
+    const unsigned polling
+        = MHD_is_feature_supported(MHD_FEATURE_EPOLL) == MHD_YES ? MHD_USE_EPOLL : MHD_USE_POLL;
+    // clang-format off
     m_daemon = MHD_start_daemon(
-        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, &Callbacks::access, this,
+        MHD_USE_INTERNAL_POLLING_THREAD | polling | MHD_USE_ITC, 0, &Callbacks::admit, this, &Callbacks::access, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr *>(&address),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(options.connectionTimeout.count()),
-        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options.threads), MHD_OPTION_NOTIFY_COMPLETED,
-        &Callbacks::completed, this, MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
+        // Above ours, so that the server never reaches it and stops accepting.
+        MHD_OPTION_CONNECTION_LIMIT, m_connectionLimit + kLimitMargin,
+        MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::counted, this,
+        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, options.threads),
+        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &keepEscapes, nullptr,
         MHD_OPTION_END);
+    // clang-format on
     if (!m_daemon)
         throw CoursewareError("cannot start the courseware server on 127.0.0.1");
     const MHD_DaemonInfo *info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);

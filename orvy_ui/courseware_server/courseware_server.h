@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,7 +18,8 @@ namespace orvy {
 // Serves one folder (the courseware's temporary copy) over plain HTTP/1.1 on
 // 127.0.0.1, on a port the system picks.
 //
-// It runs on libmicrohttpd's own polling thread (epoll on Linux): file bodies
+// It runs on libmicrohttpd's own polling thread (epoll, or poll where there is
+// no epoll; never select, which fails past descriptor 1024): file bodies
 // go out with sendfile from a descriptor at an offset, so a large video never
 // passes through our memory, and neither a slow reader nor a client that
 // connects and sends nothing can hold up the window or the other requests.
@@ -34,6 +36,9 @@ public:
         unsigned threads = 1;
         // How long stop() lets answers in flight finish before closing them.
         std::chrono::seconds drainLimit { 30 };
+        // Connections at the same time; one more is closed at once rather than
+        // left waiting. Lowered to what the open-file limit allows.
+        unsigned connectionLimit = 4096;
     };
     // Told of every answer (relative path, status), on the server's thread.
     using RequestObserver = std::function<void(const QString &relativePath, int status)>;
@@ -79,6 +84,11 @@ private:
     Options m_options;
     MHD_Daemon *m_daemon = nullptr;
     quint16 m_port = 0;
+
+    // Connections open now, against the limit in force; counted on the
+    // server's threads.
+    std::atomic<unsigned> m_openConnections { 0 };
+    unsigned m_connectionLimit = 0;
 
     std::mutex m_mutex;
     std::condition_variable m_drained;

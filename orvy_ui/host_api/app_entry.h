@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host_api/page_names.h"
+
 #include <QString>
 
 class QWidget;
@@ -15,7 +17,10 @@ struct OrvyHostContext
     QWidget *window = nullptr; // the frameless main window the interface fills
     OrvyMethodChannel *windowChannel = nullptr; // channel "orvy/window"
     OrvyPluginRegistry *plugins = nullptr;
-    int initialPage = 0; // sidebar index shown first
+    int initialPage = kHomePage; // the OrvyPageIndex shown first
+    // The local backend's program, started when none is found; empty: never
+    // start one (tests and tools that bring their own, or none on purpose).
+    QString backendProgram;
 };
 
 // The one symbol the host resolves in App. Builds the interface into

@@ -1,10 +1,10 @@
 #include "host_api/method_channel.h"
 
+#include <QFuture>
+#include <QPointer>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
+#include <qcoro/qcorofuture.h>
 
 namespace orvy {
 
@@ -12,6 +12,15 @@ OrvyMethodChannel::OrvyMethodChannel(QString name, QObject *parent)
     : QObject(parent)
     , m_name(std::move(name))
 {
+}
+
+OrvyMethodChannel::~OrvyMethodChannel()
+{
+    // A promise dropped unfinished would wake its caller without a result.
+    for (auto &[callId, promise] : m_pending) {
+        promise.addResult(OrvyMethodReply::notImplemented());
+        promise.finish();
+    }
 }
 
 void OrvyMethodChannel::setMethodCallHandler(Handler handler)
@@ -22,34 +31,43 @@ void OrvyMethodChannel::setMethodCallHandler(Handler handler)
 QCoro::Task<OrvyMethodReply> OrvyMethodChannel::invokeMethod(QString method, QVariant arguments)
 {
     const quint64 callId = m_nextCallId++;
-    QPointer<OrvyMethodChannel> self(this);
-    // A handler may answer at once or later; either way the reply travels as a
-    // signal so the waiting coroutine is resumed from the event loop.
-    QTimer::singleShot(0, this, [this, callId, method, arguments] {
-        // The first reply counts; a handler that answers twice is ignored after that.
-        auto answered = std::make_shared<bool>(false);
-        QPointer<OrvyMethodChannel> guard(this);
-        Respond respond = [guard, callId, answered](OrvyMethodReply reply) {
-            if (*answered || !guard)
-                return;
-            *answered = true;
-            Q_EMIT guard->replied(callId, reply);
-        };
-        if (!m_handler) {
-            respond(OrvyMethodReply::notImplemented());
-            return;
-        }
-        m_handler(method, arguments, respond);
-    });
-    while (self) {
-        auto result = co_await qCoro(this, &OrvyMethodChannel::replied);
-        if (!self)
-            break;
-        const auto &[id, reply] = result;
-        if (id == callId)
-            co_return reply;
+    QPromise<OrvyMethodReply> &promise = m_pending[callId];
+    promise.start();
+    QFuture<OrvyMethodReply> answer = promise.future();
+    // A handler may answer at once or later; either way the caller is resumed
+    // from the event loop, after this function has returned its task.
+    QTimer::singleShot(0, this,
+                       [this, callId, method, arguments] { dispatch(callId, method, arguments); });
+    // Only the future is used from here on: the channel may be gone by the
+    // time the reply arrives, and then its destructor has answered the call.
+    const OrvyMethodReply reply = co_await answer;
+    co_return reply;
+}
+
+void OrvyMethodChannel::dispatch(quint64 callId, const QString &method, const QVariant &arguments)
+{
+    QPointer<OrvyMethodChannel> guard(this);
+    Respond respond = [guard, callId](OrvyMethodReply reply) {
+        if (guard)
+            guard->complete(callId, std::move(reply));
+    };
+    if (!m_handler) {
+        respond(OrvyMethodReply::notImplemented());
+        return;
     }
-    co_return OrvyMethodReply::notImplemented();
+    m_handler(method, arguments, respond);
+}
+
+void OrvyMethodChannel::complete(quint64 callId, OrvyMethodReply reply)
+{
+    // The first reply counts; a handler that answers twice is ignored after that.
+    const auto found = m_pending.find(callId);
+    if (found == m_pending.end())
+        return;
+    QPromise<OrvyMethodReply> promise = std::move(found->second);
+    m_pending.erase(found);
+    promise.addResult(std::move(reply));
+    promise.finish();
 }
 
 } // namespace orvy

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <map>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,7 +35,9 @@ struct OrvyMethodReply
 // A named, asynchronous channel between the interface library and the host
 // program: the interface invokes a method by name, the host's handler acts and
 // replies. Calls are delivered through the event loop, never re-entrantly, so a
-// caller can rely on the reply arriving after invokeMethod has returned.
+// caller can rely on the reply arriving after invokeMethod has returned. Calls
+// may overlap (a second click while the first is answered): each waits on its
+// own entry of the pending-call table, never on a signal shared by all.
 class OrvyMethodChannel : public QObject
 {
     Q_OBJECT
@@ -43,6 +46,8 @@ public:
     using Handler = std::function<void(const QString &method, const QVariant &arguments, Respond)>;
 
     explicit OrvyMethodChannel(QString name, QObject *parent = nullptr);
+    // Calls still waiting end as not implemented.
+    ~OrvyMethodChannel() override;
 
     QString name() const { return m_name; }
 
@@ -52,13 +57,17 @@ public:
     // Sends one call and waits for its reply.
     QCoro::Task<OrvyMethodReply> invokeMethod(QString method, QVariant arguments = {});
 
-Q_SIGNALS:
-    void replied(quint64 callId, const OrvyMethodReply &reply);
+    // Calls sent whose reply has not arrived yet.
+    int pendingCalls() const { return int(m_pending.size()); }
 
 private:
+    void dispatch(quint64 callId, const QString &method, const QVariant &arguments);
+    void complete(quint64 callId, OrvyMethodReply reply);
+
     QString m_name;
     Handler m_handler;
     quint64 m_nextCallId = 1;
+    std::map<quint64, QPromise<OrvyMethodReply>> m_pending;
 };
 
 } // namespace orvy

@@ -3,6 +3,8 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "theme/accessibility/accessible_factory.h"
+#include "theme/accessibility/announce.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/icons/orvy_icon.h"
@@ -18,6 +20,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     : QWidget(parent)
     , m_controller(controller)
 {
+    // An error panel: read out as soon as it appears, named by its title.
+    orvy::setAccessibleRole(this, QAccessible::AlertMessage);
+    orvy::announceWhenShown(this);
     auto *content = new QVBoxLayout;
     content->setSpacing(0);
     auto *heading = new QHBoxLayout;
@@ -36,6 +41,9 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     content->addSpacing(4);
     m_address = new OrvyHint(QString(), this);
     content->addWidget(m_address);
+    content->addSpacing(12);
+    m_help = new OrvyHint(QString(), this);
+    content->addWidget(m_help);
     content->addSpacing(16);
     m_retry = orvyButton(OrvyButtonRole::Filled, QString(), QString(), this);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_controller->bootstrap(); });
@@ -77,11 +85,18 @@ QString ShellBackendDown::addressText() const
         + QStringLiteral(" · ") + token;
 }
 
+QString ShellBackendDown::helpText() const
+{
+    return T(QStringLiteral("common.backendDownHelp"));
+}
+
 void ShellBackendDown::refresh()
 {
     m_title->setText(T(QStringLiteral("common.error")));
+    setAccessibleName(m_title->text());
     m_error->setText(errorText());
     m_address->setText(addressText());
+    m_help->setText(helpText());
     m_retry->setText(T(QStringLiteral("common.retry")));
 }
 

@@ -11,7 +11,8 @@ class ShellController;
 
 // What the content area shows while the backend cannot be reached: the
 // failure's text, where the backend was looked for and whether a session
-// token is at hand, and a button that tries again.
+// token is at hand, what the user can do about it, and a button that tries
+// again.
 class ShellBackendDown : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
 
     QString errorText() const;
     QString addressText() const;
+    QString helpText() const;
     QPushButton *retryButton() const { return m_retry; }
 
 private:
@@ -29,6 +31,7 @@ private:
     class OrvyText *m_title;
     OrvyHint *m_error;
     OrvyHint *m_address;
+    OrvyHint *m_help; // what the user can do about it
     QPushButton *m_retry;
 };
 

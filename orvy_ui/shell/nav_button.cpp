@@ -2,10 +2,11 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "theme/accessibility/accessible_factory.h"
+#include "theme/accessibility/tab_button_accessible.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,16 @@ constexpr int kPadY = 11;
 constexpr int kSymbol = 17;
 constexpr int kGap = 12;
 constexpr qreal kLabelPx = 13.5;
+
+// Screen readers hear an entry as a page tab that knows whether it is the
+// current page, and its shortcut.
+QAccessibleInterface *makeNavAccessible(QWidget *widget)
+{
+    auto *button = static_cast<ShellNavButton *>(widget);
+    return new orvy::TabButtonAccessible(button, [button] { return button->selected(); });
+}
+const orvy::AccessibleRegistration kAccessible { ShellNavButton::staticMetaObject,
+                                                 makeNavAccessible };
 } // namespace
 
 ShellNavButton::ShellNavButton(const QString &symbol, const QString &labelKey, QWidget *parent)
@@ -36,16 +47,35 @@ void ShellNavButton::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     update();
+    orvy::notifySelectedChanged(this, selected);
 }
 
 void ShellNavButton::refreshText()
 {
     setText(T(m_labelKey));
+    setShortcut(m_shortcutKeys);
     setAccessibleName(text());
+    setToolTip(m_shortcutKeys.isEmpty() ? text()
+                                        : text() + QStringLiteral("  ")
+                       + m_shortcutKeys.toString(QKeySequence::NativeText));
     updateGeometry();
     update();
+}
+
+void ShellNavButton::setShortcutKeys(const QKeySequence &keys)
+{
+    m_shortcutKeys = keys;
+    refreshText();
+}
+
+bool ShellNavButton::event(QEvent *event)
+{
+    // The shortcut also brings the focus here, so the keyboard goes on from
+    // the page just opened and a reader says which one it is.
+    if (event->type() == QEvent::Shortcut && isEnabled())
+        setFocus(Qt::ShortcutFocusReason);
+    return QAbstractButton::event(event);
 }
 
 QSize ShellNavButton::sizeHint() const
@@ -64,14 +94,9 @@ void ShellNavButton::paintEvent(QPaintEvent *)
     surface.addRoundedRect(QRectF(rect()), 8, 8);
     if (m_selected)
         p.fillPath(surface, OrvyColors::accentSoft());
+    // Keyboard focus is drawn by the application's focus ring.
     if (m_hovered || isDown())
         p.fillPath(surface, OrvyColors::surfaceHover());
-    if (hasFocus() && m_keyboardFocus) {
-        // Keyboard users need to see where they are.
-        QPen ring(OrvyColors::accent(), 1.5);
-        p.setPen(ring);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-    }
 
     const QColor symbolColour = m_selected ? OrvyColors::accent() : OrvyColors::faint();
     const QColor labelColour = m_selected ? OrvyColors::accent() : OrvyColors::muted();
@@ -88,11 +113,22 @@ void ShellNavButton::paintEvent(QPaintEvent *)
 
 void ShellNavButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         click();
         return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // The sidebar walks its entries; a button would step along the
+        // window's whole tab chain instead.
+        event->ignore();
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
     }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void ShellNavButton::enterEvent(QEnterEvent *event)
@@ -107,19 +143,6 @@ void ShellNavButton::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-void ShellNavButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason
-        || event->reason() == Qt::BacktabFocusReason || event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void ShellNavButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace orvy

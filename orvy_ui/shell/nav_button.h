@@ -18,26 +18,27 @@ public:
     void setSelected(bool selected);
     // Reads the label in the language in force again.
     void refreshText();
+    // Ctrl+1 ... Ctrl+6: the entry is pressed, and focused, from anywhere in
+    // the window; the tooltip names the keys.
+    void setShortcutKeys(const QKeySequence &keys);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_symbol;
     QString m_labelKey;
+    // Kept apart: a button's shortcut is reset whenever its text changes.
+    QKeySequence m_shortcutKeys;
     bool m_selected = false;
     bool m_hovered = false;
-    // The ring shows only when the keyboard brought the focus here; a click
-    // or the window opening should not leave a ring behind.
-    bool m_keyboardFocus = false;
 };
 
 } // namespace orvy

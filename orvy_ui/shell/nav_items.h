@@ -1,29 +1,23 @@
 #pragma once
 
+#include "host_api/page_names.h"
+
 #include <QString>
 
 #include <array>
 
 namespace orvy {
 
-// One entry of the sidebar: a symbol of the icon font and the key of its label.
-// The position in kShellNavItems is the page index.
-struct ShellNavItem
-{
-    const char *symbol;
-    const char *labelKey;
+// The symbol (of the icon font) of each sidebar entry, by page index.
+inline constexpr std::array<const char *, kOrvyPageNames.size()> kShellNavSymbols {
+    "dashboard", "terrain", "file_download", "tune", "info_outline", "person",
 };
 
-inline constexpr std::array<ShellNavItem, 6> kShellNavItems { {
-    { "dashboard", "nav.home" },
-    { "terrain", "nav.courseware" },
-    { "file_download", "nav.download" },
-    { "tune", "nav.settings" },
-    { "info_outline", "nav.about" },
-    { "person", "nav.user" },
-} };
-
-// The page that works without the backend.
-inline constexpr int kCoursewarePageIndex = 1;
+// The string key of a sidebar entry's label, which is also its page's title:
+// "nav." and the page's name.
+inline QString shellNavLabelKey(int index)
+{
+    return QStringLiteral("nav.") + QLatin1String(kOrvyPageNames[index]);
+}
 
 } // namespace orvy

@@ -1,32 +1,35 @@
-// Which widget stands behind each sidebar entry. Each real page replaces its
-// placeholder here with one line.
+// Which widget stands behind each sidebar entry.
+#include "host_api/page_names.h"
 #include "host_api/startup_trace.h"
+#include "pages/about/about_view.h"
 #include "pages/courseware/courseware_page.h"
-#include "shell/nav_items.h"
-#include "shell/placeholder_page.h"
+#include "pages/download/download_view.h"
+#include "pages/home/home_view.h"
+#include "pages/settings/settings_view.h"
+#include "pages/user/user_page.h"
 #include "shell/shell_page.h"
 
 namespace orvy {
 
-QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent)
+QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *parent,
+                              const OrvyPluginRegistry *plugins)
 {
-    Q_UNUSED(controller);
     switch (index) {
-    case 1: // courseware: needs no controller
-        return new CoursewarePage(parent);
-    case 2: // downloads
-    case 3: // settings
-    case 4: // about
-    case 5: // account
-        return new ShellPlaceholderPage(index, QString::fromLatin1(kShellNavItems[index].labelKey),
-                                        parent);
-    default: { // 0 and anything unknown: the model library
-        auto *page
-            = new ShellPlaceholderPage(0, QString::fromLatin1(kShellNavItems[0].labelKey), parent);
-        // The placeholder has nothing to wait for: its first frame is the home
-        // page drawn. The model library marks this itself once its cards are drawn.
-        orvy::StartupTrace::markAtFirstPaint(page, orvy::StartupTrace::kHome);
-        return page;
+    case kCoursewarePage: // needs no controller
+        return new CoursewarePage(plugins, parent);
+    case kDownloadPage:
+        return new DownloadView(controller, parent);
+    case kSettingsPage:
+        return new SettingsView(controller, parent);
+    case kAboutPage:
+        return new AboutView(controller, parent);
+    case kUserPage:
+        return new UserPage(controller, parent);
+    default: { // the model library, also for anything unknown
+        auto *home = new HomeView(controller, parent);
+        // The start-up benchmark's last milestone: the first page drawn.
+        StartupTrace::markAtFirstPaint(home, StartupTrace::kHome);
+        return home;
     }
     }
 }

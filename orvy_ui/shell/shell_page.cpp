@@ -8,7 +8,9 @@
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
+#include "theme/components/orvy_divider.h"
 #include "theme/controls/orvy_spinner.h"
+#include "theme/keyboard/reading_order.h"
 #include "window_chrome/title_bar.h"
 
 #include <QEvent>
@@ -20,27 +22,11 @@
 
 namespace orvy {
 
-namespace {
-
-// A 1-wide upright rule in `line` between the sidebar and the content.
-class VerticalRule : public QWidget
-{
-public:
-    explicit VerticalRule(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvyColors::line()); }
-};
-
-} // namespace
-
-ShellPage::ShellPage(ShellController *controller, QWidget *parent)
+ShellPage::ShellPage(ShellController *controller, QWidget *parent,
+                     const OrvyPluginRegistry *plugins)
     : QWidget(parent)
     , m_controller(controller)
+    , m_plugins(plugins)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +38,8 @@ ShellPage::ShellPage(ShellController *controller, QWidget *parent)
     body->setSpacing(0);
     m_sidebar = new ShellSidebar(controller, this);
     body->addWidget(m_sidebar);
-    body->addWidget(new VerticalRule(this));
+    // The upright rule between the sidebar and the content.
+    body->addWidget(new OrvyDivider(Qt::Vertical, 0, this));
 
     auto *main = new QVBoxLayout;
     main->setSpacing(0);
@@ -126,7 +113,7 @@ void ShellPage::redraw()
 void ShellPage::showContent()
 {
     const int index = m_controller->pageIndex();
-    if (index != kCoursewarePageIndex && !m_controller->settings()) {
+    if (index != kCoursewarePage && !m_controller->settings()) {
         if (!m_controller->backendError()) {
             m_content->setCurrentWidget(m_spinnerArea);
         } else {
@@ -138,7 +125,7 @@ void ShellPage::showContent()
     const QString key = pageKey(index);
     QWidget *page = cachedPage(key);
     if (!page) {
-        page = buildPage(m_controller, index, m_pages);
+        page = buildPage(m_controller, index, m_pages, m_plugins);
         m_pageCache.append({ key, page });
         m_pages->addWidget(page);
     }
@@ -152,6 +139,13 @@ void ShellPage::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
     if (orvy::StartupTrace::enabled() && m_controller->settings())
         orvy::StartupTrace::mark(orvy::StartupTrace::kShell);
+}
+
+bool ShellPage::focusNextPrevChild(bool next)
+{
+    // Pages are built on their first visit, after the update bar; Tab still
+    // goes sidebar, page, update bar, as the screen reads.
+    return orvy::focusNextInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void ShellPage::changeEvent(QEvent *event)

@@ -8,6 +8,7 @@ class QStackedWidget;
 
 namespace orvy {
 
+class OrvyPluginRegistry;
 class OrvySpinner;
 class OrvyTitleBar;
 class ShellBackendDown;
@@ -27,10 +28,15 @@ public:
     enum class Content { Spinner, BackendDown, Page };
 
     // Starts the controller's start-up; the controller outlives the page.
-    explicit ShellPage(ShellController *controller, QWidget *parent = nullptr);
+    // `plugins` are the host's (the embedded web view); without them the
+    // courseware page says it cannot show the course.
+    explicit ShellPage(ShellController *controller, QWidget *parent = nullptr,
+                       const OrvyPluginRegistry *plugins = nullptr);
 
-    // Creates the page for `index`; 0 and every unknown index give the model library.
-    static QWidget *buildPage(ShellController *controller, int index, QWidget *parent);
+    // Creates the page for `index` (an OrvyPageIndex); every unknown index
+    // gives the model library.
+    static QWidget *buildPage(ShellController *controller, int index, QWidget *parent,
+                              const OrvyPluginRegistry *plugins = nullptr);
     // The cache key of a page: "<index>:<language>".
     static QString pageKey(int index);
 
@@ -51,12 +57,14 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void showContent();
 
     ShellController *m_controller;
+    const OrvyPluginRegistry *m_plugins;
     OrvyTitleBar *m_titleBar;
     ShellSidebar *m_sidebar;
     QStackedWidget *m_content;

@@ -5,6 +5,8 @@
 #include "core/shell_controller.h"
 #include "shell/nav_button.h"
 #include "shell/nav_items.h"
+#include "theme/accessibility/accessible_factory.h"
+#include "theme/components/orvy_divider.h"
 #include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
 
@@ -19,20 +21,6 @@ namespace {
 
 // The "MENU" caption keeps this colour in both themes.
 constexpr QRgb kMenuCaption = 0xFF5C6A80;
-
-// A 1-high rule in `line`, across the sidebar.
-class SidebarRule : public QWidget
-{
-public:
-    explicit SidebarRule(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), OrvyColors::line()); }
-};
 
 QWidget *indented(QWidget *child, int left, QWidget *parent)
 {
@@ -64,19 +52,19 @@ ShellSidebar::ShellSidebar(ShellController *controller, QWidget *parent)
     column->addWidget(indented(menu, 10, this));
     column->addSpacing(8);
 
-    for (int index = 0; index < int(kShellNavItems.size()); ++index) {
-        const ShellNavItem &item = kShellNavItems[index];
-        auto *button = new ShellNavButton(QString::fromLatin1(item.symbol),
-                                          QString::fromLatin1(item.labelKey), this);
+    for (int index = 0; index < int(kShellNavSymbols.size()); ++index) {
+        auto *button = new ShellNavButton(QString::fromLatin1(kShellNavSymbols[index]),
+                                          shellNavLabelKey(index), this);
         connect(button, &QAbstractButton::clicked, this,
                 [this, index] { m_controller->goTo(index); });
+        button->setShortcutKeys(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)));
         m_buttons << button;
         column->addWidget(button);
         column->addSpacing(4);
     }
 
     column->addStretch(1);
-    column->addWidget(new SidebarRule(this));
+    column->addWidget(new OrvyDivider(Qt::Horizontal, 0, this));
     column->addSpacing(12);
     m_version
         = new OrvyText(QString(), OrvyTextLook { 12, QFont::DemiBold, 0, 1.4, &OrvyColors::muted },
@@ -121,21 +109,41 @@ void ShellSidebar::paintEvent(QPaintEvent *)
 
 void ShellSidebar::keyPressEvent(QKeyEvent *event)
 {
-    // Up and Down walk the entries, as in any list of choices.
+    // Up and Down walk the entries, as in any list of choices; Home and End
+    // go to the first and the last.
     const int current = m_buttons.indexOf(qobject_cast<ShellNavButton *>(focusWidget()));
-    if (current >= 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
-        const int step = event->key() == Qt::Key_Down ? 1 : -1;
-        const int next = (current + step + m_buttons.size()) % m_buttons.size();
-        m_buttons[next]->setFocus(Qt::TabFocusReason);
+    if (current < 0) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    int next = -1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        next = (current + 1) % m_buttons.size();
+        break;
+    case Qt::Key_Up:
+        next = (current - 1 + m_buttons.size()) % m_buttons.size();
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = m_buttons.size() - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_buttons[next]->setFocus(Qt::TabFocusReason);
 }
 
 ShellBrand::ShellBrand(QWidget *parent)
     : QWidget(parent)
 {
+    // Painted, so it tells readers what it shows.
+    orvy::setAccessibleRole(this, QAccessible::StaticText);
     setAccessibleName(QStringLiteral("Brisvel ORVY"));
+    setAccessibleDescription(QStringLiteral("SCIENCE · CLASSROOM"));
     const QFontMetrics name(orvyFont(14, QFont::DemiBold));
     const QFontMetrics caption(orvyFont(10, QFont::DemiBold, 0.9));
     const int textWidth

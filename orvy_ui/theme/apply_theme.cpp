@@ -1,5 +1,6 @@
 #include "theme/apply_theme.h"
 
+#include "core/palette.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_style.h"
 
@@ -11,6 +12,9 @@ namespace orvy {
 
 OrvyTheme applyOrvyTheme(QApplication &app, OrvyBrightness brightness)
 {
+    // Painted controls read the tokens directly, so they follow the same
+    // brightness as the palette and the sheet.
+    OrvyColors::setDark(brightness == OrvyBrightness::Dark);
     OrvyIcon::ensureFontLoaded();
     // Once a style sheet is set, app.style() answers with the sheet's wrapper,
     // so the installed style is remembered here rather than looked up.

@@ -8,7 +8,7 @@ namespace {
 
 // Shade a colour toward white in the dark theme and toward black in the light
 // one, so a state change always moves away from the page background.
-QColor shade(const OrvyThemeColors &colors, const QColor &c, double t)
+QColor shade(const OrvyTokens &colors, const QColor &c, double t)
 {
     return OrvyColorMath::blend(c, colors.dark ? QColor(Qt::white) : QColor(Qt::black), t);
 }
@@ -31,7 +31,7 @@ OrvyButtonStyle::Look OrvyButtonStyle::resolve(State state) const
     return look;
 }
 
-OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParams &params)
+OrvyButtonStyle buttonStyle(const OrvyTokens &colors, const OrvyButtonParams &params)
 {
     const QColor clear(0, 0, 0, 0);
     const QColor base = params.transparent ? clear : params.background;
@@ -52,12 +52,12 @@ OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParam
     return style;
 }
 
-OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors)
+OrvyButtonStyle orvyFilledButtonStyle(const OrvyTokens &colors)
 {
-    return buttonStyle(colors, { colors.fill, colors.onFill, colors.fill, false });
+    return buttonStyle(colors, { colors.primary, colors.onPrimary, colors.primary, false });
 }
 
-OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyThemeColors &colors)
+OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyTokens &colors)
 {
     return buttonStyle(colors, { QColor(0, 0, 0, 0), colors.ink, colors.lineStrong, true });
 }

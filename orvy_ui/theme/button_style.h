@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/theme_colors.h"
+#include "core/tokens.h"
 
 #include <QColor>
 
@@ -55,10 +55,10 @@ struct OrvyButtonParams
     bool transparent = false;
 };
 
-OrvyButtonStyle buttonStyle(const OrvyThemeColors &colors, const OrvyButtonParams &params);
+OrvyButtonStyle buttonStyle(const OrvyTokens &colors, const OrvyButtonParams &params);
 
 // The three button looks the theme hands to pages.
-OrvyButtonStyle orvyFilledButtonStyle(const OrvyThemeColors &colors);
-OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyThemeColors &colors);
+OrvyButtonStyle orvyFilledButtonStyle(const OrvyTokens &colors);
+OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyTokens &colors);
 
 } // namespace orvy

@@ -2,67 +2,68 @@
 
 namespace orvy {
 
-OrvyTextButtonTheme OrvyTextButtonTheme::from(const OrvyThemeColors &c)
+OrvyTextButtonTheme OrvyTextButtonTheme::from(const OrvyTokens &c)
 {
     return { c.muted, c.ink, c.faint, c.surfaceAlt };
 }
 
-OrvyIconButtonTheme OrvyIconButtonTheme::from(const OrvyThemeColors &c)
+OrvyIconButtonTheme OrvyIconButtonTheme::from(const OrvyTokens &c)
 {
     return { c.muted, c.surfaceAlt };
 }
 
-OrvySliderTheme OrvySliderTheme::from(const OrvyThemeColors &c)
+OrvySliderTheme OrvySliderTheme::from(const OrvyTokens &c)
 {
     return { c.accent, c.line, c.accent };
 }
 
-OrvySwitchTheme OrvySwitchTheme::from(const OrvyThemeColors &c)
+OrvySwitchTheme OrvySwitchTheme::from(const OrvyTokens &c)
 {
-    return { c.onFill, c.faint, c.fill, c.dark ? c.surfaceAlt : c.line, c.fill, c.lineStrong };
+    return { c.onPrimary, c.faint,     c.primary, c.dark ? c.surfaceAlt : c.line,
+             c.primary,   c.lineStrong };
 }
 
-OrvyProgressTheme OrvyProgressTheme::from(const OrvyThemeColors &c)
+OrvyProgressTheme OrvyProgressTheme::from(const OrvyTokens &c)
 {
     return { c.accent, c.dark ? c.surfaceAlt : c.line };
 }
 
-OrvyTooltipTheme OrvyTooltipTheme::from(const OrvyThemeColors &c)
+OrvyTooltipTheme OrvyTooltipTheme::from(const OrvyTokens &c)
 {
     return { c.chip, c.onChip };
 }
 
-OrvyNoticeTheme OrvyNoticeTheme::from(const OrvyThemeColors &c)
+OrvyNoticeTheme OrvyNoticeTheme::from(const OrvyTokens &c)
 {
     return { c.chip, c.onChip };
 }
 
-OrvyDialogTheme OrvyDialogTheme::from(const OrvyThemeColors &c)
+OrvyDialogTheme OrvyDialogTheme::from(const OrvyTokens &c)
 {
     return { c.surface, c.line, c.ink, c.muted };
 }
 
-OrvyMenuTheme OrvyMenuTheme::from(const OrvyThemeColors &c)
+OrvyMenuTheme OrvyMenuTheme::from(const OrvyTokens &c)
 {
     return { c.surfaceAlt, c.line, c.ink };
 }
 
-OrvySegmentedTheme OrvySegmentedTheme::from(const OrvyThemeColors &c)
+OrvySegmentedTheme OrvySegmentedTheme::from(const OrvyTokens &c)
 {
-    return { c.soft, c.ink, c.muted, c.lineStrong };
+    return { c.accentSoft, c.ink, c.muted, c.lineStrong };
 }
 
-OrvyTextFieldTheme OrvyTextFieldTheme::from(const OrvyThemeColors &c)
+OrvyTextFieldTheme OrvyTextFieldTheme::from(const OrvyTokens &c)
 {
     return { c.surfaceAlt, c.line, c.accent, c.faint, c.faint, c.ink };
 }
 
-OrvyScrollBarTheme OrvyScrollBarTheme::from(const OrvyThemeColors &c)
+OrvyScrollBarTheme OrvyScrollBarTheme::from(const OrvyTokens &c)
 {
     return { c.lineStrong, c.faint };
 }
 
-OrvyCardTheme OrvyCardTheme::from(const OrvyThemeColors &c)
+OrvyCardTheme OrvyCardTheme::from(const OrvyTokens &c)
 {
     return { c.surface, c.line };
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/tokens.h"
 #include "theme/button_style.h"
-#include "theme/theme_colors.h"
 
 #include <QColor>
 
@@ -9,41 +9,41 @@ namespace orvy {
 
 // What each standard control takes from the theme, as plain values. The style
 // sheet is generated from these, and our own painted controls read them at
-// paint time through OrvyThemeColors::current().
+// paint time through OrvyTokens::current().
 
 struct OrvyTextButtonTheme
 {
     QColor foreground, foregroundHovered, foregroundDisabled;
     QColor backgroundHovered;
     static constexpr int kMinHeight = 32, kPaddingX = 12, kRadius = 8;
-    static OrvyTextButtonTheme from(const OrvyThemeColors &c);
+    static OrvyTextButtonTheme from(const OrvyTokens &c);
 };
 
 struct OrvyIconButtonTheme
 {
     QColor icon, hover;
     static constexpr int kMinSize = 32, kRadius = 8;
-    static OrvyIconButtonTheme from(const OrvyThemeColors &c);
+    static OrvyIconButtonTheme from(const OrvyTokens &c);
 };
 
 struct OrvySliderTheme
 {
     QColor activeTrack, inactiveTrack, thumb;
     static constexpr int kThumbRadius = 7, kOverlayRadius = 16, kTrackHeight = 4;
-    static OrvySliderTheme from(const OrvyThemeColors &c);
+    static OrvySliderTheme from(const OrvyTokens &c);
 };
 
 struct OrvySwitchTheme
 {
     QColor thumbOn, thumbOff, trackOn, trackOff, outlineOn, outlineOff;
-    static OrvySwitchTheme from(const OrvyThemeColors &c);
+    static OrvySwitchTheme from(const OrvyTokens &c);
 };
 
 struct OrvyProgressTheme
 {
     QColor indicator, linearTrack;
     static constexpr int kLinearMinHeight = 4;
-    static OrvyProgressTheme from(const OrvyThemeColors &c);
+    static OrvyProgressTheme from(const OrvyTokens &c);
 };
 
 // Tooltips and transient notices share the chip colours.
@@ -52,35 +52,35 @@ struct OrvyTooltipTheme
     QColor background, text;
     static constexpr int kRadius = 6, kTextSize = 12, kWakeUpDelayMs = 500;
     static constexpr qreal kLineHeight = 1.4;
-    static OrvyTooltipTheme from(const OrvyThemeColors &c);
+    static OrvyTooltipTheme from(const OrvyTokens &c);
 };
 
 struct OrvyNoticeTheme
 {
     QColor background, text;
     static constexpr int kRadius = 10, kTextSize = 13;
-    static OrvyNoticeTheme from(const OrvyThemeColors &c);
+    static OrvyNoticeTheme from(const OrvyTokens &c);
 };
 
 struct OrvyDialogTheme
 {
     QColor background, border, title, content;
     static constexpr int kRadius = 16;
-    static OrvyDialogTheme from(const OrvyThemeColors &c);
+    static OrvyDialogTheme from(const OrvyTokens &c);
 };
 
 struct OrvyMenuTheme
 {
     QColor background, border, text;
     static constexpr int kRadius = 8;
-    static OrvyMenuTheme from(const OrvyThemeColors &c);
+    static OrvyMenuTheme from(const OrvyTokens &c);
 };
 
 struct OrvySegmentedTheme
 {
     QColor backgroundSelected, foregroundSelected, foreground, border;
     static constexpr int kPaddingX = 14, kMinHeight = 36, kRadius = 8;
-    static OrvySegmentedTheme from(const OrvyThemeColors &c);
+    static OrvySegmentedTheme from(const OrvyTokens &c);
 };
 
 struct OrvyTextFieldTheme
@@ -88,21 +88,21 @@ struct OrvyTextFieldTheme
     QColor fill, border, focusedBorder, hint, helper, text;
     static constexpr int kPaddingX = 14, kPaddingY = 12, kRadius = 8;
     static constexpr qreal kFocusedBorderWidth = 1.4;
-    static OrvyTextFieldTheme from(const OrvyThemeColors &c);
+    static OrvyTextFieldTheme from(const OrvyTokens &c);
 };
 
 struct OrvyScrollBarTheme
 {
     QColor thumb, thumbActive;
     static constexpr int kThickness = 8, kThumbRadius = 4, kMargin = 2;
-    static OrvyScrollBarTheme from(const OrvyThemeColors &c);
+    static OrvyScrollBarTheme from(const OrvyTokens &c);
 };
 
 struct OrvyCardTheme
 {
     QColor background, border;
     static constexpr int kRadius = 12;
-    static OrvyCardTheme from(const OrvyThemeColors &c);
+    static OrvyCardTheme from(const OrvyTokens &c);
 };
 
 } // namespace orvy

@@ -1,7 +1,7 @@
 #include "theme/orvy_buttons.h"
 
+#include "core/tokens.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/theme_colors.h"
 
 #include <QPushButton>
 #include <QStyle>
@@ -27,7 +27,7 @@ QString roleName(OrvyButtonRole role)
 
 QColor filledForeground()
 {
-    return OrvyThemeColors::current().onFill;
+    return OrvyTokens::current().onPrimary;
 }
 
 OrvyColorRef symbolColour(OrvyButtonRole role)

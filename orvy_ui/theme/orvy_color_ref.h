@@ -35,6 +35,8 @@ public:
     }
 
     QColor resolve() const { return m_token ? m_token() : m_fixed; }
+    // True when this reads `token` (the danger colour marks an error, say).
+    bool isToken(Token token) const { return m_token && m_token == token; }
 
 private:
     Token m_token = nullptr;

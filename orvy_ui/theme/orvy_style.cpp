@@ -1,10 +1,10 @@
 #include "theme/orvy_style.h"
 
 #include "core/palette.h"
+#include "core/tokens.h"
 #include "theme/component_themes.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/scroll_behavior.h"
-#include "theme/theme_colors.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -67,17 +67,17 @@ void OrvyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
         return;
     }
     if (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck) {
-        const OrvyThemeColors c = OrvyThemeColors::current();
+        const OrvyTokens c = OrvyTokens::current();
         const bool on = option->state & (State_On | State_NoChange);
         const bool enabled = option->state & State_Enabled;
         const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(on && enabled ? c.fill : (enabled ? c.lineStrong : c.line), 1));
-        painter->setBrush(on ? (enabled ? c.fill : c.line) : c.surfaceAlt);
+        painter->setPen(QPen(on && enabled ? c.primary : (enabled ? c.lineStrong : c.line), 1));
+        painter->setBrush(on ? (enabled ? c.primary : c.line) : c.surfaceAlt);
         painter->drawRoundedRect(box, 4, 4);
         if (on) {
-            QPen tick(enabled ? c.onFill : c.faint, 1.8, Qt::SolidLine, Qt::RoundCap,
+            QPen tick(enabled ? c.onPrimary : c.faint, 1.8, Qt::SolidLine, Qt::RoundCap,
                       Qt::RoundJoin);
             painter->setPen(tick);
             painter->setBrush(Qt::NoBrush);
@@ -152,7 +152,7 @@ void OrvyStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    const OrvyThemeColors colours = OrvyThemeColors::current();
+    const OrvyTokens colours = OrvyTokens::current();
     const OrvySliderTheme theme = OrvySliderTheme::from(colours);
     const bool enabled = slider->state & State_Enabled;
     const bool horizontal = slider->orientation == Qt::Horizontal;

@@ -39,7 +39,7 @@ QFont orvyFont(qreal pixelSize, int weight, qreal letterSpacing)
     return font;
 }
 
-OrvyTextStyles orvyTextStyles(const OrvyThemeColors &c)
+OrvyTextStyles orvyTextStyles(const OrvyTokens &c)
 {
     constexpr int semibold = QFont::DemiBold;
     constexpr int regular = QFont::Normal;

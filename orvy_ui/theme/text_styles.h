@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/theme_colors.h"
+#include "core/tokens.h"
 
 #include <QColor>
 #include <QFont>
@@ -50,7 +50,7 @@ QStringList orvyFontFamilies();
 // pixels (0: the font's own spacing).
 QFont orvyFont(qreal pixelSize, int weight = QFont::Normal, qreal letterSpacing = 0);
 
-OrvyTextStyles orvyTextStyles(const OrvyThemeColors &colors);
+OrvyTextStyles orvyTextStyles(const OrvyTokens &colors);
 const OrvyTextStyle &orvyTextStyle(const OrvyTextStyles &styles, OrvyTextRole role);
 
 } // namespace orvy

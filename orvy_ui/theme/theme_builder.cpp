@@ -1,5 +1,7 @@
 #include "theme/theme_builder.h"
 
+#include "core/palette.h"
+
 #include <QStringList>
 
 namespace orvy {
@@ -59,7 +61,7 @@ QString buttonRules(const QString &selector, const OrvyButtonStyle &s)
 
 } // namespace
 
-QPalette orvyPalette(const OrvyThemeColors &c)
+QPalette orvyPalette(const OrvyTokens &c)
 {
     QPalette p;
     p.setColor(QPalette::Window, c.appBg);
@@ -69,9 +71,9 @@ QPalette orvyPalette(const OrvyThemeColors &c)
     p.setColor(QPalette::Text, c.ink);
     p.setColor(QPalette::Button, c.surface);
     p.setColor(QPalette::ButtonText, c.ink);
-    p.setColor(QPalette::BrightText, c.onFill);
-    p.setColor(QPalette::Highlight, c.fill);
-    p.setColor(QPalette::HighlightedText, c.onFill);
+    p.setColor(QPalette::BrightText, c.onPrimary);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
     p.setColor(QPalette::ToolTipBase, c.chip);
     p.setColor(QPalette::ToolTipText, c.onChip);
     p.setColor(QPalette::PlaceholderText, c.faint);
@@ -89,7 +91,7 @@ QPalette orvyPalette(const OrvyThemeColors &c)
 
 QString orvyStyleSheet(const OrvyTheme &t)
 {
-    const OrvyThemeColors &c = t.colors;
+    const OrvyTokens &c = t.colors;
     QString s;
 
     // Push buttons: an unmarked button is an outlined one (message boxes and
@@ -145,7 +147,7 @@ QString orvyStyleSheet(const OrvyTheme &t)
              .arg(OrvyTextFieldTheme::kRadius)
              .arg(OrvyTextFieldTheme::kPaddingY - 1)
              .arg(OrvyTextFieldTheme::kPaddingX - 1)
-             .arg(css(c.fill), css(c.onFill), css(tf.focusedBorder), css(c.faint));
+             .arg(css(c.primary), css(c.onPrimary), css(tf.focusedBorder), css(c.faint));
 
     const auto &pr = t.progress;
     s += QStringLiteral(
@@ -233,8 +235,8 @@ OrvyTheme buildOrvyTheme(OrvyBrightness brightness)
 {
     OrvyTheme t;
     t.brightness = brightness;
-    t.colors = OrvyThemeColors::forBrightness(brightness);
-    const OrvyThemeColors &c = t.colors;
+    t.colors = OrvyTokens::forBrightness(brightness, OrvyPalette::accent());
+    const OrvyTokens &c = t.colors;
     t.text = orvyTextStyles(c);
     t.filledButton = orvyFilledButtonStyle(c);
     t.outlinedButton = orvyOutlinedButtonStyle(c);

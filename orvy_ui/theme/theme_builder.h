@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/tokens.h"
 #include "theme/button_style.h"
 #include "theme/component_themes.h"
 #include "theme/text_styles.h"
-#include "theme/theme_colors.h"
 
 #include <QPalette>
 #include <QString>
@@ -16,7 +16,7 @@ namespace orvy {
 struct OrvyTheme
 {
     OrvyBrightness brightness = OrvyBrightness::Dark;
-    OrvyThemeColors colors;
+    OrvyTokens colors;
     QPalette palette;
     QString styleSheet;
     OrvyTextStyles text;
@@ -45,6 +45,6 @@ OrvyTheme buildOrvyTheme(OrvyBrightness brightness);
 
 // The style sheet for the standard widgets; exposed for the builder and tests.
 QString orvyStyleSheet(const OrvyTheme &theme);
-QPalette orvyPalette(const OrvyThemeColors &colors);
+QPalette orvyPalette(const OrvyTokens &colors);
 
 } // namespace orvy

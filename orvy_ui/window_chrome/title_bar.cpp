@@ -1,6 +1,7 @@
 #include "window_chrome/title_bar.h"
 
 #include "core/palette.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/text_styles.h"
 #include "window_chrome/orvy_window.h"
 #include "window_chrome/window_button.h"
@@ -17,6 +18,7 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     , m_title(title)
 {
     setFixedHeight(kHeight);
+    orvy::setAccessibleRole(this, QAccessible::TitleBar);
     setAccessibleName(title);
     auto *row = new QHBoxLayout(this);
     // 20 on the left is where the title is painted; 8 on the right.

@@ -1,19 +1,19 @@
 #include "app/app_root.h"
 #include "app/orvy_ui_app.h"
-#include "core/api/api_client.h"
-#include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "courseware/fake_web_view.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
 #include "shell/nav_button.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "support/backend_process.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 
@@ -32,18 +32,20 @@ namespace {
 // the plug-in registry and the page asked for on the command line.
 struct Started
 {
-    explicit Started(int initialPage = 0)
+    explicit Started(int initialPage = kHomePage, OrvyWebViewFactory webView = {})
     {
+        plugins.registerWebViewFactory(std::move(webView));
         window.resize(1280, 800);
         window.show();
         context.window = &window;
         context.windowChannel = &channel;
-        context.plugins = &OrvyPluginRegistry::instance();
+        context.plugins = &plugins;
         context.initialPage = initialPage;
         app = std::make_unique<OrvyUiApp>(context);
     }
     ShellPage *shell() const { return qobject_cast<ShellPage *>(app->root()->shell()); }
 
+    OrvyPluginRegistry plugins;
     QWidget window;
     OrvyMethodChannel channel { QStringLiteral("orvy/window") };
     OrvyHostContext context;
@@ -58,27 +60,33 @@ class TestOrvyUiApp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-        OrvyPalette::setMode(OrvyThemeMode::Dark);
-        OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void coursewareFirstWorksWithoutABackend()
     {
         ScopedEnv baseUrl(
             "ORVY_UI_BASE_URL",
             QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8());
-        Started started(1);
-        QCOMPARE(started.app->controller()->pageIndex(), 1);
+        // The host's web view is the one the course is shown in.
+        QPointer<FakeWebView> made;
+        auto factory = [&made](QWidget *parent) {
+            auto view = std::make_unique<FakeWebView>(parent);
+            made = view.get();
+            return std::unique_ptr<OrvyWebView>(std::move(view));
+        };
+        Started started(kCoursewarePage, factory);
+        QCOMPARE(started.app->controller()->pageIndex(), kCoursewarePage);
         QVERIFY(started.shell());
         // The courseware page shows at once, and stays while the backend is away.
         QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
         QTRY_VERIFY(started.app->controller()->backendError().has_value());
         QCOMPARE(started.shell()->content(), ShellPage::Content::Page);
-        QVERIFY(qobject_cast<CoursewarePage *>(started.shell()->currentPage()));
+        auto *page = qobject_cast<CoursewarePage *>(started.shell()->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->webView() || page->error(), 20000);
+        QCOMPARE(page->error().value_or(QString()), QString());
+        QVERIFY(made);
+        QCOMPARE(page->webView(), made.data());
     }
 
     void storedLightThemeRebuildsTheShellAndStartsAgain()
@@ -126,7 +134,11 @@ private Q_SLOTS:
         QVERIFY(!started.app->controller()->backendError());
         const QString version = started.shell()->sidebar()->versionText();
         QVERIFY2(version.size() > 1 && version != "v—", qPrintable(version));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(started.shell()->currentPage())->index(), 0);
+        // The first page is the model library, and it has heard from the backend.
+        auto *library = qobject_cast<orvy::HomeView *>(started.shell()->currentPage());
+        QVERIFY(library);
+        QTRY_VERIFY(!library->state()->loading());
+        QVERIFY(!library->state()->error());
         backend.terminate();
     }
 };

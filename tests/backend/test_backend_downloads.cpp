@@ -118,6 +118,14 @@ private Q_SLOTS:
                            { { QStringLiteral("index.html"), "<html>bad</html>" } }, corrupt);
         m_source->addModel(QStringLiteral("gamma"),
                            { { QStringLiteral("index.html"), "<html>gamma 1</html>" } });
+        // The file on the source is larger than its manifest says.
+        m_source->addModel(QStringLiteral("oversized"),
+                           { { QStringLiteral("index.html"), "<html>oversized</html>" },
+                             { QStringLiteral("data.bin"), randomBytes(1024 * 1024, 9) } });
+        QFile grown(m_sourceDir.path() + QStringLiteral("/model/oversized/data.bin"));
+        QVERIFY(grown.open(QIODevice::Append));
+        QCOMPARE(grown.write(randomBytes(2 * 1024 * 1024, 10)), 2 * 1024 * 1024);
+        grown.close();
         m_server = std::make_unique<FileHttpServer>(m_sourceDir.path());
         QVERIFY(m_server->start());
 
@@ -239,6 +247,32 @@ private Q_SLOTS:
         QCOMPARE(m_backend->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
     }
 
+    void aFileLargerThanPromisedIsRefusedEarly_data()
+    {
+        QTest::addColumn<QString>("sourceId");
+        QTest::newRow("over http") << "web";
+        QTest::newRow("from a folder") << "samples";
+    }
+    void aFileLargerThanPromisedIsRefusedEarly()
+    {
+        QFETCH(QString, sourceId);
+        // The server holds back the end of the file: only a client that refuses the
+        // file as soon as it passes its promised size gets to an answer.
+        m_server->stallAfter(QStringLiteral("/model/oversized/data.bin"), 1024 * 1024 + 256 * 1024);
+        const QString jobId = startDownload(sourceId, QStringLiteral("oversized"));
+        const QJsonObject job = waitFor(jobId, [](const QJsonObject &j) {
+            return !j.value(QStringLiteral("isActive")).toBool(true);
+        });
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
+        QVERIFY2(job.value(QStringLiteral("error"))
+                     .toString()
+                     .contains(QStringLiteral("larger than the manifest says")),
+                 qPrintable(job.value(QStringLiteral("error")).toString()));
+        QVERIFY(!installedIds().contains(QStringLiteral("oversized")));
+        QCOMPARE(m_backend->post(QStringLiteral("/api/download/%1/remove").arg(jobId)).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 10000);
+    }
+
     void anUpdateCheckReplacesAnOlderVersion()
     {
         const QString jobId = startDownload(QStringLiteral("samples"), QStringLiteral("gamma"));
@@ -283,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json[QStringLiteral("fromCache")].toBool(), false);
         const QJsonArray online = r.json[QStringLiteral("models")].toArray();
-        QCOMPARE(online.size(), 4);
+        QCOMPARE(online.size(), 5);
 
         m_server->stop();
         r = m_backend->get(path);

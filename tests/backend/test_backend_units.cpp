@@ -91,6 +91,45 @@ private Q_SLOTS:
         QCOMPARE(isSafeRelativePath(path), safe);
     }
 
+    void modelIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "earth-rotation" << true;
+        QTest::newRow("digits first") << "3d-sky" << true;
+        QTest::newRow("64 characters") << QString(64, u'a') << true;
+        QTest::newRow("65 characters") << QString(65, u'a') << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("dash first") << "-a" << false;
+        QTest::newRow("capital") << "Earth" << false;
+        QTest::newRow("dot") << "a.b" << false;
+        QTest::newRow("trailing line feed") << "earth\n" << false;
+        QTest::newRow("leading line feed") << "\nearth" << false;
+        QTest::newRow("inner line feed") << "ear\nth" << false;
+    }
+    void modelIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidModelId(id), valid);
+    }
+
+    void packageNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "orvy-launcher-1.0.0.tar.gz" << true;
+        QTest::newRow("folder") << "a/b.tar.gz" << false;
+        QTest::newRow("hidden") << ".profile" << false;
+        QTest::newRow("trailing line feed") << "orvy.tar.gz\n" << false;
+    }
+    void packageNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(UpdateService::isSafePackageName(name), safe);
+    }
+
     void manifests_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -114,6 +153,12 @@ private Q_SLOTS:
             + sha + R"("}]})") << false;
         QTest::newRow("bad id") << QByteArray(R"({"id":"M!","entry":"index.html","files":[]})")
                                 << false;
+        QTest::newRow("id with a final line feed") << QByteArray(
+            R"({"id":"m\n","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":")"
+            + sha + R"("}]})") << false;
+        QTest::newRow("sha with a final line feed") << QByteArray(
+            R"({"id":"m","entry":"index.html","files":[{"path":"index.html","size":3,"sha256":")"
+            + sha + R"(\n"}]})") << false;
     }
     void manifests()
     {

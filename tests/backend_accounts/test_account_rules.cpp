@@ -234,9 +234,9 @@ private Q_SLOTS:
         LoginThrottle throttle(clock);
         const QString name = QStringLiteral("alice");
         for (int i = 0; i < 4; ++i)
-            throttle.recordFailure(name);
+            throttle.recordAttempt(name);
         QCOMPARE(throttle.lockedForSeconds(name), 0);
-        throttle.recordFailure(name);
+        throttle.recordAttempt(name);
         QCOMPARE(throttle.lockedForSeconds(name), 300);
         QCOMPARE(throttle.lockedForSeconds(QStringLiteral("bob")), 0);
         clock.advanceSeconds(299);
@@ -244,17 +244,17 @@ private Q_SLOTS:
         clock.advanceSeconds(1);
         QCOMPARE(throttle.lockedForSeconds(name), 0);
         // One more failure after the window locks again at once.
-        throttle.recordFailure(name);
+        throttle.recordAttempt(name);
         QCOMPARE(throttle.lockedForSeconds(name), 300);
         // Long quiet: the count starts over.
         clock.advanceSeconds(15 * 60);
-        QCOMPARE(throttle.recordFailure(name), 0ms);
+        QCOMPARE(throttle.recordAttempt(name), 0ms);
         QCOMPARE(throttle.lockedForSeconds(name), 0);
         // A success clears it.
         for (int i = 0; i < 4; ++i)
-            throttle.recordFailure(name);
+            throttle.recordAttempt(name);
         throttle.recordSuccess(name);
-        QCOMPARE(throttle.recordFailure(name), 0ms);
+        QCOMPARE(throttle.recordAttempt(name), 0ms);
     }
 
     void passwordHashRoundTrip()

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace orvy;
 using namespace orvy::backend;
@@ -612,6 +613,39 @@ private Q_SLOTS:
         QCOMPARE(m_routes->call("GET", kMe, {}, token).status, 200);
         QVERIFY(!heldBack.isReady());
         QCOMPARE(QCoro::waitFor(heldBack).status, 401);
+    }
+
+    void parallelWrongLoginsMeetTheLock_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::newRow("a registered name") << QStringLiteral("target");
+        QTest::newRow("an unknown name") << QStringLiteral("nobody");
+    }
+    void parallelWrongLoginsMeetTheLock()
+    {
+        QFETCH(QString, username);
+        LoginThrottlePolicy quick;
+        quick.firstDelay = 1ms;
+        quick.maxDelay = 5ms;
+        startService(quick);
+        newUser(QStringLiteral("target"), QStringLiteral("right"));
+        // All sent before any is answered: each password check runs on a
+        // worker thread, so without counting first every one would be checked.
+        std::vector<QCoro::Task<ApiReply>> attempts;
+        for (int i = 0; i < 60; ++i)
+            attempts.push_back(m_routes->start(
+                "POST", kLogin,
+                { { QStringLiteral("username"), username },
+                  { QStringLiteral("password"), QStringLiteral("guess%1").arg(i) } }));
+        int checked = 0;
+        int locked = 0;
+        for (auto &attempt : attempts) {
+            const int status = QCoro::waitFor(attempt).status;
+            checked += status == 401;
+            locked += status == 429;
+        }
+        QCOMPARE(checked, quick.lockAfterFailures);
+        QCOMPARE(locked, 60 - quick.lockAfterFailures);
     }
 
     void twoLoginsAtOnce()

@@ -368,6 +368,8 @@ private Q_SLOTS:
             "common.loading",
             "common.error",
             "common.refresh",
+            "common.backendStartFailed",
+            "common.backendDownHelp",
 
             "about.developers",
             "about.contributorsHint",
@@ -445,7 +447,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 193);
+        QCOMPARE(expectedKeys.size(), 195);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -456,7 +458,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 193);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 195);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

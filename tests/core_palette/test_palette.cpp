@@ -1,5 +1,6 @@
 #include "core/color_math.h"
 #include "core/palette.h"
+#include "core/tokens.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -70,6 +71,56 @@ private Q_SLOTS:
         OrvyColors::setDark(dark);
         const QColor value = token(name);
         QCOMPARE(value.name(QColor::HexArgb), expected.name(QColor::HexArgb));
+    }
+
+    // The table for a brightness and an accent, whatever brightness is in
+    // force: the two darkening steps, the text on fills and the chip.
+    void tokensForBrightness_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("accent");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("expected");
+        const QColor teal = rgb(0x4FD1C5);
+        QTest::newRow("teal, light: accentFill, the smaller step")
+            << false << teal << "accentFill" << rgb(0x22A296);
+        QTest::newRow("teal, light: primary, the larger step")
+            << false << teal << "primary" << rgb(0x22A397);
+        QTest::newRow("teal, dark: primary is the accent") << true << teal << "primary" << teal;
+        QTest::newRow("teal, dark: ink on it") << true << teal << "onPrimary" << rgb(0x0A1226);
+        QTest::newRow("violet, dark: white on it")
+            << true << rgb(0x7C6CFF) << "onPrimary" << rgb(0xFFFFFF);
+        QTest::newRow("violet, light: soft")
+            << false << rgb(0x7C6CFF) << "accentSoft" << rgb(0xEFEDFF);
+        QTest::newRow("chip, dark") << true << defaultAccent() << "chip" << rgb(0x1D2739);
+        QTest::newRow("chip, light") << false << defaultAccent() << "chip" << rgb(0x0E1522);
+        QTest::newRow("onChip, dark: ink") << true << defaultAccent() << "onChip" << rgb(0xEAF0FA);
+        QTest::newRow("onChip, light: white")
+            << false << defaultAccent() << "onChip" << rgb(0xFFFFFF);
+        QTest::newRow("line, light") << false << defaultAccent() << "line" << rgb(0xDEE6F1);
+    }
+    void tokensForBrightness()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QColor, accent);
+        QFETCH(QString, name);
+        QFETCH(QColor, expected);
+        static const QHash<QString, QColor OrvyTokens::*> fields {
+            { "accentFill", &OrvyTokens::accentFill },
+            { "primary", &OrvyTokens::primary },
+            { "onPrimary", &OrvyTokens::onPrimary },
+            { "accentSoft", &OrvyTokens::accentSoft },
+            { "chip", &OrvyTokens::chip },
+            { "onChip", &OrvyTokens::onChip },
+            { "line", &OrvyTokens::line },
+        };
+        OrvyColors::setDark(!dark);
+        const OrvyTokens tokens = OrvyTokens::forBrightness(
+            dark ? OrvyBrightness::Dark : OrvyBrightness::Light, accent);
+        QCOMPARE((tokens.*fields.value(name)).name(QColor::HexArgb),
+                 expected.name(QColor::HexArgb));
+        QCOMPARE(tokens.dark, dark);
+        QCOMPARE(OrvyColors::isDark(), !dark);
     }
 
     void luminance_data()
@@ -256,6 +307,9 @@ private Q_SLOTS:
         QCOMPARE(OrvyColors::accentFill().name(), QStringLiteral("#22a296"));
         OrvyColors::setDark(true);
         QCOMPARE(OrvyColors::accentFill().name(), QStringLiteral("#4fd1c5"));
+        // A new accent at the same brightness.
+        OrvyPalette::apply(QStringLiteral("#7C6CFF"));
+        QCOMPARE(OrvyColors::accentSoft().name(), QStringLiteral("#23274a"));
     }
 };
 

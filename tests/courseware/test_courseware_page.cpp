@@ -24,6 +24,7 @@ class TestCoursewarePage : public QObject
 {
     Q_OBJECT
 
+    OrvyPluginRegistry m_plugins;
     QPointer<FakeWebView> m_lastView;
     int m_viewsMade = 0;
 
@@ -54,7 +55,7 @@ class TestCoursewarePage : public QObject
 
     void useFakeViews()
     {
-        OrvyPluginRegistry::instance().registerWebViewFactory([this](QWidget *parent) {
+        m_plugins.registerWebViewFactory([this](QWidget *parent) {
             auto view = std::make_unique<FakeWebView>(parent);
             m_lastView = view.get();
             ++m_viewsMade;
@@ -78,7 +79,7 @@ private Q_SLOTS:
 
     void startsWithSpinnerThenLoadsTheStartPage()
     {
-        CoursewarePage page;
+        CoursewarePage page(&m_plugins);
         page.resize(800, 600);
         page.show();
         QCOMPARE(shown(page)->objectName(), "coursewareSpinner");
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
     void progressBarFollowsTheView()
     {
-        CoursewarePage page;
+        CoursewarePage page(&m_plugins);
         page.resize(800, 600);
         page.show();
         FakeWebView *view = startedView(page);
@@ -150,7 +151,7 @@ private Q_SLOTS:
 
     void toolbarReloadsAndAsksForFullScreen()
     {
-        CoursewarePage page;
+        CoursewarePage page(&m_plugins);
         page.show();
         auto *title = page.findChild<OrvyText *>("coursewareTitle");
         QCOMPARE(title->text(), QStringLiteral("等高线地形 · 五大典型地貌判读"));
@@ -186,7 +187,7 @@ private Q_SLOTS:
 
     void loadErrorReplacesTheView()
     {
-        CoursewarePage page;
+        CoursewarePage page(&m_plugins);
         page.show();
         FakeWebView *view = startedView(page);
         QVERIFY(view);
@@ -223,9 +224,9 @@ private Q_SLOTS:
         if (!tmpdir.isEmpty())
             tmpdirEnv.emplace("TMPDIR", tmpdir.toUtf8());
         if (!withPlugin)
-            OrvyPluginRegistry::instance().registerWebViewFactory({});
+            m_plugins.registerWebViewFactory({});
 
-        CoursewarePage page;
+        CoursewarePage page(&m_plugins);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.error().has_value(), 20000);
         QCOMPARE(shown(page)->objectName(), "coursewareFailureBox");
@@ -236,7 +237,7 @@ private Q_SLOTS:
 
     void closingStopsTheServerAndDeletesTheCopy()
     {
-        auto page = std::make_unique<CoursewarePage>();
+        auto page = std::make_unique<CoursewarePage>(&m_plugins);
         QVERIFY(startedView(*page));
         const QString copy = page->rootDir();
         const quint16 port = *page->port();
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone(); // earlier pages' stops
         const QStringList before = copies();
         {
-            CoursewarePage page;
+            CoursewarePage page(&m_plugins);
             // Let the start begin (it is queued), then close the page before
             // the start has come back.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -276,8 +277,8 @@ private Q_SLOTS:
 
     void eachPageHasItsOwnServerAndCopy()
     {
-        CoursewarePage first;
-        CoursewarePage second;
+        CoursewarePage first(&m_plugins);
+        CoursewarePage second(&m_plugins);
         QVERIFY(startedView(first));
         QVERIFY(startedView(second));
         QVERIFY(*first.port() != *second.port());

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace orvy;
 
@@ -316,6 +320,63 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(halfway.state(), QAbstractSocket::UnconnectedState, 20000);
     }
 
+    void manyOpenSocketsLeaveItAnswering()
+    {
+        const int idleCount = 1100;
+        // This process holds both ends of every connection.
+        QVERIFY(ensureOpenFiles(2 * idleCount + 256));
+        CoursewareServer server(m_site);
+        server.listen();
+        std::vector<std::unique_ptr<RawHttp>> idle;
+        idle.reserve(idleCount);
+        for (int i = 0; i < idleCount; ++i) {
+            idle.push_back(std::make_unique<RawHttp>(server.port()));
+            QVERIFY2(idle.back()->isConnected(),
+                     qPrintable(QStringLiteral("connection %1 failed").arg(i)));
+        }
+        RawHttp other(server.port());
+        const auto reply = other.request("GET", "/ten.bin");
+        QVERIFY2(reply, "no answer with the other connections open");
+        QCOMPARE(reply->status, 200);
+        // The ones opened first are still served too, none was dropped to make room.
+        for (int i = 0; i < idleCount; i += 100) {
+            const auto again = idle[size_t(i)]->request("GET", "/ten.bin", { "Range: bytes=9-" });
+            QVERIFY2(again, qPrintable(QStringLiteral("connection %1 got no answer").arg(i)));
+            QCOMPARE(again->body, "9"_ba);
+        }
+    }
+
+    void connectionPastTheLimitIsClosedAtOnce()
+    {
+        CoursewareServer server(m_site);
+        CoursewareServer::Options options;
+        options.connectionLimit = 4;
+        options.connectionTimeout = std::chrono::seconds(120);
+        server.listen(options);
+        std::vector<std::unique_ptr<RawHttp>> held;
+        for (int i = 0; i < 4; ++i) {
+            held.push_back(std::make_unique<RawHttp>(server.port()));
+            // Answered, so the server has surely taken this connection in.
+            QVERIFY(held.back()->request("GET", "/ten.bin"));
+        }
+        // The idle timeout is two minutes away: a close now comes from the limit.
+        QTcpSocket extra;
+        extra.connectToHost(QHostAddress::LocalHost, server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 10000);
+        for (const auto &http : held)
+            QVERIFY(http->isConnected());
+
+        // A place freed is a place to take.
+        held.front().reset();
+        const auto served = [&] {
+            RawHttp next(server.port(), 2000);
+            const auto reply = next.request("GET", "/ten.bin");
+            return reply && reply->status == 200;
+        };
+        // Each attempt takes a place while it lasts, so the first success ends the wait.
+        QVERIFY(QTest::qWaitFor(served, 10000));
+    }
+
     void stopRefusesNewConnections()
     {
         CoursewareServer server(m_site);
@@ -527,6 +588,19 @@ private Q_SLOTS:
     }
 
 private:
+    static bool ensureOpenFiles(rlim_t wanted)
+    {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return false;
+        if (limit.rlim_cur >= wanted)
+            return true;
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+            return false;
+        limit.rlim_cur = wanted;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+
     static qint64 residentKiB(const QByteArray &field)
     {
         QFile status("/proc/self/status");

@@ -215,8 +215,9 @@ private Q_SLOTS:
 
     void coursewarePageShowsTheCourse()
     {
-        OrvyPluginRegistry::instance().registerWebViewFactory(WebEngineView::factory());
-        CoursewarePage page;
+        OrvyPluginRegistry plugins;
+        plugins.registerWebViewFactory(WebEngineView::factory());
+        CoursewarePage page(&plugins);
         page.resize(1280, 800);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.loadProgress() == 1.0 || page.error(), 30000);

@@ -49,10 +49,11 @@ private Q_SLOTS:
 
     void theEngineIsLoadedByTheFirstViewAndShowsTheCourse()
     {
-        OrvyPluginRegistry::instance().registerWebViewFactory(WebEnginePluginLoader::lazyFactory());
+        OrvyPluginRegistry plugins;
+        plugins.registerWebViewFactory(WebEnginePluginLoader::lazyFactory());
         QVERIFY(!engineMapped());
 
-        CoursewarePage page;
+        CoursewarePage page(&plugins);
         page.resize(1280, 800);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(page.loadProgress() == 1.0 || page.error(), 30000);

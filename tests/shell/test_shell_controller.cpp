@@ -1,10 +1,10 @@
 #include "fake_retry_timer.h"
 
-#include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -76,13 +76,7 @@ class TestShellController : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-        OrvyPalette::setMode(OrvyThemeMode::Dark);
-        OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void startup_data()
     {

@@ -1,17 +1,18 @@
 #include "fake_retry_timer.h"
 
-#include "core/api/api_client.h"
 #include "core/i18n.h"
-#include "core/palette.h"
 #include "core/shell_controller.h"
+#include "host_api/page_names.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/home/home_view.h"
+#include "pages/user/user_page.h"
 #include "shell/backend_down.h"
 #include "shell/nav_button.h"
-#include "shell/placeholder_page.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
 #include "support/closed_port.h"
+#include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
@@ -105,12 +106,7 @@ class TestShellPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        OrvyApi::resetProcessState();
-        I18n::setLanguage(QStringLiteral("zh-CN"));
-        OrvyColors::setDark(true);
-    }
+    void init() { OrvyTest::resetProcessState(); }
 
     void backendAbsentThenRetried()
     {
@@ -153,6 +149,34 @@ private Q_SLOTS:
         QVERIFY(shell.page->backendDown()->errorText().startsWith("无法连接后端（"));
     }
 
+    void theBackendDownScreenSaysWhatToDo_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Chinese") << "zh-CN"
+                                 << "请确认 orvy-backend 与本程序在同一文件夹中";
+        QTest::newRow("English") << "en"
+                                 << "Make sure orvy-backend is in the same folder as this program";
+    }
+    void theBackendDownScreenSaysWhatToDo()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        I18n::setLanguage(language);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QTRY_COMPARE(shell.page->content(), ShellPage::Content::BackendDown);
+        // Read as the user reads it: a visible text on the screen, in their language.
+        QStringList shown;
+        for (const OrvyText *text : shell.page->backendDown()->findChildren<OrvyText *>()) {
+            if (text->isVisible())
+                shown << text->text();
+        }
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [&](const QString &t) { return t.startsWith(expected); }),
+                 qPrintable(shown.join(u'\n')));
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+    }
+
     void pagesAreCreatedOnceAndKept()
     {
         Backend backend;
@@ -193,21 +217,62 @@ private Q_SLOTS:
         QCOMPARE(shell.page->sidebar()->navButtons()[3]->text(), QString("设置"));
     }
 
-    void unknownIndexGivesTheModelLibrary_data()
+    void eachEntryGivesItsPage_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("0") << 0 << 0;
-        QTest::newRow("5") << 5 << 5;
-        QTest::newRow("6") << 6 << 0;
-        QTest::newRow("-1") << -1 << 0;
+        QTest::addColumn<QString>("page");
+        QTest::newRow("0") << 0 << "orvy::HomeView";
+        QTest::newRow("1") << 1 << "orvy::CoursewarePage";
+        QTest::newRow("2") << 2 << "orvy::DownloadView";
+        QTest::newRow("3") << 3 << "orvy::SettingsView";
+        QTest::newRow("4") << 4 << "orvy::AboutView";
+        QTest::newRow("5") << 5 << "orvy::UserPage";
+        // Anything unknown: the model library.
+        QTest::newRow("6") << 6 << "orvy::HomeView";
+        QTest::newRow("-1") << -1 << "orvy::HomeView";
     }
-    void unknownIndexGivesTheModelLibrary()
+    void eachEntryGivesItsPage()
     {
         QFETCH(int, index);
-        QFETCH(int, shown);
-        std::unique_ptr<QWidget> page(ShellPage::buildPage(nullptr, index, nullptr));
-        QCOMPARE(qobject_cast<ShellPlaceholderPage *>(page.get())->index(), shown);
+        QFETCH(QString, page);
+        // The pages load as they open; nothing answers, which is all they need here.
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL",
+                          QByteArray("http://127.0.0.1:")
+                              + QByteArray::number(OrvyTest::closedPort()));
+        ShellController controller;
+        std::unique_ptr<QWidget> built(ShellPage::buildPage(&controller, index, nullptr));
+        QCOMPARE(QString::fromLatin1(built->metaObject()->className()), page);
+    }
+
+    // The host's --page names, the page indices and the sidebar come from one
+    // table: each name finds its page, and each sidebar entry is labelled
+    // with its page's title.
+    void pageNamesFindTheirPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("index"); // -1: no page
+        QTest::addColumn<QString>("label");
+        QTest::newRow("home") << "home" << 0 << "主页";
+        QTest::newRow("courseware") << "courseware" << 1 << "等高线课件";
+        QTest::newRow("download") << "download" << 2 << "下载";
+        QTest::newRow("settings") << "settings" << 3 << "设置";
+        QTest::newRow("about") << "about" << 4 << "关于";
+        QTest::newRow("user") << "user" << 5 << "用户";
+        QTest::newRow("another case") << "Home" << -1 << "";
+        QTest::newRow("empty") << "" << -1 << "";
+    }
+    void pageNamesFindTheirPages()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QCOMPARE(orvyPageIndex(name), index);
+        if (index < 0)
+            return;
+        QCOMPARE(orvyPageNames().at(index), name);
+        Shell shell(QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()));
+        QCOMPARE(shell.page->sidebar()->navButtons().size(), int(kOrvyPageNames.size()));
+        QCOMPARE(shell.page->sidebar()->navButtons()[index]->text(), label);
     }
 
     void updateBarFollowsTheCheck()

@@ -18,6 +18,9 @@
 
 #include <chrono>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace orvy {
 
 BackendProcess::BackendProcess()
@@ -70,6 +73,18 @@ bool BackendProcess::start(const QProcessEnvironment &extra)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(extra);
     m_process.setProcessEnvironment(env);
+    const qint64 limit = m_fileSizeLimit;
+    const std::function<void()> setup = m_childSetup;
+    m_process.setChildProcessModifier([limit, setup] {
+        // Runs in the child between fork and exec: only async-signal-safe calls.
+        if (setup)
+            setup();
+        if (limit <= 0)
+            return;
+        const rlimit fileSize { rlim_t(limit), rlim_t(limit) };
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        ::signal(SIGXFSZ, SIG_IGN); // an ignored signal stays ignored across exec
+    });
     const QString bin = qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-backend");
     m_process.start(bin, {});
     if (!m_process.waitForStarted(30000))

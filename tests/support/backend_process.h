@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class QJsonObject;
@@ -53,13 +55,25 @@ public:
     void killHard();
 
     QString home() const { return m_home.path(); }
+    // The running program's process id (0 when it is not running), for the
+    // benchmarks that watch its memory.
+    qint64 processId() const { return m_process.processId(); }
     QString dataRoot() const { return m_home.path() + QStringLiteral("/.ORVY"); }
     QString recordFile() const { return m_home.path() + QStringLiteral("/calls.txt"); }
     QStringList recordedCalls() const;
     QString baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return m_port; }
+    // Runs in the child between fork and exec at the next starts (for example
+    // to give it the open-file limit of a stock desktop session).
+    void setChildSetup(std::function<void()> setup) { m_childSetup = std::move(setup); }
     QByteArray token() const { return m_token; }
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return m_output; }
+
+    // From the next start on, the program may grow no file past `bytes` (0: no
+    // limit), and a write beyond it fails instead of killing the program: the
+    // way a full disk looks from inside.
+    void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
     // Writes .ORVY/settings.json before the start (sources, update repository).
     void writeSettings(const QJsonObject &settings) const;
@@ -91,6 +105,8 @@ private:
     QByteArray m_token;
     quint16 m_port = 0;
     QByteArray m_output;
+    qint64 m_fileSizeLimit = 0;
+    std::function<void()> m_childSetup;
 };
 
 } // namespace orvy

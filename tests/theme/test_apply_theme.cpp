@@ -25,7 +25,6 @@ namespace {
 
 void applyBrightness(bool dark)
 {
-    OrvyColors::setDark(dark);
     applyOrvyTheme(*qApp, dark ? OrvyBrightness::Dark : OrvyBrightness::Light);
 }
 
@@ -49,8 +48,12 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0x080B12));
         QVERIFY(QApplication::font().families().contains(QStringLiteral("Noto Sans CJK SC")));
         QVERIFY(QFontDatabase::families().contains(OrvyIcon::fontFamily()));
+        QVERIFY(OrvyColors::isDark());
         applyBrightness(false);
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0xF3F6FB));
+        // The painted controls' tokens follow the same brightness.
+        QVERIFY(!OrvyColors::isDark());
+        QCOMPARE(OrvyColors::appBg(), QColor::fromRgb(0xF3F6FB));
         // Installing again keeps the one style.
         QCOMPARE(qApp->findChildren<OrvyStyle *>().size(), 1);
     }

@@ -177,6 +177,28 @@ private Q_SLOTS:
                  row.valueText()->lineCount(200) * 21); // 13 × 1.55
     }
 
+    void paragraphWithAMaximumWidthKeepsAllItsLines()
+    {
+        // A layout wider than the paragraph's maximum width still gives it
+        // room for every line it wraps to at that maximum.
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *text = new OrvyText(
+            QStringLiteral("Pick a model and explain rotation, revolution and the seasons "
+                           "with an interactive scene."),
+            { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });
+        text->setMaximumWidth(200);
+        layout->addWidget(text);
+        layout->addStretch(1);
+        host.resize(700, 400);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(text->width(), 200);
+        QVERIFY(text->lineCount(200) >= 2);
+        QCOMPARE(text->heightForWidth(700), text->heightForWidth(200));
+        QCOMPARE(text->height(), text->lineCount(200) * text->look().linePx());
+    }
+
     void selectableValueCopies()
     {
         QWidget host;
@@ -284,6 +306,48 @@ private Q_SLOTS:
         QCOMPARE(divider.height(), 33);
         const QImage image = divider.grab().toImage();
         QCOMPARE(image.pixelColor(100, 16), OrvyColors::line());
+    }
+
+    // A rule across or upright, with its space on both sides left clear.
+    void dividerDrawsOneRule_data()
+    {
+        QTest::addColumn<Qt::Orientation>("orientation");
+        QTest::addColumn<int>("space");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("onRule");
+        QTest::addColumn<QPoint>("beside");
+        QTest::newRow("across, spaced")
+            << Qt::Horizontal << 16 << QSize(200, 33) << QPoint(100, 16) << QPoint(100, 15);
+        QTest::newRow("across, bare")
+            << Qt::Horizontal << 0 << QSize(200, 1) << QPoint(199, 0) << QPoint(-1, -1);
+        QTest::newRow("upright, spaced")
+            << Qt::Vertical << 4 << QSize(9, 40) << QPoint(4, 20) << QPoint(5, 20);
+        QTest::newRow("upright, bare")
+            << Qt::Vertical << 0 << QSize(1, 40) << QPoint(0, 39) << QPoint(-1, -1);
+    }
+    void dividerDrawsOneRule()
+    {
+        QFETCH(Qt::Orientation, orientation);
+        QFETCH(int, space);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, onRule);
+        QFETCH(QPoint, beside);
+        QWidget holder;
+        auto *layout = orientation == Qt::Horizontal
+            ? static_cast<QBoxLayout *>(new QVBoxLayout(&holder))
+            : static_cast<QBoxLayout *>(new QHBoxLayout(&holder));
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *divider = new OrvyDivider(orientation, space);
+        layout->addWidget(divider);
+        // The rule stretches along its length and keeps its thickness.
+        holder.resize(orientation == Qt::Horizontal ? QSize(200, 300) : QSize(300, 40));
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QCOMPARE(divider->size(), size);
+        const QImage image = divider->grab().toImage();
+        QCOMPARE(image.pixelColor(onRule), OrvyColors::line());
+        if (beside.x() >= 0)
+            QCOMPARE(image.pixelColor(beside).alpha(), 0);
     }
 
     void iconButtonIsNamed()

@@ -122,7 +122,7 @@ private Q_SLOTS:
         OrvySwitch sw;
         sw.setChecked(on);
         sw.resize(sw.sizeHint());
-        const OrvySwitchTheme theme = OrvySwitchTheme::from(OrvyThemeColors::current());
+        const OrvySwitchTheme theme = OrvySwitchTheme::from(OrvyTokens::current());
         const QImage image = sw.grab().toImage();
         // Away from the thumb, inside the 2-wide outline: the track.
         const QPoint track = on ? QPoint(9, 16) : QPoint(40, 16);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         seg.resize(200, 36);
         const QImage image = seg.grab().toImage();
         const QRect selected = seg.segmentRect(1);
-        QCOMPARE(image.pixelColor(selected.left() + 4, 4), OrvyThemeColors::current().soft);
+        QCOMPARE(image.pixelColor(selected.left() + 4, 4), OrvyTokens::current().accentSoft);
         QCOMPARE(image.pixelColor(seg.segmentRect(0).left() + 20, 4).alpha(), 0);
     }
 

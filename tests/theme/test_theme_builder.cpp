@@ -1,14 +1,21 @@
-// The theme's colours worked out from the tokens and the accent, checked as
-// plain values: button looks per state, the light theme's darkened primary,
-// on-fill text, pill blends, and the resources the theme depends on.
+// The theme worked out from the tokens and the accent: button looks per state,
+// the light theme's darkened primary, on-fill text, pill blends, what the
+// controls paint once it is applied, and the resources it depends on.
 #include "core/palette.h"
+#include "theme/apply_theme.h"
 #include "theme/components/orvy_pill.h"
+#include "theme/controls/orvy_segmented_buttons.h"
+#include "theme/controls/orvy_switch.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 #include "theme/theme_builder.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
-#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace orvy;
@@ -23,6 +30,15 @@ QColor rgb(QRgb value)
 OrvyBrightness brightness(bool dark)
 {
     return dark ? OrvyBrightness::Dark : OrvyBrightness::Light;
+}
+
+QWidget *visibleToolTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -73,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(s.resolve(State {}).foreground, text);
         QCOMPARE(s.resolve(State { .hovered = true }).foreground, text);
 
-        const OrvyThemeColors &c = theme.colors;
+        const OrvyTokens &c = theme.colors;
         QCOMPARE(s.resolve(State { .disabled = true }).foreground, c.faint);
         // The filled button's border is its fill, a stronger line while hovered.
         QCOMPARE(s.resolve(State {}).border, std::optional(normal));
@@ -113,7 +129,7 @@ private Q_SLOTS:
 
     void buttonWithoutBorderHasNone()
     {
-        const OrvyThemeColors c = OrvyThemeColors::forBrightness(OrvyBrightness::Dark);
+        const OrvyTokens c = OrvyTokens::forBrightness(OrvyBrightness::Dark, OrvyPalette::accent());
         const OrvyButtonStyle s = buttonStyle(c, { c.surfaceAlt, c.ink, std::nullopt, false });
         QVERIFY(!s.resolve({}).border.has_value());
         QVERIFY(!s.resolve({ .hovered = true }).border.has_value());
@@ -138,7 +154,7 @@ private Q_SLOTS:
         QFETCH(QColor, onFill);
         OrvyPalette::setAccent(accent);
         const OrvyTheme theme = buildOrvyTheme(brightness(dark));
-        QCOMPARE(theme.colors.onFill, onFill);
+        QCOMPARE(theme.colors.onPrimary, onFill);
         QCOMPARE(theme.filledButton.resolve({}).foreground, onFill);
         QCOMPARE(theme.switches.thumbOn, onFill);
         QCOMPARE(theme.palette.color(QPalette::HighlightedText), onFill);
@@ -161,9 +177,8 @@ private Q_SLOTS:
         OrvyPalette::setAccent(accent);
         const OrvyTheme light = buildOrvyTheme(OrvyBrightness::Light);
         const OrvyTheme dark = buildOrvyTheme(OrvyBrightness::Dark);
-        QCOMPARE(light.colors.fill, lightPrimary);
-        QCOMPARE(orvyDarkenTheme(accent), lightPrimary);
-        QCOMPARE(dark.colors.fill, accent);
+        QCOMPARE(light.colors.primary, lightPrimary);
+        QCOMPARE(dark.colors.primary, accent);
         QCOMPARE(light.palette.color(QPalette::Highlight), lightPrimary);
         QCOMPARE(dark.palette.color(QPalette::Highlight), accent);
         // The secondary colour, sliders and progress take the accent itself.
@@ -178,48 +193,74 @@ private Q_SLOTS:
         OrvyColors::setDark(true);
         const OrvyTheme light = buildOrvyTheme(OrvyBrightness::Light);
         QCOMPARE(light.colors.surface, rgb(0xFFFFFF));
-        QCOMPARE(light.colors.soft, rgb(0xF1F6FF));
+        QCOMPARE(light.colors.accentSoft, rgb(0xF1F6FF));
         QVERIFY(OrvyColors::isDark());
         OrvyColors::setDark(false);
         const OrvyTheme dark = buildOrvyTheme(OrvyBrightness::Dark);
         QCOMPARE(dark.colors.surface, rgb(0x131B28));
-        QCOMPARE(dark.colors.soft, rgb(0x26334A));
+        QCOMPARE(dark.colors.accentSoft, rgb(0x26334A));
         QVERIFY(!OrvyColors::isDark());
     }
 
-    void componentThemes_data()
+    // What the controls show once the theme is applied, against values worked
+    // out by hand from the token table and the default accent: the tooltip
+    // chip, the switch and progress tracks, the selected segment and the text
+    // field.
+    void controlsPaintTheTheme_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("chip");
-        QTest::addColumn<QColor>("chipText");
         QTest::addColumn<QColor>("offTrack");
-        QTest::newRow("dark") << true << rgb(0x1D2739) << rgb(0xEAF0FA) << rgb(0x1A2434);
-        QTest::newRow("light") << false << rgb(0x0E1522) << rgb(0xFFFFFF) << rgb(0xDEE6F1);
+        QTest::addColumn<QColor>("primary");
+        QTest::addColumn<QColor>("selected");
+        QTest::addColumn<QColor>("field");
+        QTest::newRow("dark") << true << rgb(0x1D2739) << rgb(0x1A2434) << rgb(0x8FB6FF)
+                              << rgb(0x26334A) << rgb(0x1A2434);
+        QTest::newRow("light") << false << rgb(0x0E1522) << rgb(0xDEE6F1) << rgb(0x337AFF)
+                               << rgb(0xF1F6FF) << rgb(0xEDF2F9);
     }
 
-    void componentThemes()
+    void controlsPaintTheTheme()
     {
         QFETCH(bool, dark);
         QFETCH(QColor, chip);
-        QFETCH(QColor, chipText);
         QFETCH(QColor, offTrack);
-        const OrvyTheme t = buildOrvyTheme(brightness(dark));
-        QCOMPARE(t.tooltip.background, chip);
-        QCOMPARE(t.tooltip.text, chipText);
-        QCOMPARE(t.notice.background, chip);
-        QCOMPARE(t.notice.text, chipText);
-        QCOMPARE(t.switches.trackOff, offTrack);
-        QCOMPARE(t.progress.linearTrack, offTrack);
-        QCOMPARE(t.switches.trackOn, t.colors.fill);
-        QCOMPARE(t.switches.outlineOff, t.colors.lineStrong);
-        QCOMPARE(t.switches.thumbOff, t.colors.faint);
-        QCOMPARE(t.segmented.backgroundSelected, t.colors.soft);
-        QCOMPARE(t.textField.focusedBorder, t.colors.accent);
-        QCOMPARE(t.scrollBar.thumb, t.colors.lineStrong);
-        QCOMPARE(t.scrollBar.thumbActive, t.colors.faint);
-        QCOMPARE(t.palette.color(QPalette::Window), t.colors.appBg);
-        QVERIFY(t.styleSheet.contains(QStringLiteral("QToolTip")));
-        QVERIFY(t.styleSheet.contains(QStringLiteral("orvyRole=\"filled\"")));
+        QFETCH(QColor, primary);
+        QFETCH(QColor, selected);
+        QFETCH(QColor, field);
+        applyOrvyTheme(*qApp, brightness(dark));
+
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *off = new OrvySwitch;
+        auto *on = new OrvySwitch;
+        on->setChecked(true);
+        auto *bar = new QProgressBar;
+        bar->setRange(0, 100);
+        bar->setValue(10);
+        auto *segments = new OrvySegmentedButtons(
+            { { QStringLiteral("A"), {} }, { QStringLiteral("B"), {} } }, 1);
+        auto *edit = new QLineEdit;
+        for (QWidget *w : std::initializer_list<QWidget *> { off, on, bar, segments, edit })
+            column->addWidget(w, 0, Qt::AlignLeft);
+        bar->setFixedWidth(200);
+        edit->setFixedWidth(200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Away from the thumb, inside the switch's outline: the track.
+        QCOMPARE(off->grab().toImage().pixelColor(40, 16), offTrack);
+        QCOMPARE(on->grab().toImage().pixelColor(9, 16), primary);
+        QCOMPARE(bar->grab().toImage().pixelColor(180, 2), offTrack);
+        QCOMPARE(segments->grab().toImage().pixelColor(segments->segmentRect(1).left() + 4, 4),
+                 selected);
+        QCOMPARE(edit->grab().toImage().pixelColor(edit->width() - 10, edit->height() / 2), field);
+
+        QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), QStringLiteral("tip"), &window);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY((tip = visibleToolTip()) != nullptr);
+        QCOMPARE(tip->grab().toImage().pixelColor(tip->width() / 2, 2), chip);
+        QToolTip::hideText();
     }
 
     void textStylesCarryChineseFallbacks()

@@ -19,6 +19,13 @@ class TestTitleBar : public QObject
     OrvyMethodChannel *m_channel = nullptr;
     OrvyMethodReply m_reply = OrvyMethodReply::success();
 
+    // 0 minimise, 1 maximise, 2 close: the order the bar shows them in.
+    static OrvyWindowButton *windowButton(const OrvyTitleBar &bar, int which)
+    {
+        return QList<OrvyWindowButton *> { bar.minimizeButton(), bar.maximizeButton(),
+                                           bar.closeButton() }[which];
+    }
+
     void recordingChannel()
     {
         m_channel = new OrvyMethodChannel(QStringLiteral("orvy/window"), this);
@@ -83,9 +90,7 @@ private Q_SLOTS:
         bar.resize(800, 38);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        OrvyWindowButton *button
-            = QList<OrvyWindowButton *> { bar.minimizeButton(), bar.maximizeButton(),
-                                          bar.closeButton() }[which];
+        OrvyWindowButton *button = windowButton(bar, which);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(m_calls, QStringList { method });
     }
@@ -149,9 +154,7 @@ private Q_SLOTS:
         bar.resize(800, 38);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        OrvyWindowButton *button
-            = QList<OrvyWindowButton *> { bar.minimizeButton(), bar.maximizeButton(),
-                                          bar.closeButton() }[which];
+        OrvyWindowButton *button = windowButton(bar, which);
         QCOMPARE(button->symbolColour(), OrvyColors::faint());
         QCOMPARE(button->backgroundColour().alpha(), 0);
 

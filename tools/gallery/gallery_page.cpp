@@ -47,8 +47,12 @@ OrvyCard *card(QLayout *content, int padding = 24)
         OrvyCard::Options { QMargins(padding, padding, padding, padding), std::nullopt, false });
 }
 
+// The caption beside a control names it for screen readers, unless the
+// control has a name of its own.
 QWidget *labelled(const QString &caption, QWidget *control)
 {
+    if (control->accessibleName().isEmpty())
+        control->setAccessibleName(caption);
     auto *holder = new QWidget;
     auto *layout = row(12);
     holder->setLayout(layout);
@@ -237,12 +241,13 @@ QWidget *GalleryPage::buildControlsCard()
     auto *layout = column(14);
     layout->addWidget(new OrvySectionTitle(QStringLiteral("控件 Controls")));
 
-    layout->addWidget(new OrvySegmentedButtons(
-                          { { QStringLiteral("深色"), QStringLiteral("dark_mode") },
-                            { QStringLiteral("浅色"), QStringLiteral("light_mode") },
-                            { QStringLiteral("跟随系统"), QStringLiteral("brightness_auto") } },
-                          OrvyColors::isDark() ? 0 : 1),
-                      0, Qt::AlignLeft);
+    auto *mode = new OrvySegmentedButtons(
+        { { QStringLiteral("深色"), QStringLiteral("dark_mode") },
+          { QStringLiteral("浅色"), QStringLiteral("light_mode") },
+          { QStringLiteral("跟随系统"), QStringLiteral("brightness_auto") } },
+        OrvyColors::isDark() ? 0 : 1);
+    mode->setAccessibleName(QStringLiteral("主题 Theme"));
+    layout->addWidget(mode, 0, Qt::AlignLeft);
 
     auto *switches = row(28);
     auto *on = new OrvySwitch;
@@ -269,9 +274,11 @@ QWidget *GalleryPage::buildControlsCard()
     auto *fields = row(12);
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(QStringLiteral("用户名 Username"));
+    edit->setAccessibleName(QStringLiteral("用户名 Username"));
     fields->addWidget(edit, 1);
     auto *combo = new QComboBox;
     combo->addItems({ QStringLiteral("简体中文"), QStringLiteral("English") });
+    combo->setAccessibleName(QStringLiteral("语言 Language"));
     fields->addWidget(combo);
     auto *check = new QCheckBox(QStringLiteral("记住我"));
     check->setChecked(true);
@@ -282,6 +289,7 @@ QWidget *GalleryPage::buildControlsCard()
     auto *determinate = new QProgressBar;
     determinate->setRange(0, 100);
     determinate->setValue(46);
+    determinate->setAccessibleName(QStringLiteral("Download"));
     progress->addWidget(determinate, 1);
     auto *running = new QProgressBar;
     running->setRange(0, 0);
@@ -407,6 +415,7 @@ QWidget *GalleryPage::buildRefreshCard()
            QStringLiteral("四季成因 Seasons"), QStringLiteral("月相 Moon phases") })
         list->addItem(name);
     list->setFixedHeight(150);
+    list->setAccessibleName(QStringLiteral("Models"));
     list->setStyleSheet(
         QStringLiteral("QListWidget { background: transparent; font-size: 13px; }"));
     m_pull = new OrvyPullToRefresh(list);

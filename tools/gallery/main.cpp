@@ -3,6 +3,7 @@
 #include "gallery_page.h"
 
 #include "core/palette.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvy-gallery"));
+    orvy::installAccessibility();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -70,7 +72,6 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("--width wants a number from 480 to 4000"));
 
     const bool isDark = !parser.isSet(light);
-    OrvyColors::setDark(isDark);
     applyOrvyTheme(app, isDark ? OrvyBrightness::Dark : OrvyBrightness::Light);
 
     if (parser.isSet(screenshot)) {

@@ -61,20 +61,6 @@ public:
     // logout and by me() when the backend no longer knows the user.
     static std::optional<QString> userToken();
 
-    // Discovery and transport, public so the shell and the tests can reach them.
-    static QStringList candidateRoots();
-    static std::optional<OrvyEndpoint> readEndpointFile(bool refresh = false);
-    static std::optional<QString> readSessionToken();
-    // Computed by readSessionToken at its first use, then changed only by rediscover.
-    static std::optional<QString> sessionToken();
-    static OrvyHeaders authHeaders();
-    // baseUrl followed by path; the query, when given, replaces the URL's own.
-    // Throws OrvyFormatError when the result is not a URL at all.
-    QUrl uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
-    // One request. Returns the reply's JSON value, or nothing for an empty,
-    // non-JSON or null body.
-    QCoro::Task<OrvyJson::Reply> send(QString method, QString path, OrvySendOptions options = {});
-
     // Re-reads the endpoint file and the environment after the backend was
     // unreachable. True when the address or the token may have changed.
     bool rediscover();
@@ -90,7 +76,8 @@ public:
     using TimeLimitFilter = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
     void setTimeLimitFilter(TimeLimitFilter filter) { m_timeLimitFilter = std::move(filter); }
 
-    // Forgets the endpoint cache and both tokens, as at process start.
+    // Forgets the endpoint cache and both tokens, as at process start; for
+    // tests, which each start from a clean process state.
     static void resetProcessState();
 
     // Operations.
@@ -125,6 +112,22 @@ public:
     QCoro::Task<void> logout();
 
 private:
+    // Discovery and transport. Tests reach them through OrvyApiTestAccess
+    // (core/api/api_client_test_access.h) to check each step on its own.
+    friend class OrvyApiTestAccess;
+    static QStringList candidateRoots();
+    static std::optional<OrvyEndpoint> readEndpointFile(bool refresh = false);
+    static std::optional<QString> readSessionToken();
+    // Computed by readSessionToken at its first use, then changed only by rediscover.
+    static std::optional<QString> sessionToken();
+    static OrvyHeaders authHeaders();
+    // baseUrl followed by path; the query, when given, replaces the URL's own.
+    // Throws OrvyFormatError when the result is not a URL at all.
+    QUrl uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
+    // One request. Returns the reply's JSON value, or nothing for an empty,
+    // non-JSON or null body.
+    QCoro::Task<OrvyJson::Reply> send(QString method, QString path, OrvySendOptions options = {});
+
     template<typename Record>
     QCoro::Task<Record> sendForRecord(QString method, QString path, OrvySendOptions options);
     template<typename Record> QCoro::Task<QList<Record>> sendForList(QString path);

@@ -41,6 +41,8 @@ struct SourceInfo
     QString host;
 
     static SourceInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const SourceInfo &) const = default;
 };
 
 struct SettingsInfo
@@ -103,6 +105,8 @@ struct ModelInfo
     QString directory;
 
     static ModelInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const ModelInfo &) const = default;
 };
 
 struct RemoteModelInfo
@@ -115,6 +119,8 @@ struct RemoteModelInfo
     bool installed = false;
 
     static RemoteModelInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const RemoteModelInfo &) const = default;
 };
 
 struct SourceIndexInfo
@@ -140,6 +146,8 @@ struct JobInfo
     bool canRetry = false;
 
     static JobInfo fromJson(const QJsonObject &json);
+    // Lets a page keep what it drew for a record that has not changed.
+    bool operator==(const JobInfo &) const = default;
 };
 
 struct ActionResult
@@ -155,6 +163,7 @@ struct ContributorInfo
     int contributions = 0;
     std::optional<QString> avatarUrl;
 
+    bool operator==(const ContributorInfo &) const = default;
     static ContributorInfo fromJson(const QJsonObject &json);
 };
 
@@ -168,6 +177,7 @@ struct AboutInfo
     QString frontend = QStringLiteral("Qt");
     QList<ContributorInfo> contributors;
 
+    bool operator==(const AboutInfo &) const = default;
     static AboutInfo fromJson(const QJsonObject &json);
 };
 

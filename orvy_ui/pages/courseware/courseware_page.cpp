@@ -14,8 +14,9 @@
 
 namespace orvy {
 
-CoursewarePage::CoursewarePage(QWidget *parent)
+CoursewarePage::CoursewarePage(const OrvyPluginRegistry *plugins, QWidget *parent)
     : QWidget(parent)
+    , m_plugins(plugins)
     , m_session(new CoursewareSession(this))
 {
     setObjectName(QStringLiteral("coursewarePage"));
@@ -122,7 +123,8 @@ void CoursewarePage::onSessionChanged()
 
 void CoursewarePage::createWebView()
 {
-    std::unique_ptr<OrvyWebView> view = OrvyPluginRegistry::instance().createWebView(m_webHost);
+    std::unique_ptr<OrvyWebView> view
+        = m_plugins ? m_plugins->createWebView(m_webHost) : std::unique_ptr<OrvyWebView>();
     if (!view) {
         m_error = QStringLiteral("no embedded web view is available");
         return;

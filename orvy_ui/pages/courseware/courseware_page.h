@@ -14,6 +14,7 @@ namespace orvy {
 class CoursewareProgressLine;
 class CoursewareSession;
 class CoursewareToolbar;
+class OrvyPluginRegistry;
 class OrvyText;
 
 // The courseware page: the course served from the page's own loopback
@@ -27,7 +28,9 @@ public:
     static constexpr auto kFailurePrefix = "课件加载失败：";
     static constexpr auto kFullScreenScript = "document.documentElement.requestFullscreen?.();";
 
-    explicit CoursewarePage(QWidget *parent = nullptr);
+    // The web view comes from `plugins`, which outlive the page; without them
+    // (or without a web view among them) the page shows why it cannot start.
+    explicit CoursewarePage(const OrvyPluginRegistry *plugins, QWidget *parent = nullptr);
     ~CoursewarePage() override;
 
     // What the page shows, for whoever needs to know (tests, the shell).
@@ -52,6 +55,7 @@ private:
     void onLoadError(const QString &kindAndDescription);
     void redraw();
 
+    const OrvyPluginRegistry *m_plugins;
     CoursewareSession *m_session = nullptr;
     std::unique_ptr<OrvyWebView> m_webView; // set once the view exists
     double m_loadProgress = 0;

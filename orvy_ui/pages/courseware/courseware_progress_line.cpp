@@ -1,12 +1,33 @@
 #include "pages/courseware/courseware_progress_line.h"
 
 #include "core/palette.h"
+#include "theme/accessibility/accessible_factory.h"
+#include "theme/accessibility/progress_accessible.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 namespace orvy {
+
+namespace {
+
+// Readers hear the page load as a progress bar from 0 to 100.
+QAccessibleInterface *makeProgressAccessible(QWidget *widget)
+{
+    auto *line = static_cast<CoursewareProgressLine *>(widget);
+    return new orvy::ProgressAccessible(line, [line] {
+        orvy::ProgressState state;
+        state.maximum = 100;
+        state.value = line->value() * 100;
+        state.valueText = QString::number(qRound(state.value)) + QLatin1Char('%');
+        return state;
+    });
+}
+const orvy::AccessibleRegistration kAccessible { CoursewareProgressLine::staticMetaObject,
+                                                 makeProgressAccessible };
+
+} // namespace
 
 CoursewareProgressLine::CoursewareProgressLine(QWidget *parent)
     : QWidget(parent)
@@ -22,6 +43,7 @@ void CoursewareProgressLine::setValue(double value)
         return;
     m_value = value;
     update();
+    orvy::notifyProgressChanged(this, value * 100);
 }
 
 void CoursewareProgressLine::paintEvent(QPaintEvent *)

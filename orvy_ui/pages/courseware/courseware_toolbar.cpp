@@ -1,6 +1,7 @@
 #include "pages/courseware/courseware_toolbar.h"
 
 #include "core/palette.h"
+#include "theme/accessibility/accessible_factory.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -15,6 +16,7 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("coursewareToolbar"));
+    orvy::setAccessibleRole(this, QAccessible::ToolBar);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 12, 9); // the bottom pixel is the line
     layout->setSpacing(10);

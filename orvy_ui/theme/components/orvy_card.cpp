@@ -81,6 +81,14 @@ QColor OrvyCard::borderColour() const
     return m_options.borderColor ? m_options.borderColor->resolve() : OrvyColors::line();
 }
 
+void OrvyCard::setBorderColor(const std::optional<OrvyColorRef> &colour)
+{
+    m_options.borderColor = colour;
+    update();
+    if (m_corners)
+        m_corners->update();
+}
+
 void OrvyCard::setOutsideColour(const OrvyColorRef &colour)
 {
     m_outside = colour;

@@ -36,6 +36,9 @@ public:
     QWidget *child() const { return m_child; }
     bool clips() const { return m_options.clip; }
     QColor borderColour() const;
+    // For cards whose border follows their state (a hovered model card);
+    // none goes back to `line`.
+    void setBorderColor(const std::optional<OrvyColorRef> &colour);
     // The colour painted outside the rounded corners when clipping; the page
     // background unless told otherwise.
     void setOutsideColour(const OrvyColorRef &colour);

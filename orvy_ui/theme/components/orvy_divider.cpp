@@ -7,17 +7,37 @@
 namespace orvy {
 
 OrvyDivider::OrvyDivider(QWidget *parent)
-    : QWidget(parent)
+    : OrvyDivider(Qt::Horizontal, kSpace, parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(2 * kSpace + 1);
+}
+
+OrvyDivider::OrvyDivider(Qt::Orientation orientation, int space, QWidget *parent)
+    : QWidget(parent)
+    , m_orientation(orientation)
+    , m_space(space)
+{
+    const int thickness = 2 * space + 1;
+    if (orientation == Qt::Horizontal) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(thickness);
+    } else {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        setFixedWidth(thickness);
+    }
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize OrvyDivider::sizeHint() const
+{
+    const int thickness = 2 * m_space + 1;
+    return m_orientation == Qt::Horizontal ? QSize(0, thickness) : QSize(thickness, 0);
 }
 
 void OrvyDivider::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(QRect(0, kSpace, width(), 1), OrvyColors::line());
+    const QRect rule = m_orientation == Qt::Horizontal ? QRect(0, m_space, width(), 1)
+                                                       : QRect(m_space, 0, 1, height());
+    QPainter(this).fillRect(rule, OrvyColors::line());
 }
 
 } // namespace orvy

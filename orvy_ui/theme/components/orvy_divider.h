@@ -4,7 +4,9 @@
 
 namespace orvy {
 
-// A 1-high `line` across the available width with 16 of space above and below.
+// A 1-pixel rule in `line`, with room on both sides of it. Across the width
+// (the default: 16 of space above and below, between blocks of a card) or
+// upright (between columns); space 0 gives the bare rule.
 class OrvyDivider : public QWidget
 {
     Q_OBJECT
@@ -12,10 +14,17 @@ public:
     static constexpr int kSpace = 16;
 
     explicit OrvyDivider(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return { 0, 2 * kSpace + 1 }; }
+    OrvyDivider(Qt::Orientation orientation, int space, QWidget *parent = nullptr);
+
+    Qt::Orientation orientation() const { return m_orientation; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Qt::Orientation m_orientation;
+    int m_space;
 };
 
 } // namespace orvy

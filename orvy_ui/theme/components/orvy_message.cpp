@@ -1,5 +1,6 @@
 #include "theme/components/orvy_message.h"
 
+#include "theme/accessibility/announce.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -39,7 +40,10 @@ protected:
 
 OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
     : OrvyCard(new QWidget, Options { QMargins(24, 20, 24, 20), std::nullopt, false }, parent)
+    , m_error(content.color.isToken(&OrvyColors::danger))
 {
+    if (m_error)
+        orvy::announceWhenShown(this);
     auto *row = new QHBoxLayout(child());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);

@@ -36,12 +36,16 @@ public:
     OrvyText *detailText() const { return m_detail; }
     OrvyIconLabel *symbol() const { return m_symbol; }
     QAbstractButton *action() const { return m_action; }
+    // A card in the danger colour reports a failure: screen readers hear it
+    // as an alert the moment it appears.
+    bool isError() const { return m_error; }
 
 private:
     OrvyText *m_title = nullptr;
     OrvyText *m_detail = nullptr;
     OrvyIconLabel *m_symbol = nullptr;
     QAbstractButton *m_action = nullptr;
+    bool m_error = false;
 };
 
 } // namespace orvy

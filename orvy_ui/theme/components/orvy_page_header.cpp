@@ -1,5 +1,6 @@
 #include "theme/components/orvy_page_header.h"
 
+#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_text.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ OrvyPageHeader::OrvyPageHeader(const QString &title, const std::optional<QString
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_title = new OrvyText(title, { 22, QFont::DemiBold, -0.1, 1.3, &OrvyColors::ink });
+    orvy::setAccessibleHeading(m_title, 1);
     column->addWidget(m_title);
     if (subtitle && !subtitle->isEmpty()) {
         m_subtitle = new OrvyText(*subtitle, { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });

@@ -1,5 +1,6 @@
 #include "theme/components/orvy_section_title.h"
 
+#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
 
@@ -20,6 +21,7 @@ OrvySectionTitle::OrvySectionTitle(const QString &title, const std::optional<QSt
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     m_title = new OrvyText(title, { 15, QFont::DemiBold, 0, 1.4, &OrvyColors::ink });
+    orvy::setAccessibleHeading(m_title, 2);
     column->addWidget(m_title);
     // Only an absent subtitle is left out: an empty one keeps its line, so
     // headings that fill it in later do not shift the card.

@@ -1,8 +1,10 @@
 #include "theme/components/orvy_text.h"
 
+#include "core/tokens.h"
+#include "theme/accessibility/accessible_events.h"
 #include "theme/text_styles.h"
-#include "theme/theme_colors.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -55,6 +57,9 @@ void OrvyText::setText(const QString &text)
     m_anchor = m_cursor = 0;
     updateGeometry();
     update();
+    // A reader showing this text (a status line, an error) hears of the change.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    orvy::sendAccessibleEvent(&event);
 }
 
 void OrvyText::setColour(const OrvyColorRef &colour)
@@ -76,6 +81,32 @@ void OrvyText::setSelectable(bool selectable)
     setCursor(m_selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
     m_anchor = m_cursor = 0;
     update();
+}
+
+void OrvyText::setSelection(int start, int end)
+{
+    if (!m_selectable)
+        return;
+    const int length = static_cast<int>(m_text.size());
+    m_anchor = qBound(0, start, length);
+    m_cursor = qBound(0, end, length);
+    update();
+}
+
+QRect OrvyText::characterRect(int offset) const
+{
+    if (offset < 0 || offset >= m_text.size())
+        return {};
+    const auto layout = layoutAt(width());
+    const QTextLine line = layout->lineForTextPosition(offset);
+    if (!line.isValid())
+        return {};
+    const qreal left = line.cursorToX(offset);
+    const qreal right = line.cursorToX(offset + 1);
+    const int top = static_cast<int>(line.lineNumber()) * m_look.linePx();
+    return QRectF(QPointF(qMin(left, right), top),
+                  QPointF(qMax(left, right), top + m_look.linePx()))
+        .toAlignedRect();
 }
 
 QString OrvyText::selectedText() const
@@ -160,7 +191,9 @@ bool OrvyText::hasHeightForWidth() const
 
 int OrvyText::heightForWidth(int width) const
 {
-    return lineCount(width) * m_look.linePx();
+    // Layouts ask with the width they have, not the width a paragraph with a
+    // maximum width will get; measured wider, it would be cut to fewer lines.
+    return lineCount(qMin(width, maximumWidth())) * m_look.linePx();
 }
 
 int OrvyText::cursorAt(const QPoint &pos) const
@@ -198,12 +231,12 @@ void OrvyText::paintEvent(QPaintEvent *)
     const auto layout = layoutAt(width());
     QList<QTextLayout::FormatRange> selections;
     if (m_selectable && m_anchor != m_cursor) {
-        const OrvyThemeColors colours = OrvyThemeColors::current();
+        const OrvyTokens colours = OrvyTokens::current();
         QTextLayout::FormatRange range;
         range.start = qMin(m_anchor, m_cursor);
         range.length = qAbs(m_cursor - m_anchor);
-        range.format.setBackground(colours.fill);
-        range.format.setForeground(colours.onFill);
+        range.format.setBackground(colours.primary);
+        range.format.setForeground(colours.onPrimary);
         selections << range;
     }
     layout->draw(&painter, QPointF(0, 0), selections);

@@ -59,6 +59,15 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy() const;
+    // The selection as offsets into the text (equal when nothing is selected);
+    // screen readers read and set it too.
+    int selectionStart() const { return qMin(m_anchor, m_cursor); }
+    int selectionEnd() const { return qMax(m_anchor, m_cursor); }
+    void setSelection(int start, int end);
+    // Where the character at `offset` is drawn, and the offset drawn at `pos`
+    // (both in this widget's coordinates).
+    QRect characterRect(int offset) const;
+    int offsetAt(const QPoint &pos) const { return cursorAt(pos); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -33,7 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const OrvyDialogTheme theme = OrvyDialogTheme::from(OrvyThemeColors::current());
+        const OrvyDialogTheme theme = OrvyDialogTheme::from(OrvyTokens::current());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.border, 1));
@@ -50,6 +50,8 @@ OrvyDialog::OrvyDialog(QWidget *over, const QString &title)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // A reader names the dialog by its title when the focus moves into it.
+    setAccessibleName(title);
     hide();
 
     m_card = new Card(this);
@@ -83,6 +85,8 @@ OrvyDialog::~OrvyDialog()
 
 void OrvyDialog::setText(const QString &text)
 {
+    const QString before = accessibleDescription();
+    setAccessibleDescription(before.isEmpty() ? text : before + QLatin1Char('\n') + text);
     m_body->addWidget(new OrvyText(text, { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted }));
 }
 

@@ -1,5 +1,6 @@
 #include "theme/controls/orvy_segmented_buttons.h"
 
+#include "theme/accessibility/segmented_accessible.h"
 #include "theme/component_themes.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
@@ -32,16 +33,16 @@ OrvySegmentedButtons::OrvySegmentedButtons(const QList<Segment> &segments, int s
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleDescription(segmentText(m_selected));
 }
 
 void OrvySegmentedButtons::setSelected(int index)
 {
     if (index < 0 || index >= count() || index == m_selected)
         return;
+    const int previous = m_selected;
     m_selected = index;
-    setAccessibleDescription(segmentText(index));
     update();
+    orvy::notifySegmentSelected(this, previous, index);
 }
 
 QString OrvySegmentedButtons::segmentText(int index) const
@@ -100,7 +101,7 @@ void OrvySegmentedButtons::choose(int index)
 
 void OrvySegmentedButtons::paintEvent(QPaintEvent *)
 {
-    const OrvyThemeColors colours = OrvyThemeColors::current();
+    const OrvyTokens colours = OrvyTokens::current();
     const OrvySegmentedTheme theme = OrvySegmentedTheme::from(colours);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -222,6 +223,8 @@ void OrvySegmentedButtons::focusInEvent(QFocusEvent *event)
         || reason == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(event);
+    // The reader follows the selected segment, where the arrow keys act.
+    orvy::notifySegmentFocused(this);
 }
 
 void OrvySegmentedButtons::focusOutEvent(QFocusEvent *event)

@@ -26,6 +26,9 @@ public:
     int selected() const { return m_selected; }
     // Selects `index` without telling anyone (to show a stored value).
     void setSelected(int index);
+    // Selects `index` as a click would, telling selectionChanged; screen
+    // readers press segments through this.
+    void choose(int index);
     int count() const { return static_cast<int>(m_segments.size()); }
     QString segmentText(int index) const;
     QRect segmentRect(int index) const;
@@ -52,7 +55,6 @@ private:
     bool m_keyboardFocus = false;
     int segmentAt(const QPoint &pos) const;
     int contentWidth(int index) const;
-    void choose(int index);
 
     QList<Segment> m_segments;
     int m_selected;

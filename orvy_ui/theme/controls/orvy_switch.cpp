@@ -1,8 +1,8 @@
 #include "theme/controls/orvy_switch.h"
 
 #include "theme/component_themes.h"
+#include "theme/keyboard/focus_ring.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -16,6 +16,8 @@ OrvySwitch::OrvySwitch(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    // The focus ring follows the capsule.
+    setProperty(orvy::FocusRing::kRadiusProperty, 16);
     m_animation.setDuration(140);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -52,7 +54,6 @@ void OrvySwitch::nextCheckState()
 
 void OrvySwitch::keyPressEvent(QKeyEvent *event)
 {
-    m_keyboardFocus = true;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -101,7 +102,7 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
 
 void OrvySwitch::paintEvent(QPaintEvent *)
 {
-    const OrvyThemeColors colours = OrvyThemeColors::current();
+    const OrvyTokens colours = OrvyTokens::current();
     const OrvySwitchTheme theme = OrvySwitchTheme::from(colours);
     const qreal p = m_position;
 
@@ -114,15 +115,8 @@ void OrvySwitch::paintEvent(QPaintEvent *)
         = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
     const QRectF trackStroke = track.adjusted(1, 1, -1, -1);
 
-    // Keyboard focus shows as a soft accent ring around the track.
-    if (hasFocus() && m_keyboardFocus) {
-        QColor ring = colours.accent;
-        ring.setAlphaF(0.35);
-        painter.setPen(QPen(ring, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), 17, 17);
-    }
-
+    // Keyboard focus is drawn by the application's focus ring, around the
+    // whole switch.
     painter.setPen(QPen(mix(theme.outlineOff, theme.outlineOn, p), 2));
     painter.setBrush(mix(theme.trackOff, theme.trackOn, p));
     painter.drawRoundedRect(trackStroke, trackStroke.height() / 2, trackStroke.height() / 2);
@@ -143,22 +137,6 @@ void OrvySwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(mix(theme.thumbOff, theme.thumbOn, p));
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
-}
-
-void OrvySwitch::focusInEvent(QFocusEvent *event)
-{
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason;
-    update();
-    QAbstractButton::focusInEvent(event);
-}
-
-void OrvySwitch::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    update();
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace orvy

@@ -21,8 +21,6 @@ public:
     qreal thumbPosition() const { return m_position; }
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
@@ -32,8 +30,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    // Focus rings show only for focus that came from the keyboard.
-    bool m_keyboardFocus = false;
     void animateTo(bool on);
 
     qreal m_position = 0;

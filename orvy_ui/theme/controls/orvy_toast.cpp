@@ -1,5 +1,6 @@
 #include "theme/controls/orvy_toast.h"
 
+#include "theme/accessibility/announce.h"
 #include "theme/component_themes.h"
 #include "theme/text_styles.h"
 
@@ -25,7 +26,6 @@ OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setFont(orvyFont(OrvyNoticeTheme::kTextSize));
-    setAccessibleName(text);
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         hide();
@@ -47,6 +47,8 @@ OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationM
     toast->place();
     toast->show();
     toast->raise();
+    // A notice nobody can see must still be heard.
+    orvy::announce(toast);
     return toast;
 }
 
@@ -92,7 +94,7 @@ bool OrvyToast::eventFilter(QObject *watched, QEvent *event)
 
 void OrvyToast::paintEvent(QPaintEvent *)
 {
-    const OrvyNoticeTheme theme = OrvyNoticeTheme::from(OrvyThemeColors::current());
+    const OrvyNoticeTheme theme = OrvyNoticeTheme::from(OrvyTokens::current());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -32,6 +32,8 @@ public:
     void cutOffOnce(const QString &path, qint64 bytes);
     // Every request for path sends `bytes` bytes and then holds the connection open.
     void stallAfter(const QString &path, qint64 bytes);
+    // Requests for path are served whole again.
+    void stopStalling(const QString &path) { m_stall.remove(path); }
     void setRangesSupported(bool supported) { m_ranges = supported; }
 
     QList<Request> requests() const { return m_requests; }

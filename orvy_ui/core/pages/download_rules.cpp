@@ -1,0 +1,87 @@
+#include "core/pages/download_rules.h"
+
+#include "core/i18n.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace orvy {
+
+QString jobStateLabel(const QString &state)
+{
+    if (state == u"Queued")
+        return T(QStringLiteral("dl.status.queued"));
+    if (state == u"Running" || state == u"Downloading")
+        return T(QStringLiteral("dl.status.downloading"));
+    if (state == u"Completed")
+        return T(QStringLiteral("dl.status.done"));
+    if (state == u"Failed")
+        return T(QStringLiteral("dl.status.failed"));
+    if (state == u"Canceled")
+        return T(QStringLiteral("dl.status.canceled"));
+    return state;
+}
+
+JobTone jobStateTone(const QString &state)
+{
+    if (state == u"Completed")
+        return JobTone::Ok;
+    if (state == u"Failed")
+        return JobTone::Danger;
+    return JobTone::Accent;
+}
+
+double clampedProgress(double progress)
+{
+    // A NaN compares false with everything; it counts as nothing done.
+    if (!(progress > 0))
+        return 0;
+    return qMin(progress, 1.0);
+}
+
+int progressPercent(double progress)
+{
+    // std::lround rounds halves away from zero, as the percentage should.
+    return int(std::lround(clampedProgress(progress) * 100.0));
+}
+
+bool progressIsIndeterminate(double progress)
+{
+    return !(clampedProgress(progress) > 0);
+}
+
+JobAction jobRowAction(const JobInfo &job)
+{
+    if (job.isActive)
+        return JobAction::Cancel;
+    if (job.canRetry)
+        return JobAction::Retry;
+    return JobAction::Remove;
+}
+
+QString jobRowDetail(const JobInfo &job)
+{
+    return job.error ? *job.error : job.detailText;
+}
+
+QString jobRowTitle(const JobInfo &job)
+{
+    return job.name + QStringLiteral("  v") + job.version;
+}
+
+QString progressDetail(const JobInfo &job)
+{
+    return job.detailText.isEmpty() ? job.statusText : job.detailText;
+}
+
+bool anyJobActive(const QList<JobInfo> &jobs)
+{
+    for (const JobInfo &job : jobs) {
+        if (job.isActive)
+            return true;
+    }
+    return false;
+}
+
+} // namespace orvy

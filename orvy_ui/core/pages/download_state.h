@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/api/records.h"
+#include "core/pages/download_rules.h"
+#include "core/pages/page_body.h"
+#include "core/retry_timer.h"
+#include "core/shell_controller.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvy {
+
+// The download page's state: the model sources, the models the selected one
+// offers, the background jobs, and the operations behind every control of
+// the page. It reaches the backend through the shell controller's client.
+// Destroying it is the page closing: every operation checks after each wait
+// that it is still alive and otherwise drops its outcome, and the poll's
+// timer goes with it.
+//
+// The job list is kept fresh by a self-rearming poll: 2 s after the page
+// opens, then 1 s after a read that found an active job and 5 s after one
+// that found none; while the page is hidden a pass reads nothing and comes
+// back in 10 s. Whenever a read of the job list (the poll's, a refresh's or
+// the one after a job action) finds no active job where the list before it had
+// one, the controller hears modelsChanged() once, so the model library
+// reloads. Whenever a job stops, the models of the selected source are read
+// again, so their rows say what is installed now.
+class DownloadState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kFirstPoll { 2000 };
+    static constexpr std::chrono::milliseconds kActivePoll { 1000 };
+    static constexpr std::chrono::milliseconds kIdlePoll { 5000 };
+    static constexpr std::chrono::milliseconds kHiddenPoll { 10000 };
+
+    // The controller outlives the state. `pollTimer` is the poll's one-shot
+    // timer (the same small timer interface the shell's retries use); a real
+    // timer unless a test hands in its own.
+    explicit DownloadState(ShellController *controller,
+                           std::unique_ptr<OrvyRetryTimer> pollTimer = {},
+                           QObject *parent = nullptr);
+    ~DownloadState() override;
+
+    const QList<SourceInfo> &sources() const { return m_sources; }
+    const std::optional<SourceIndexInfo> &remoteIndex() const { return m_remoteIndex; }
+    const QList<JobInfo> &jobs() const { return m_jobs; }
+    const std::optional<QString> &selectedSourceId() const { return m_selectedSourceId; }
+    bool loading() const { return m_loading; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool isVisible() const { return m_visible; }
+    bool hadActiveJobs() const { return m_hadActiveJobs; }
+    bool pollPending() const { return m_pollTimer->isActive(); }
+
+    // What the model list shows, the first case that applies.
+    PageBody body() const;
+    // The models of the index shown; empty while there is none.
+    QList<RemoteModelInfo> models() const;
+    // The model column's subtitle: the count, and where it came from when the
+    // index is the backend's cached copy; none while there is no index.
+    std::optional<QString> subtitle() const;
+    // The first active job of the model, in list order.
+    std::optional<JobInfo> activeJobFor(const QString &modelId) const;
+
+    // The page has opened: load everything (not waited for) and arm the poll.
+    void open();
+    // Whether the page is the one on show; a hidden page's poll reads nothing.
+    void setVisible(bool visible);
+
+    QCoro::Task<> load();
+    QCoro::Task<> selectSource(QString sourceId);
+    QCoro::Task<> download(QString modelId);
+    QCoro::Task<> refreshJobs();
+    QCoro::Task<> jobAction(JobAction action, QString jobId);
+    QCoro::Task<> clearFinished();
+    // One pass of the poll; it arms the next one itself.
+    QCoro::Task<> pollOnce();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void schedulePoll(std::chrono::milliseconds delay);
+    void beginRead();
+    void endRead();
+    void adoptSources(QList<SourceInfo> sources);
+    // Stores a job list read with `ticket`, unless a read started later has
+    // already stored its list, and judges the active-to-none transition.
+    void adoptJobs(QList<JobInfo> jobs, int ticket);
+    void noteRunning(const JobInfo &job);
+    // Reads the selected source's models again without the spinner, after a
+    // job has stopped; a failure changes nothing.
+    QCoro::Task<> refreshIndex();
+    QCoro::Task<JobInfo> startJobAction(JobAction action, const QString &jobId);
+
+    ShellController *m_controller;
+    std::unique_ptr<OrvyRetryTimer> m_pollTimer;
+    QList<SourceInfo> m_sources;
+    std::optional<SourceIndexInfo> m_remoteIndex;
+    QList<JobInfo> m_jobs;
+    std::optional<QString> m_selectedSourceId;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_visible = true;
+    bool m_hadActiveJobs = false;
+    // Reads of sources or models that have not ended; `loading` stays set
+    // until the last one has.
+    int m_runningReads = 0;
+    // Each read of a model index takes the next number; only the newest one's
+    // outcome is shown, so a slow source never overwrites the one picked last.
+    int m_indexTicket = 0;
+    // The same for job lists: a list read earlier than the one shown is older
+    // news and is dropped.
+    int m_jobsTicket = 0;
+    int m_shownJobsTicket = 0;
+};
+
+} // namespace orvy

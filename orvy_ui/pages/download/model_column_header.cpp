@@ -1,0 +1,45 @@
+#include "pages/download/model_column_header.h"
+
+#include "core/i18n.h"
+#include "theme/components/orvy_page_header.h"
+#include "theme/orvy_buttons.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvy {
+
+ModelColumnHeader::ModelColumnHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    // Where a page header puts its trailing element: 16 from the text, 2
+    // below the top of the title.
+    m_row->setSpacing(16);
+    m_header = new OrvyPageHeader(T(QStringLiteral("dl.available")), std::nullopt, nullptr, this);
+    m_row->addWidget(m_header, 1, Qt::AlignTop);
+    auto *trailing = new QVBoxLayout;
+    trailing->setContentsMargins(0, 2, 0, 0);
+    m_refresh
+        = orvyIconButton(QStringLiteral("refresh"), T(QStringLiteral("common.refresh")), this);
+    trailing->addWidget(m_refresh);
+    trailing->addStretch(1);
+    m_row->addLayout(trailing);
+    connect(m_refresh, &QPushButton::clicked, this, &ModelColumnHeader::refreshClicked);
+}
+
+void ModelColumnHeader::setSubtitle(const std::optional<QString> &subtitle)
+{
+    if (subtitle == m_subtitle)
+        return;
+    m_subtitle = subtitle;
+    auto *header = new OrvyPageHeader(T(QStringLiteral("dl.available")), subtitle, nullptr, this);
+    m_row->insertWidget(0, header, 1, Qt::AlignTop);
+    m_header->hide();
+    m_header->deleteLater();
+    m_header = header;
+}
+
+} // namespace orvy

@@ -1,0 +1,139 @@
+#include "pages/home/hero_card.h"
+
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "theme/accessibility/text_accessible.h"
+#include "theme/components/orvy_card.h"
+#include "theme/components/orvy_divider.h"
+#include "theme/components/orvy_hint.h"
+#include "theme/components/orvy_metric.h"
+#include "theme/components/orvy_text.h"
+#include "theme/orvy_buttons.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvy {
+
+// `surfaceAlt`, rounded, with a `line` border; the figures sit inside.
+class HeroCard::FiguresPanel : public QWidget
+{
+public:
+    explicit FiguresPanel(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(OrvyColors::line(), 1));
+        painter.setBrush(OrvyColors::surfaceAlt());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+HeroCard::HeroCard(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *content = new QHBoxLayout;
+    content->setSpacing(24);
+
+    auto *text = new QVBoxLayout;
+    text->setSpacing(0);
+    auto *caption
+        = new OrvyText(QString::fromLatin1(kCaption),
+                       OrvyTextLook { 11, QFont::DemiBold, 1.8, 1.4, &OrvyColors::accent },
+                       OrvyText::Mode::SingleLine);
+    text->addWidget(caption);
+    text->addSpacing(8);
+    auto *title = new OrvyText(T(QStringLiteral("home.title")),
+                               OrvyTextLook { 26, QFont::DemiBold, -0.3, 1.25, &OrvyColors::ink },
+                               OrvyText::Mode::Elide);
+    setAccessibleHeading(title, 1);
+    text->addWidget(title);
+    text->addSpacing(8);
+    auto *subtitle = new OrvyText(T(QStringLiteral("home.subtitle")),
+                                  OrvyTextLook { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted });
+    subtitle->setMaximumWidth(460);
+    text->addWidget(subtitle);
+    text->addSpacing(18);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_launch = orvyButton(OrvyButtonRole::Filled, T(QStringLiteral("home.launch")),
+                          QStringLiteral("play_arrow"));
+    m_download = orvyButton(OrvyButtonRole::Outlined, T(QStringLiteral("home.download")));
+    m_settings = orvyButton(OrvyButtonRole::Text, T(QStringLiteral("home.settings")));
+    buttons->addWidget(m_launch);
+    buttons->addWidget(m_download);
+    buttons->addWidget(m_settings);
+    buttons->addStretch(1);
+    text->addLayout(buttons);
+    text->addSpacing(12);
+    text->addWidget(new OrvyHint(T(QStringLiteral("home.launchHint"))));
+    content->addLayout(text, 1);
+
+    m_panel = new FiguresPanel(nullptr);
+    m_panelRow = new QHBoxLayout(m_panel);
+    m_panelRow->setContentsMargins(18, 14, 18, 14);
+    m_panelRow->setSpacing(16);
+    content->addWidget(m_panel, 0, Qt::AlignTop);
+
+    OrvyCard::Options options;
+    options.padding = QMargins(24, 24, 24, 24);
+    options.clip = false;
+    auto *card = new OrvyCard(content, options, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+
+    connect(m_launch, &QPushButton::clicked, this, &HeroCard::launchClicked);
+    connect(m_download, &QPushButton::clicked, this, &HeroCard::downloadClicked);
+    connect(m_settings, &QPushButton::clicked, this, &HeroCard::settingsClicked);
+    setFigures({});
+}
+
+void HeroCard::setFigures(const Figures &figures)
+{
+    if (m_shown == figures)
+        return;
+    m_shown = figures;
+    // Metrics take their texts once; new figures are new metrics.
+    while (QLayoutItem *item = m_panelRow->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_metrics.clear();
+    const QList<QPair<int, QString>> entries {
+        { figures.models, QStringLiteral("home.stats.models") },
+        { figures.sources, QStringLiteral("home.stats.sources") },
+        { figures.memoryMb, QStringLiteral("home.stats.memory") }
+    };
+    for (const auto &[value, key] : entries) {
+        if (!m_metrics.isEmpty()) {
+            // The short upright rule between two figures.
+            auto *rule = new OrvyDivider(Qt::Vertical, 0, m_panel);
+            rule->setFixedHeight(32);
+            m_panelRow->addWidget(rule, 0, Qt::AlignVCenter);
+        }
+        auto *metric = new OrvyMetric(QString::number(value), T(key), m_panel);
+        metric->setAccessibleName(T(key) + QStringLiteral(": ") + QString::number(value));
+        m_metrics << metric;
+        m_panelRow->addWidget(metric);
+    }
+}
+
+void HeroCard::setLaunchEnabled(bool enabled)
+{
+    m_launch->setEnabled(enabled);
+}
+
+} // namespace orvy

@@ -1,0 +1,130 @@
+#include "pages/user/user_page.h"
+
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "pages/common/page_scroll_area.h"
+#include "pages/user/auth_card.h"
+#include "pages/user/custom_color_dialog.h"
+#include "pages/user/fortune_card.h"
+#include "pages/user/pick_card.h"
+#include "pages/user/theme_card.h"
+#include "pages/user/user_header_card.h"
+#include "theme/accessibility/announce.h"
+#include "theme/components/orvy_text.h"
+#include "theme/controls/orvy_spinner.h"
+#include "theme/controls/orvy_toast.h"
+
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace orvy {
+
+namespace {
+
+constexpr int kCardGap = 16;
+
+} // namespace
+
+UserPage::UserPage(ShellController *controller, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("userPage"));
+    m_state = new UserState(controller, std::make_unique<DialogColorPrompt>(this), this);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    // While the user loads, only a centred spinner on the page background.
+    m_loading = new QWidget(this);
+    auto *centre = new QVBoxLayout(m_loading);
+    m_spinner = new OrvySpinner(m_loading);
+    m_spinner->setAccessibleName(T(QStringLiteral("common.loading")));
+    centre->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+
+    m_scroll = new PageScrollArea(this);
+    m_scroll->setAccessibleName(T(QStringLiteral("nav.user")));
+    QVBoxLayout *column = m_scroll->column();
+    column->setSpacing(kCardGap);
+    m_header = new UserHeaderCard;
+    column->addWidget(m_header);
+    m_auth = new AuthCard;
+    column->addWidget(m_auth);
+    m_fortune = new FortuneCard;
+    column->addWidget(m_fortune);
+    m_pick = new PickCard;
+    column->addWidget(m_pick);
+    m_theme = new ThemeCard;
+    column->addWidget(m_theme);
+    m_loadError
+        = new OrvyText(QString(), OrvyTextLook { 13, QFont::Normal, 0, 1.6, &OrvyColors::danger });
+    m_loadError->setSelectable(true);
+    m_loadError->hide();
+    announceWhenShown(m_loadError);
+    column->addWidget(m_loadError);
+    column->addStretch(1);
+    m_stack->addWidget(m_scroll);
+
+    UserState *state = m_state;
+    connect(m_header, &UserHeaderCard::logoutClicked, state, &UserState::logout);
+    connect(m_header, &UserHeaderCard::signinClicked, state, &UserState::signin);
+    connect(m_auth, &AuthCard::switchClicked, state, &UserState::switchMode);
+    connect(m_auth, &AuthCard::refreshClicked, state, &UserState::refreshCaptcha);
+    connect(m_auth, &AuthCard::submitRequested, state, &UserState::submit);
+    connect(m_auth, &AuthCard::usernameEdited, state, &UserState::setUsernameInput);
+    connect(m_auth, &AuthCard::passwordEdited, state, &UserState::setPasswordInput);
+    connect(m_auth, &AuthCard::answerEdited, state, &UserState::setCaptchaAnswerInput);
+    connect(m_fortune, &FortuneCard::rollClicked, state, &UserState::rollFortune);
+    connect(m_pick, &PickCard::pickClicked, state, &UserState::pickRandom);
+    connect(m_pick, &PickCard::optionAEdited, state, &UserState::setOptionAInput);
+    connect(m_pick, &PickCard::optionBEdited, state, &UserState::setOptionBInput);
+    connect(m_theme, &ThemeCard::presetClicked, state, &UserState::changeTheme);
+    connect(m_theme, &ThemeCard::customClicked, state, &UserState::pickCustomColor);
+
+    connect(m_state, &UserState::changed, this, &UserPage::redraw);
+    connect(m_state, &UserState::toastRequested, this, &UserPage::showToast);
+    redraw();
+    m_state->open();
+}
+
+UserPage::~UserPage() = default;
+
+void UserPage::redraw()
+{
+    const UserState &state = *m_state;
+    m_stack->setCurrentWidget(state.loading() ? m_loading : static_cast<QWidget *>(m_scroll));
+
+    m_header->setUser(state.user());
+
+    m_auth->setVisible(!state.signedIn());
+    AuthCard::View auth;
+    auth.loginMode = state.loginMode();
+    auth.captchaText = state.captchaText();
+    auth.captchaLoading = state.captchaLoading();
+    auth.submitting = state.submitting();
+    auth.username = state.usernameInput();
+    auth.password = state.passwordInput();
+    auth.captchaAnswer = state.captchaAnswerInput();
+    m_auth->setView(auth);
+
+    m_fortune->setFortune(state.fortune(), state.rolling());
+    m_pick->setView(state.optionAInput(), state.optionBInput(), state.pickResult());
+    m_theme->setView(state.themeRules(),
+                     state.user() ? std::optional<int>(state.user()->refundSeconds) : std::nullopt);
+
+    m_loadError->setText(state.loadError().value_or(QString()));
+    m_loadError->setVisible(state.loadError().has_value());
+}
+
+void UserPage::showToast(const QString &text)
+{
+    OrvyToast::showText(this, text);
+}
+
+void UserPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), OrvyColors::appBg());
+}
+
+} // namespace orvy

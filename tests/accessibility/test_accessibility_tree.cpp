@@ -1,0 +1,253 @@
+// The accessibility tree as a screen reader walks it: every text a sighted
+// user reads is in it, and every control has a role, a name and the states
+// the widget really has. One table of scenes: the shell with the real backend
+// up and with it down, the courseware page, and the gallery with and without
+// its dialog.
+#include "accessible_tree.h"
+
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "gallery/gallery_page.h"
+#include "shell/nav_button.h"
+#include "shell/shell_page.h"
+#include "shell/sidebar.h"
+#include "support/backend_process.h"
+#include "support/closed_port.h"
+#include "support/process_state.h"
+#include "support/scoped_env.h"
+#include "theme/accessibility/install_accessibility.h"
+#include "theme/apply_theme.h"
+#include "theme/components/orvy_text.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace orvy;
+
+using OrvyTest::ScopedEnv;
+
+namespace {
+
+enum class Scene {
+    ShellBackendUp,
+    ShellBackendDown,
+    Courseware,
+    SettingsPage,
+    Gallery,
+    GalleryDialog
+};
+
+// One scene on screen, and whatever keeps it running.
+struct Stage
+{
+    std::unique_ptr<BackendProcess> backend;
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::unique_ptr<ShellController> controller;
+    std::unique_ptr<QWidget> root;
+    ShellPage *shell = nullptr;
+    // Texts a widget paints itself, beyond what shownTexts() can see.
+    QStringList paintedTexts;
+
+    void setEnv(const char *name, std::optional<QByteArray> value)
+    {
+        env.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
+    }
+};
+
+void openShell(Stage &stage, int page)
+{
+    stage.controller = std::make_unique<ShellController>(page);
+    auto *shell = new ShellPage(stage.controller.get());
+    stage.shell = shell;
+    stage.root.reset(shell);
+    shell->resize(1280, 800);
+    shell->show();
+    stage.paintedTexts << QStringLiteral("Brisvel ORVY") << QStringLiteral("SCIENCE · CLASSROOM");
+}
+
+bool build(Scene scene, Stage &stage)
+{
+    const QByteArray nowhere
+        = QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8();
+    switch (scene) {
+    case Scene::ShellBackendUp:
+    case Scene::SettingsPage:
+        stage.backend = std::make_unique<BackendProcess>();
+        if (!stage.backend->start())
+            return false;
+        stage.setEnv("ORVY_UI_HOME", stage.backend->home().toUtf8());
+        stage.setEnv("ORVY_UI_BASE_URL", std::nullopt);
+        stage.setEnv("ORVY_UI_PORT", std::nullopt);
+        stage.setEnv("ORVY_UI_TOKEN", std::nullopt);
+        openShell(stage, scene == Scene::SettingsPage ? 3 : 0);
+        return QTest::qWaitFor([&] { return stage.shell->content() == ShellPage::Content::Page; },
+                               20000);
+    case Scene::ShellBackendDown:
+        stage.setEnv("ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home"));
+        stage.setEnv("ORVY_UI_BASE_URL", nowhere);
+        openShell(stage, 0);
+        return QTest::qWaitFor(
+            [&] { return stage.shell->content() == ShellPage::Content::BackendDown; }, 20000);
+    case Scene::Courseware:
+        stage.setEnv("ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home"));
+        stage.setEnv("ORVY_UI_BASE_URL", nowhere);
+        openShell(stage, 1);
+        // No web view is registered here: the page settles on its failure text.
+        return QTest::qWaitFor([&] { return stage.shell->content() == ShellPage::Content::Page; },
+                               20000);
+    case Scene::Gallery:
+    case Scene::GalleryDialog: {
+        auto *gallery = new GalleryPage;
+        stage.root.reset(gallery);
+        gallery->resize(1180, qMax(900, gallery->sizeHint().height()));
+        gallery->show();
+        gallery->startDemos();
+        if (scene == Scene::GalleryDialog)
+            gallery->askToDelete();
+        return QTest::qWaitFor([&] { return gallery->picturesSettled(); }, 20000);
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestAccessibilityTree : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        orvy::installAccessibility();
+        applyOrvyTheme(*qApp, OrvyBrightness::Dark);
+    }
+
+    void init() { OrvyTest::resetProcessState(); }
+
+    void everythingShownIsInTheTree_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::newRow("shell, backend up") << Scene::ShellBackendUp;
+        QTest::newRow("shell, backend down") << Scene::ShellBackendDown;
+        QTest::newRow("courseware page") << Scene::Courseware;
+        QTest::newRow("settings page") << Scene::SettingsPage;
+        QTest::newRow("gallery") << Scene::Gallery;
+        QTest::newRow("gallery with its dialog") << Scene::GalleryDialog;
+    }
+
+    void everythingShownIsInTheTree()
+    {
+        QFETCH(Scene, scene);
+        Stage stage;
+        QVERIFY2(build(scene, stage), "the scene did not settle");
+
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(stage.root.get());
+        QVERIFY(root);
+        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
+        QStringList spoken;
+        for (QAccessibleInterface *node : nodes)
+            spoken << OrvyTest::spokenTexts(node);
+
+        QStringList shown = OrvyTest::shownTexts(stage.root.get()) + stage.paintedTexts;
+        QVERIFY(shown.size() > 5);
+        QStringList missing;
+        for (const QString &text : std::as_const(shown)) {
+            if (!spoken.contains(text))
+                missing << text;
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("not in the tree: ") + missing.join(" | ")));
+
+        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+        const QStringList wrong = OrvyTest::wrongStates(nodes);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+
+        if (stage.shell) {
+            // Exactly one sidebar entry reads as selected: the page on screen.
+            int selected = 0;
+            for (QAccessibleInterface *node : nodes) {
+                if (node->role() == QAccessible::PageTab && node->state().selected) {
+                    ++selected;
+                    QCOMPARE(node->object(),
+                             stage.shell->sidebar()->navButtons()[stage.controller->pageIndex()]);
+                }
+            }
+            QCOMPARE(selected, 1);
+        }
+        if (scene == Scene::GalleryDialog) {
+            const auto dialog = std::find_if(nodes.begin(), nodes.end(), [](auto *node) {
+                return node->role() == QAccessible::Dialog;
+            });
+            QVERIFY(dialog != nodes.end());
+            QCOMPARE((*dialog)->text(QAccessible::Name), QStringLiteral("确认删除"));
+            QVERIFY((*dialog)->state().modal);
+            QVERIFY(
+                (*dialog)->text(QAccessible::Description).startsWith(QStringLiteral("确定要删除")));
+        }
+        if (stage.backend)
+            stage.backend->terminate();
+    }
+
+    void sidebarEntriesArePressedThroughTheTree()
+    {
+        Stage stage;
+        QVERIFY(build(Scene::ShellBackendUp, stage));
+        const auto &entries = stage.shell->sidebar()->navButtons();
+        QAccessibleInterface *download = QAccessible::queryAccessibleInterface(entries[2]);
+        QVERIFY(download->actionInterface());
+        QVERIFY(download->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        QCOMPARE(
+            download->actionInterface()->keyBindingsForAction(
+                QAccessibleActionInterface::pressAction()),
+            QStringList { QKeySequence(Qt::CTRL | Qt::Key_3).toString(QKeySequence::NativeText) });
+        QVERIFY(!download->state().selected);
+
+        download->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(stage.controller->pageIndex(), 2);
+        QVERIFY(download->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(entries[0])->state().selected);
+        stage.backend->terminate();
+    }
+
+    void selectableTextTakesASelectionFromTheReader()
+    {
+        GalleryPage gallery;
+        gallery.show();
+        OrvyText *path = nullptr;
+        for (OrvyText *text : gallery.findChildren<OrvyText *>()) {
+            if (text->isSelectable()) {
+                path = text;
+                break;
+            }
+        }
+        QVERIFY(path);
+        QAccessibleTextInterface *text
+            = QAccessible::queryAccessibleInterface(path)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(path->text().size()));
+        text->setSelection(0, 0, 5);
+        QCOMPARE(path->selectedText(), path->text().left(5));
+        QCOMPARE(text->selectionCount(), 1);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 5);
+        // Where the reader thinks the second character is, the text agrees.
+        const QRect second = text->characterRect(1);
+        QVERIFY(!second.isEmpty());
+        QCOMPARE(text->offsetAtPoint(second.center()), 1);
+    }
+};
+
+QTEST_MAIN(TestAccessibilityTree)
+#include "test_accessibility_tree.moc"

@@ -1,0 +1,162 @@
+// A notice or an error that appears is announced to screen readers with an
+// accessible event, not only drawn; ordinary cards are not. The events are
+// watched where the interface hands them to Qt, as no platform bridge runs
+// headless.
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "shell/backend_down.h"
+#include "shell/shell_page.h"
+#include "support/closed_port.h"
+#include "support/process_state.h"
+#include "support/scoped_env.h"
+#include "theme/accessibility/accessible_events_p.h"
+#include "theme/accessibility/install_accessibility.h"
+#include "theme/components/orvy_message.h"
+#include "theme/components/orvy_text.h"
+#include "theme/controls/orvy_toast.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace orvy;
+
+namespace {
+
+struct Heard
+{
+    QPointer<QObject> object;
+    QAccessible::Event type;
+};
+
+QList<Heard> &heard()
+{
+    static QList<Heard> events;
+    return events;
+}
+
+void listen(QAccessibleEvent *event)
+{
+    heard().append({ event->object(), event->type() });
+}
+
+bool announced(const QObject *object)
+{
+    return std::any_of(heard().cbegin(), heard().cend(), [object](const Heard &h) {
+        return h.object == object && h.type == QAccessible::Alert;
+    });
+}
+
+enum class Appearing { Toast, ErrorCard, NoticeCard, BackendDown };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Appearing)
+
+class TestAnnouncements : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        orvy::installAccessibility();
+        orvy::setAccessibleEventObserver(&listen);
+    }
+
+    void init()
+    {
+        heard().clear();
+        OrvyTest::resetProcessState();
+    }
+
+    void appearingIsAnnounced_data()
+    {
+        QTest::addColumn<Appearing>("what");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("toast") << Appearing::Toast << int(QAccessible::Notification) << "已保存"
+                               << true;
+        QTest::newRow("error card")
+            << Appearing::ErrorCard << int(QAccessible::AlertMessage) << "出错了" << true;
+        QTest::newRow("notice card")
+            << Appearing::NoticeCard << int(QAccessible::Grouping) << "模型源不可用" << false;
+        QTest::newRow("backend down")
+            << Appearing::BackendDown << int(QAccessible::AlertMessage) << "出错了" << true;
+    }
+
+    void appearingIsAnnounced()
+    {
+        QFETCH(Appearing, what);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(bool, alert);
+
+        OrvyTest::ScopedEnv home("ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home"));
+        OrvyTest::ScopedEnv baseUrl(
+            "ORVY_UI_BASE_URL",
+            QStringLiteral("http://127.0.0.1:%1").arg(OrvyTest::closedPort()).toUtf8());
+        ShellController controller;
+        QWidget window;
+        window.resize(800, 600);
+        auto *column = new QVBoxLayout(&window);
+        window.show();
+
+        QWidget *appeared = nullptr;
+        switch (what) {
+        case Appearing::Toast:
+            appeared = OrvyToast::showText(&window, QStringLiteral("已保存"));
+            break;
+        case Appearing::ErrorCard:
+        case Appearing::NoticeCard: {
+            const bool error = what == Appearing::ErrorCard;
+            OrvyMessage::Content content {
+                error ? QStringLiteral("出错了") : QStringLiteral("模型源不可用"),
+                QStringLiteral("detail"), QStringLiteral("cloud_off"),
+                error ? OrvyColorRef(&OrvyColors::danger) : OrvyColorRef(&OrvyColors::warn), nullptr
+            };
+            appeared = new OrvyMessage(content);
+            column->addWidget(appeared);
+            appeared->show();
+            break;
+        }
+        case Appearing::BackendDown: {
+            auto *shell = new ShellPage(&controller);
+            column->addWidget(shell);
+            QTRY_COMPARE(shell->content(), ShellPage::Content::BackendDown);
+            appeared = shell->backendDown();
+            break;
+        }
+        }
+        QVERIFY(appeared && appeared->isVisible());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(appeared);
+        QCOMPARE(int(node->role()), role);
+        QCOMPARE(node->text(QAccessible::Name), name);
+        QCOMPARE(announced(appeared), alert);
+
+        // A card that comes back (its page shown again) is announced again.
+        if (alert && what != Appearing::Toast) {
+            heard().clear();
+            appeared->hide();
+            appeared->show();
+            QVERIFY(announced(appeared));
+        }
+    }
+
+    void changedTextIsReported()
+    {
+        OrvyText text(QStringLiteral("正在检查更新…"), OrvyTextLook {});
+        heard().clear();
+        text.setText(QStringLiteral("已是最新版本"));
+        QVERIFY(std::any_of(heard().cbegin(), heard().cend(), [&](const Heard &h) {
+            return h.object == &text && h.type == QAccessible::NameChanged;
+        }));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&text)->text(QAccessible::Name),
+                 QStringLiteral("已是最新版本"));
+    }
+};
+
+QTEST_MAIN(TestAnnouncements)
+#include "test_announcements.moc"

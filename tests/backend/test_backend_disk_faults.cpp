@@ -1,0 +1,253 @@
+// The backend when the disk fails it, and when it died half-way through
+// replacing a model: whatever went wrong, the good copy on disk survives and
+// the failure is reported as one, never as success.
+#include "support/backend_process.h"
+#include "support/model_source_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvy;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// The limit every test here runs under: the endpoint file fits, a settings
+// file or manifest padded past it does not.
+constexpr qint64 kFileSizeLimit = 2048;
+
+} // namespace
+
+class TestBackendDiskFaults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_sourceDir;
+    std::unique_ptr<ModelSourceFixture> m_source;
+
+    // A backend whose home has been set up by one ordinary run (database,
+    // folders), with the given settings and sources.
+    std::unique_ptr<BackendProcess> preparedBackend(QJsonObject settings = {})
+    {
+        auto backend = std::make_unique<BackendProcess>();
+        settings.insert(QStringLiteral("language"), QStringLiteral("en"));
+        settings.insert(
+            QStringLiteral("sources"),
+            QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("samples") },
+                                       { QStringLiteral("url"), m_source->fileUrl() } } });
+        backend->writeSettings(settings);
+        if (!backend->start() || backend->terminate() != 0)
+            return nullptr;
+        return backend;
+    }
+
+    QJsonObject waitForJob(BackendProcess &backend, const QString &jobId)
+    {
+        QJsonObject job;
+        [[maybe_unused]] const bool done = QTest::qWaitFor(
+            [&] {
+                for (const QJsonValue &v :
+                     backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+                    if (v[QStringLiteral("id")].toString() == jobId)
+                        job = v.toObject();
+                }
+                return !job.value(QStringLiteral("isActive")).toBool(true);
+            },
+            30000);
+        return job;
+    }
+
+    QString startDownload(BackendProcess &backend, const QString &modelId)
+    {
+        return backend
+            .post(QStringLiteral("/api/download"),
+                  QJsonObject { { QStringLiteral("sourceId"), QStringLiteral("samples") },
+                                { QStringLiteral("modelId"), modelId } })
+            .json[QStringLiteral("id")]
+            .toString();
+    }
+
+    QStringList installedIds(BackendProcess &backend)
+    {
+        QStringList ids;
+        for (const QJsonValue &v : backend.get(QStringLiteral("/api/models")).json.toArray())
+            ids.append(v[QStringLiteral("id")].toString());
+        return ids;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_sourceDir.isValid());
+        m_source = std::make_unique<ModelSourceFixture>(m_sourceDir.path());
+        m_source->addModel(QStringLiteral("previous"),
+                           { { QStringLiteral("index.html"), "<html>previous</html>" } });
+        m_source->addModel(QStringLiteral("plain"),
+                           { { QStringLiteral("index.html"), "<html>plain</html>" } });
+    }
+
+    void aSettingsSaveThatDoesNotFitAnswersAnErrorAndKeepsTheFile()
+    {
+        // Padding the backend keeps (it saves every member it read), so each
+        // save is larger than the disk allows.
+        auto backend
+            = preparedBackend({ { QStringLiteral("notes"), QString(4 * kFileSizeLimit, u'x') } });
+        QVERIFY(backend);
+        const QString file = backend->dataRoot() + QStringLiteral("/settings.json");
+        const QByteArray before = fileBytes(file);
+        QVERIFY(before.size() > kFileSizeLimit);
+
+        backend->setFileSizeLimit(kFileSizeLimit);
+        QVERIFY2(backend->start(), backend->output().constData());
+        const HttpResult saved = backend->post(QStringLiteral("/api/settings"),
+                                               QJsonObject { { QStringLiteral("renderFps"), 30 } });
+        QCOMPARE(saved.status, 500);
+        const QString message = saved.json[QStringLiteral("message")].toString();
+        QVERIFY2(message.contains(QStringLiteral("Cannot save the settings file"))
+                     && message.contains(QStringLiteral("File too large")),
+                 qPrintable(message));
+        QCOMPARE(fileBytes(file), before);
+        // Nothing changed in memory either: what is read back is what is on disk.
+        QCOMPARE(
+            backend->get(QStringLiteral("/api/settings")).json[QStringLiteral("renderFps")].toInt(),
+            60);
+        QCOMPARE(backend->terminate(), 0);
+    }
+
+    void startingWithoutRoomForTheEndpointFileExitsWithAReason()
+    {
+        auto backend = preparedBackend();
+        QVERIFY(backend);
+        backend->setFileSizeLimit(16); // the database and folders exist; the endpoint file cannot
+        const qsizetype earlierOutput = backend->output().size();
+        QVERIFY(!backend->start());
+        const int exitCode = backend->terminate();
+        const QString output = QString::fromLocal8Bit(backend->output().mid(earlierOutput));
+        QVERIFY2(exitCode != 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("cannot write"))
+                     && output.contains(QStringLiteral("ui-backend.json"))
+                     && output.contains(QStringLiteral("File too large")),
+                 qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("listening")), qPrintable(output));
+        QVERIFY(!QFile::exists(backend->dataRoot() + QStringLiteral("/ui-backend.json")));
+    }
+
+    void aManifestThatDoesNotFitFailsTheJobAndKeepsTheInstalledVersion()
+    {
+        auto backend = preparedBackend();
+        QVERIFY(backend);
+        QVERIFY(backend->start());
+        const QString first = startDownload(*backend, QStringLiteral("plain"));
+        QCOMPARE(waitForJob(*backend, first).value(QStringLiteral("state")).toString(),
+                 QStringLiteral("Completed"));
+        const QString manifestFile
+            = backend->dataRoot() + QStringLiteral("/model/plain/plain.json");
+        const QByteArray installed = fileBytes(manifestFile);
+        QCOMPARE(backend->terminate(), 0);
+
+        // The new version's files fit; its manifest, with a long description, does not.
+        ModelSourceFixture::Options newer;
+        newer.version = QStringLiteral("2.0.0");
+        m_source->addModel(QStringLiteral("plain"),
+                           { { QStringLiteral("index.html"), "<html>plain 2</html>" } }, newer);
+        const QString remote = m_sourceDir.path() + QStringLiteral("/model/plain/plain.json");
+        QByteArray padded = fileBytes(remote);
+        padded.replace("\"A test model\"", "\"" + QByteArray(4 * kFileSizeLimit, 'y') + "\"");
+        writeFile(remote, padded);
+
+        backend->setFileSizeLimit(kFileSizeLimit);
+        QVERIFY2(backend->start(), backend->output().constData());
+        const QJsonObject job
+            = waitForJob(*backend, startDownload(*backend, QStringLiteral("plain")));
+        QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
+        const QString error = job.value(QStringLiteral("error")).toString();
+        QVERIFY2(error.contains(QStringLiteral("manifest"))
+                     && error.contains(QStringLiteral("File too large")),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(manifestFile), installed);
+        QVERIFY(installedIds(*backend).contains(QStringLiteral("plain")));
+        QCOMPARE(backend->terminate(), 0);
+        m_source->addModel(QStringLiteral("plain"),
+                           { { QStringLiteral("index.html"), "<html>plain</html>" } });
+    }
+
+    void aModelCalledPreviousCanBeInstalledAgain()
+    {
+        auto backend = preparedBackend();
+        QVERIFY(backend);
+        QVERIFY(backend->start());
+        for (int round = 0; round < 2; ++round) {
+            const QJsonObject job
+                = waitForJob(*backend, startDownload(*backend, QStringLiteral("previous")));
+            QVERIFY2(job.value(QStringLiteral("state")).toString() == QStringLiteral("Completed"),
+                     qPrintable(job.value(QStringLiteral("error")).toString()));
+            QVERIFY(installedIds(*backend).contains(QStringLiteral("previous")));
+        }
+        QCOMPARE(fileBytes(backend->dataRoot() + QStringLiteral("/model/previous/index.html")),
+                 QByteArray("<html>previous</html>"));
+        QCOMPARE(backend->terminate(), 0);
+    }
+
+    void aModelMovedAsideWhenTheProcessDiedIsPutBack_data()
+    {
+        QTest::addColumn<bool>("newVersionInPlace");
+        QTest::newRow("died before the new version moved in") << false;
+        QTest::newRow("died after it moved in") << true;
+    }
+    void aModelMovedAsideWhenTheProcessDiedIsPutBack()
+    {
+        QFETCH(bool, newVersionInPlace);
+        auto backend = preparedBackend();
+        QVERIFY(backend);
+        QVERIFY(backend->start());
+        QCOMPARE(waitForJob(*backend, startDownload(*backend, QStringLiteral("plain")))
+                     .value(QStringLiteral("state"))
+                     .toString(),
+                 QStringLiteral("Completed"));
+        backend->killHard();
+
+        // What a re-install leaves when the process dies between its two renames:
+        // the installed folder waits in the job's staging folder.
+        const QString model = backend->dataRoot() + QStringLiteral("/model/plain");
+        const QString aside
+            = backend->dataRoot() + QStringLiteral("/staging/0123456789abcdef/plain.previous");
+        QDir().mkpath(QFileInfo(aside).absolutePath());
+        QVERIFY(QDir().rename(model, aside));
+        if (newVersionInPlace)
+            QVERIFY(QDir(m_sourceDir.path() + QStringLiteral("/model/plain")).exists()
+                    && QDir().mkpath(model)
+                    && QFile::copy(m_sourceDir.path() + QStringLiteral("/model/plain/plain.json"),
+                                   model + QStringLiteral("/plain.json"))
+                    && QFile::copy(m_sourceDir.path() + QStringLiteral("/model/plain/index.html"),
+                                   model + QStringLiteral("/index.html")));
+
+        QVERIFY(backend->start());
+        QVERIFY(installedIds(*backend).contains(QStringLiteral("plain")));
+        QCOMPARE(fileBytes(model + QStringLiteral("/index.html")),
+                 QByteArray("<html>plain</html>"));
+        // Staging is empty again either way.
+        QVERIFY(QDir(backend->dataRoot() + QStringLiteral("/staging")).isEmpty());
+        QCOMPARE(backend->terminate(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackendDiskFaults)
+#include "test_backend_disk_faults.moc"

@@ -1,0 +1,154 @@
+// The home page on the real backend: a sample model installed through the
+// backend appears as a card with its cover, launches, opens its folder and,
+// after the confirmation, is deleted from disk.
+#include "core/api/api_client.h"
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "core/shell_controller.h"
+#include "pages/common/notice_slot.h"
+#include "pages/common/status_switcher.h"
+#include "pages/home/hero_card.h"
+#include "pages/home/home_view.h"
+#include "pages/home/model_card.h"
+#include "pages/home/model_cover.h"
+#include "pages/home/model_grid.h"
+#include "support/backend_process.h"
+#include "support/scoped_env.h"
+#include "support/task_runner.h"
+#include "theme/components/orvy_message.h"
+#include "theme/components/orvy_metric.h"
+#include "theme/components/orvy_text.h"
+#include "theme/controls/orvy_dialog.h"
+#include "theme/controls/orvy_network_image.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orvy;
+using OrvyTest::ScopedEnv;
+
+namespace {
+
+OrvyDialog *openDialog(QWidget *page)
+{
+    for (OrvyDialog *dialog : page->window()->findChildren<OrvyDialog *>()) {
+        if (dialog->isVisible() && !dialog->isDone())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Starts a download of a sample model and waits for the backend to finish it.
+bool installSample(BackendProcess &backend, const QString &modelId)
+{
+    const HttpResult started
+        = backend.post(QStringLiteral("/api/download"),
+                       QJsonObject { { "sourceId", "samples" }, { "modelId", modelId } });
+    const QString job = started.json[QStringLiteral("id")].toString();
+    if (job.isEmpty())
+        return false;
+    QString state;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            for (const QJsonValue &entry :
+                 backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
+                if (entry[QStringLiteral("id")].toString() == job)
+                    state = entry[QStringLiteral("state")].toString();
+            }
+            return state == u"Completed" || state == u"Failed";
+        },
+        60000);
+    return ended && state == u"Completed";
+}
+
+} // namespace
+
+class TestHomeEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void installLaunchOpenDelete()
+    {
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        OrvyColors::setDark(true);
+        // The sample source as the build assembles it beside the programs: each
+        // model folder complete with the code the models share.
+        const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/samples");
+        BackendProcess backend;
+        backend.writeSettings(QJsonObject {
+            { "sources",
+              QJsonArray { QJsonObject { { "id", "samples" },
+                                         { "url", QUrl::fromLocalFile(samples).toString() } } } },
+            { "language", "zh-CN" } });
+        QVERIFY2(backend.start(), backend.output().constData());
+
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8());
+        ScopedEnv token("ORVY_UI_TOKEN", backend.token());
+        ScopedEnv port("ORVY_UI_PORT", std::nullopt);
+        ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
+        OrvyApi::resetProcessState();
+        ShellController controller;
+        QVERIFY(OrvyTest::runTask(controller.bootstrap()).succeeded());
+        QVERIFY(controller.settings());
+
+        HomeView view(&controller);
+        view.resize(1100, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // A fresh home: the empty state.
+        QTRY_COMPARE(view.body()->showing(), PageBody::Empty);
+        QCOMPARE(view.hero()->metrics()[1]->valueText()->text(),
+                 QString::number(controller.settings()->sources.size()));
+
+        // Installed through the backend; the download page would then move the
+        // revision, and the library follows it.
+        QVERIFY(installSample(backend, QStringLiteral("seasons")));
+        controller.modelsChanged();
+        QTRY_COMPARE(view.body()->showing(), PageBody::Content);
+        QTRY_VERIFY(view.grid()->card(0));
+        ModelCard *card = view.grid()->card(0);
+        QCOMPARE(card->modelId(), QString("seasons"));
+        QCOMPARE(card->nameText()->text(), QString("四季变化"));
+        QTRY_COMPARE(card->cover()->picture()->state(), OrvyNetworkImage::State::Ready);
+        QVERIFY(!card->cover()->picture()->image().isNull());
+
+        // Launch: the backend starts the model host on the entry page and says so.
+        QTest::mouseClick(card->launchButton(), Qt::LeftButton);
+        QTRY_VERIFY(view.noticeSlot()->message());
+        QVERIFY(view.noticeSlot()->message()->titleText()->text().contains(QString("四季变化")));
+        const QString folder
+            = QDir(backend.dataRoot() + QStringLiteral("/model/seasons")).canonicalPath();
+        QTRY_VERIFY(!backend.recordedCalls().isEmpty());
+        const QString launched = backend.recordedCalls().last();
+        QVERIFY2(launched.contains(
+                     QUrl::fromLocalFile(folder + "/index.html").toString(QUrl::FullyEncoded)),
+                 qPrintable(launched));
+
+        // Open folder: the opener gets the model's folder.
+        QTest::mouseClick(card->openButton(), Qt::LeftButton);
+        QTRY_COMPARE(backend.recordedCalls().size(), 2);
+        QCOMPARE(backend.recordedCalls().last(), folder);
+
+        // Delete, confirmed in the dialog: the card goes and so does the folder.
+        QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(openDialog(&view));
+        QPushButton *confirm = nullptr;
+        for (QPushButton *button : openDialog(&view)->card()->findChildren<QPushButton *>()) {
+            if (button->text() == T("common.delete"))
+                confirm = button;
+        }
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(view.body()->showing(), PageBody::Empty);
+        QCOMPARE(view.grid()->count(), 0);
+        QVERIFY(!QDir(folder).exists());
+        QVERIFY(!view.hero()->launchButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestHomeEndToEnd)
+#include "test_home_end_to_end.moc"

@@ -1,0 +1,218 @@
+// The account page as a screen reader and a keyboard meet it: in each of its
+// states every text a sighted user reads is in the accessibility tree, every
+// control has a role, a name and its real states, and Tab reaches every
+// control.
+#include "../accessibility/accessible_tree.h"
+#include "user_fixture.h"
+
+#include "core/i18n.h"
+#include "core/palette.h"
+#include "pages/user/auth_card.h"
+#include "pages/user/color_swatch.h"
+#include "pages/user/labelled_field.h"
+#include "pages/user/pick_card.h"
+#include "pages/user/theme_card.h"
+#include "pages/user/user_page.h"
+#include "theme/accessibility/install_accessibility.h"
+#include "theme/apply_theme.h"
+#include "theme/components/orvy_text.h"
+#include "theme/controls/orvy_dialog.h"
+#include "theme/keyboard/reading_order.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace orvy;
+using OrvyTest::ScriptedReply;
+using UserTest::failing;
+using UserTest::userJson;
+
+namespace {
+
+enum class Scene { SignedOut, Registering, SignedIn, CustomDialog, LoadFailed };
+
+struct Page
+{
+    explicit Page(const ScriptedReply &me)
+    {
+        backend.server.on("GET", "/api/user/me", me);
+        backend.server.on(
+            "GET", "/api/user/captcha",
+            ScriptedReply::json(QJsonObject { { "id", "c" }, { "question", "6 × 7 = ?" } }));
+        view = std::make_unique<UserPage>(backend.controller.get());
+        view->resize(1000, 1600);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+    }
+
+    UserTest::Backend backend;
+    std::unique_ptr<UserPage> view;
+};
+
+bool build(Scene scene, std::unique_ptr<Page> &page)
+{
+    const ScriptedReply signedIn = ScriptedReply::json(
+        userJson("ann", 200, { { "theme_color", "E74C3C" }, { "refund_seconds", 1200 } }));
+    switch (scene) {
+    case Scene::SignedOut:
+    case Scene::Registering:
+        page = std::make_unique<Page>(failing(401, "no"));
+        break;
+    case Scene::SignedIn:
+    case Scene::CustomDialog:
+        page = std::make_unique<Page>(signedIn);
+        break;
+    case Scene::LoadFailed:
+        page = std::make_unique<Page>(failing(500, "database gone"));
+        break;
+    }
+    UserState *state = page->view->state();
+    if (!QTest::qWaitFor([&] { return !state->loading(); }, 20000))
+        return false;
+    if (scene == Scene::Registering) {
+        page->view->authCard()->switchButton()->click();
+        if (!QTest::qWaitFor([&] { return state->captcha().has_value(); }, 20000))
+            return false;
+    }
+    if (scene == Scene::SignedIn || scene == Scene::CustomDialog) {
+        // Both pastimes with something to show.
+        state->rollFortune();
+        page->view->pickCard()->optionAField()->edit()->setText("tea");
+        page->view->pickCard()->optionBField()->edit()->setText("coffee");
+        page->view->pickCard()->pickButton()->click();
+        if (!QTest::qWaitFor([&] { return state->fortune().has_value(); }, 20000))
+            return false;
+    }
+    if (scene == Scene::CustomDialog) {
+        page->view->themeCard()->customSwatch()->click();
+        return QTest::qWaitFor([&] { return page->view->findChild<OrvyDialog *>() != nullptr; },
+                               20000);
+    }
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestUserAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        orvy::installAccessibility();
+        OrvyColors::setDark(true);
+        applyOrvyTheme(*qApp, OrvyBrightness::Dark);
+    }
+
+    void init() { I18n::setLanguage(QStringLiteral("zh-CN")); }
+
+    void everythingShownIsInTheTree_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::newRow("signed out") << Scene::SignedOut;
+        QTest::newRow("registering") << Scene::Registering;
+        QTest::newRow("signed in") << Scene::SignedIn;
+        QTest::newRow("custom colour dialog") << Scene::CustomDialog;
+        QTest::newRow("load failed") << Scene::LoadFailed;
+    }
+    void everythingShownIsInTheTree()
+    {
+        QFETCH(Scene, scene);
+        std::unique_ptr<Page> page;
+        QVERIFY2(build(scene, page), "the page did not settle");
+
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(page->view.get());
+        QVERIFY(root);
+        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
+        QStringList spoken;
+        for (QAccessibleInterface *node : nodes)
+            spoken << OrvyTest::spokenTexts(node);
+
+        // Swatches paint their price line; it is their description.
+        QStringList shown = OrvyTest::shownTexts(page->view.get());
+        for (ColorSwatch *swatch : page->view->findChildren<ColorSwatch *>())
+            shown << swatch->price();
+        QVERIFY(shown.size() > 20);
+        QStringList missing;
+        for (const QString &text : std::as_const(shown)) {
+            if (!spoken.contains(text))
+                missing << text;
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("not in the tree: ") + missing.join(" | ")));
+        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+        const QStringList wrong = OrvyTest::wrongStates(nodes);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+
+        if (scene == Scene::Registering) {
+            // The question is read with the answer field too.
+            QAccessibleInterface *answer = QAccessible::queryAccessibleInterface(
+                page->view->authCard()->answerField()->edit());
+            QCOMPARE(answer->text(QAccessible::Name), T("user.captchaAnswer"));
+            QCOMPARE(answer->text(QAccessible::Description), QString("6 × 7 = ?"));
+            QVERIFY(spoken.contains(QString("6 × 7 = ?")));
+        }
+        if (scene == Scene::SignedIn) {
+            // The colour in force reads as checked, the others do not.
+            const auto &presets = page->view->themeCard()->presetSwatches();
+            QAccessibleInterface *red = QAccessible::queryAccessibleInterface(presets[1]);
+            QCOMPARE(red->role(), QAccessible::RadioButton);
+            QCOMPARE(red->text(QAccessible::Name), QString("红色"));
+            QCOMPARE(red->text(QAccessible::Description), QString("50"));
+            QVERIFY(red->state().checkable && red->state().checked);
+            QVERIFY(!QAccessible::queryAccessibleInterface(presets[0])->state().checked);
+        }
+    }
+
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<Scene>("scene");
+        QTest::newRow("signed out") << Scene::SignedOut;
+        QTest::newRow("registering") << Scene::Registering;
+        QTest::newRow("signed in") << Scene::SignedIn;
+    }
+    void tabReachesEveryControl()
+    {
+        QFETCH(Scene, scene);
+        std::unique_ptr<Page> page;
+        QVERIFY(build(scene, page));
+        QVERIFY(QTest::qWaitForWindowActive(page->view.get()));
+
+        QList<QWidget *> controls;
+        for (QWidget *widget : page->view->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || !widget->isEnabled())
+                continue;
+            if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget))
+                controls << widget;
+        }
+        QVERIFY(controls.size() >= 12);
+
+        // Tab from the first control round to it again, visiting each once.
+        const QList<QWidget *> order = readingOrder(page->view.get());
+        QVERIFY(!order.isEmpty());
+        order.first()->setFocus(Qt::TabFocusReason);
+        QSet<QWidget *> visited;
+        for (int i = 0; i < order.size() + 2; ++i) {
+            visited.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList unreached;
+        for (QWidget *control : std::as_const(controls)) {
+            if (!visited.contains(control))
+                unreached << QString::fromLatin1(control->metaObject()->className()) + " "
+                        + control->accessibleName();
+        }
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestUserAccessibility)
+#include "test_user_accessibility.moc"
