@@ -4,7 +4,8 @@
 #include "host_api/method_channel.h"
 #include "host_api/page_names.h"
 #include "host_api/plugin_registry.h"
-#include "webengine_view.h"
+#include "host_api/startup_trace.h"
+#include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
         orvy::HostCommandLine().showText();
     }
 
-    WebEngineView::prepareEnvironment();
+    orvy::WebEnginePluginLoader::prepareEnvironment();
     QApplication app(argc, argv);
     // Closing the one window, by its close button or any other way, ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -54,7 +55,8 @@ int main(int argc, char *argv[])
 
     // Declared before the window, so it outlives every page that uses it.
     OrvyPluginRegistry plugins;
-    plugins.registerWebViewFactory(WebEngineView::factory());
+    // The engine is loaded on the first request for a web view, not at start-up.
+    plugins.registerWebViewFactory(orvy::WebEnginePluginLoader::lazyFactory());
     OrvyFramelessWindow window;
 
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
@@ -78,6 +80,7 @@ int main(int argc, char *argv[])
     if (const int rc = start(&context); rc != 0)
         return rc;
 
+    orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
     window.show();
     return app.exec();
 }

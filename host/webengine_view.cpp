@@ -1,7 +1,5 @@
 #include "webengine_view.h"
 
-#include "common/webengine_sandbox.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -139,12 +137,6 @@ protected:
 private:
     WebEngineView *m_owner;
 };
-
-void WebEngineView::prepareEnvironment()
-{
-    relaxWebEngineSandboxForRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 OrvyWebViewFactory WebEngineView::factory()
 {

@@ -24,10 +24,8 @@ public:
     explicit WebEngineView(QWidget *parent = nullptr);
     ~WebEngineView() override;
 
-    // Must run before QApplication exists. Chromium's sandbox cannot run as
-    // root (as CI does), so only then is it switched off; a normal user keeps it.
-    static void prepareEnvironment();
-    // The factory the host registers with the plug-in registry.
+    // A factory for the plug-in registry, for programs that link the engine
+    // themselves (the host loads it through WebEnginePluginLoader instead).
     static OrvyWebViewFactory factory();
 
     QWidget *widget() override;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace orvy {
 
@@ -73,7 +74,7 @@ void OrvyAppRoot::rebuild()
     OrvyColors::setDark(dark);
     const bool flipped = dark != m_builtDark || !m_shell;
     QPixmap before;
-    if (flipped && m_shell && m_host->isVisible())
+    if (flipped && m_shell && isOnScreen())
         before = m_host->grab();
     if (m_applyTheme)
         m_applyTheme(dark);
@@ -91,6 +92,15 @@ void OrvyAppRoot::rebuild()
     m_shell->update();
     for (QWidget *child : m_shell->findChildren<QWidget *>())
         child->update();
+}
+
+bool OrvyAppRoot::isOnScreen() const
+{
+    // The settings that flip the brightness at start-up usually arrive before
+    // the window's first frame: nobody has seen the old shell, so there is
+    // nothing to fade from, and grabbing it would draw it once more for nothing.
+    const QWindow *window = m_host->window()->windowHandle();
+    return m_host->isVisible() && window && window->isExposed();
 }
 
 void OrvyAppRoot::replaceShell()

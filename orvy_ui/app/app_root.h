@@ -42,6 +42,7 @@ public Q_SLOTS:
     void rebuild();
 
 private:
+    bool isOnScreen() const;
     void replaceShell();
     void crossFadeFrom(const QPixmap &before);
 

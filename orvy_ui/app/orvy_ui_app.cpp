@@ -1,11 +1,13 @@
 #include "app/orvy_ui_app.h"
 
 #include "app/app_root.h"
+#include "app/startup_tour.h"
 #include "app/system_appearance.h"
 #include "core/backend_starter.h"
 #include "core/i18n.h"
 #include "core/shell_controller.h"
 #include "host_api/app_entry.h"
+#include "host_api/startup_trace.h"
 #include "shell/shell_page.h"
 #include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
@@ -40,6 +42,8 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
         this);
     connect(&I18n::instance(), &I18n::languageChanged, m_root, &OrvyAppRoot::onLanguageChanged);
     m_root->start();
+    if (const int rounds = orvy::StartupTrace::tourRounds(); rounds > 0)
+        new orvy::StartupTour(m_controller, context.window, rounds, this);
 }
 
 } // namespace orvy

@@ -1,5 +1,6 @@
 // Which widget stands behind each sidebar entry.
 #include "host_api/page_names.h"
+#include "host_api/startup_trace.h"
 #include "pages/about/about_view.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/download/download_view.h"
@@ -24,8 +25,12 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
         return new AboutView(controller, parent);
     case kUserPage:
         return new UserPage(controller, parent);
-    default: // the model library, also for anything unknown
-        return new HomeView(controller, parent);
+    default: { // the model library, also for anything unknown
+        auto *home = new HomeView(controller, parent);
+        // The start-up benchmark's last milestone: the first page drawn.
+        StartupTrace::markAtFirstPaint(home, StartupTrace::kHome);
+        return home;
+    }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "host_api/startup_trace.h"
 #include "shell/backend_down.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
@@ -136,6 +137,8 @@ void ShellPage::showContent()
 void ShellPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
+    if (orvy::StartupTrace::enabled() && m_controller->settings())
+        orvy::StartupTrace::mark(orvy::StartupTrace::kShell);
 }
 
 bool ShellPage::focusNextPrevChild(bool next)

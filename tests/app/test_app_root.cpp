@@ -83,6 +83,7 @@ private Q_SLOTS:
         Fixture f;
         f.host.resize(400, 300);
         f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
         f.root.start();
         QCOMPARE(f.shells.size(), 1);
         QVERIFY(f.shells[0]->builtDark);
@@ -119,6 +120,21 @@ private Q_SLOTS:
             // The old shell goes away once control is back in the event loop.
             QTRY_VERIFY(first.isNull());
         }
+    }
+
+    void aFlipBeforeTheFirstFrameDoesNotFade()
+    {
+        // As at start-up: the settings arrive before the window is on the screen.
+        Fixture f;
+        f.host.resize(400, 300);
+        f.root.start();
+        f.host.show();
+        QVERIFY(!f.host.windowHandle()->isExposed());
+        OrvyPalette::setMode(OrvyThemeMode::Light);
+        QCOMPARE(f.shells.size(), 2);
+        QCOMPARE(f.root.shell(), f.shells.last());
+        QVERIFY(!f.shells.last()->builtDark);
+        QCOMPARE(f.host.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
     }
 
     void systemModeFollowsTheDesktop()

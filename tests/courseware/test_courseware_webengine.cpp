@@ -2,6 +2,7 @@
 #include "courseware_server/courseware_server.h"
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
+#include "web_engine_plugin_loader.h"
 #include "webengine_view.h"
 
 #include <QApplication>
@@ -231,7 +232,7 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    WebEngineView::prepareEnvironment();
+    orvy::WebEnginePluginLoader::prepareEnvironment();
     QApplication app(argc, argv);
     TestCoursewareWebEngine test;
     return QTest::qExec(&test, argc, argv);
