@@ -1,5 +1,7 @@
 #include "pages/home/hero_card.h"
 
+#include "pages/common/inset_panel.h"
+
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "theme/accessibility/text_accessible.h"
@@ -16,26 +18,6 @@
 #include <QVBoxLayout>
 
 namespace orvy {
-
-// `surfaceAlt`, rounded, with a `line` border; the figures sit inside.
-class HeroCard::FiguresPanel : public QWidget
-{
-public:
-    explicit FiguresPanel(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(OrvyColors::line(), 1));
-        painter.setBrush(OrvyColors::surfaceAlt());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
 
 HeroCard::HeroCard(QWidget *parent)
     : QWidget(parent)
@@ -78,7 +60,7 @@ HeroCard::HeroCard(QWidget *parent)
     text->addWidget(new OrvyHint(T(QStringLiteral("home.launchHint"))));
     content->addLayout(text, 1);
 
-    m_panel = new FiguresPanel(nullptr);
+    m_panel = new InsetPanel(10);
     m_panelRow = new QHBoxLayout(m_panel);
     m_panelRow->setContentsMargins(18, 14, 18, 14);
     m_panelRow->setSpacing(16);

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace orvy {
 
+class InsetPanel;
+
 class OrvyMetric;
 
 // The library's introduction at the top of the home page: the caption, title
@@ -45,12 +47,10 @@ Q_SIGNALS:
     void settingsClicked();
 
 private:
-    class FiguresPanel;
-
     QPushButton *m_launch;
     QPushButton *m_download;
     QPushButton *m_settings;
-    FiguresPanel *m_panel;
+    InsetPanel *m_panel;
     QHBoxLayout *m_panelRow;
     QList<OrvyMetric *> m_metrics;
     std::optional<Figures> m_shown;

@@ -1,5 +1,7 @@
 #include "pages/user/auth_card.h"
 
+#include "pages/common/inset_panel.h"
+
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/user/labelled_field.h"
@@ -18,30 +20,6 @@
 #include <QVBoxLayout>
 
 namespace orvy {
-
-namespace {
-
-// The framed box the captcha question sits in.
-class CaptchaBox : public QWidget
-{
-public:
-    explicit CaptchaBox(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(OrvyColors::line(), 1));
-        painter.setBrush(OrvyColors::surfaceAlt());
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
-};
-
-} // namespace
 
 AuthCard::AuthCard(QWidget *parent)
     : QWidget(parent)
@@ -72,7 +50,8 @@ AuthCard::AuthCard(QWidget *parent)
     captcha->setSpacing(14);
     auto *questionRow = new QHBoxLayout;
     questionRow->setSpacing(8);
-    auto *box = new CaptchaBox(m_captchaRow);
+    // The framed box the captcha question sits in.
+    auto *box = new InsetPanel(8, m_captchaRow);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     boxRow->setSpacing(10);
