@@ -2,7 +2,6 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
@@ -49,7 +48,6 @@ FortuneCard::FortuneCard(QWidget *parent)
                                        T(QStringLiteral("user.fortuneDesc")), nullptr, this);
     // The description reads in `muted` here, a shade stronger than a subtitle.
     title->subtitleText()->setColour(&OrvyColors::muted);
-    setAccessibleHeading(title->titleText(), 2);
     content->addWidget(title);
 
     auto *row = new QHBoxLayout;

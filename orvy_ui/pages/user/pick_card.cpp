@@ -3,7 +3,6 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/user/labelled_field.h"
-#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
@@ -49,7 +48,6 @@ PickCard::PickCard(QWidget *parent)
     auto *title = new OrvySectionTitle(T(QStringLiteral("user.pick")),
                                        T(QStringLiteral("user.pickDesc")), nullptr, this);
     title->subtitleText()->setColour(&OrvyColors::muted);
-    setAccessibleHeading(title->titleText(), 2);
     content->addWidget(title);
 
     auto *fields = new QHBoxLayout;

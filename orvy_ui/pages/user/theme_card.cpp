@@ -4,7 +4,6 @@
 #include "core/pages/user_texts.h"
 #include "core/palette.h"
 #include "pages/user/color_swatch.h"
-#include "theme/accessibility/text_accessible.h"
 #include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
@@ -22,7 +21,6 @@ ThemeCard::ThemeCard(QWidget *parent)
     auto *title = new OrvySectionTitle(T(QStringLiteral("user.themeColor")),
                                        T(QStringLiteral("user.themeDesc")), nullptr, this);
     title->subtitleText()->setColour(&OrvyColors::muted);
-    setAccessibleHeading(title->titleText(), 2);
     content->addWidget(title);
     m_refund = new OrvyText(QString(), OrvyTextLook { 12, QFont::Normal, 0, 1.5, &OrvyColors::ok });
     m_refund->hide();
