@@ -1,6 +1,7 @@
 #include "accounts/account_clock.h"
 #include "accounts/account_routes.h"
 #include "accounts/account_service.h"
+#include "common/install_layout.h"
 #include "service/backend_service.h"
 
 #include <QCommandLineParser>
@@ -86,8 +87,8 @@ int main(int argc, char *argv[])
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
     AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);
-    BackendService service(home,
-                           QCoreApplication::applicationDirPath() + QStringLiteral("/samples"));
+    BackendService service(
+        home, orvy::InstallLayout::ofRunningProgram().dataFolder() + QStringLiteral("/samples"));
     QString error;
     if (!accounts.open(&error)) {
         fprintf(stderr, "orvy-backend: accounts: %s\n", qPrintable(error));

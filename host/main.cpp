@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "common/install_layout.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
@@ -18,11 +19,11 @@ namespace orvy {
 
 namespace {
 
-// The interface library beside the program; QLibrary adds the platform's own
-// prefix and suffix (libApp.so, libApp.dylib, App.dll).
+// The interface library, beside the program or in the installed library folder; QLibrary adds the
+// platform's own prefix and suffix (libApp.so, libApp.dylib, App.dll).
 QString appLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("App"));
+    return QDir(InstallLayout::ofRunningProgram().libraryFolder()).filePath(QStringLiteral("App"));
 }
 
 } // namespace

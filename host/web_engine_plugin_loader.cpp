@@ -1,5 +1,6 @@
 #include "web_engine_plugin_loader.h"
 
+#include "common/install_layout.h"
 #include "common/webengine_sandbox.h"
 
 #include "web_engine_plugin_entry.h"
@@ -49,7 +50,7 @@ void WebEnginePluginLoader::prepareEnvironment()
 
 QString WebEnginePluginLoader::defaultLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath())
+    return QDir(InstallLayout::ofRunningProgram().libraryFolder())
         .filePath(QStringLiteral("liborvy_webengine_plugin.so"));
 }
 

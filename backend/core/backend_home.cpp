@@ -1,6 +1,7 @@
 #include "core/backend_home.h"
 
-#include <QCoreApplication>
+#include "common/home_rule.h"
+
 #include <QDir>
 
 namespace orvy::backend {
@@ -12,8 +13,7 @@ BackendHome::BackendHome(QString root)
 
 BackendHome BackendHome::fromEnvironment()
 {
-    const QString fromEnv = qEnvironmentVariable("ORVY_UI_HOME");
-    return BackendHome(fromEnv.isEmpty() ? QCoreApplication::applicationDirPath() : fromEnv);
+    return BackendHome(HomeRule::rootFor(InstallLayout::ofRunningProgram()));
 }
 
 QString BackendHome::dataRoot() const

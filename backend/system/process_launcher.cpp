@@ -1,6 +1,7 @@
 #include "system/process_launcher.h"
 
-#include <QCoreApplication>
+#include "common/install_layout.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,7 +12,8 @@ ProcessLauncher::ProcessLauncher()
 {
     m_modelHost = qEnvironmentVariable("ORVY_BACKEND_MODEL_HOST");
     if (m_modelHost.isEmpty())
-        m_modelHost = QCoreApplication::applicationDirPath() + QStringLiteral("/orvy-model-host");
+        m_modelHost
+            = InstallLayout::ofRunningProgram().helperFolder() + QStringLiteral("/orvy-model-host");
     m_opener = qEnvironmentVariable("ORVY_BACKEND_OPENER");
     if (m_opener.isEmpty())
         m_opener = QStringLiteral("xdg-open");

@@ -1,5 +1,6 @@
 #include "core/backend_starter.h"
 
+#include "common/home_rule.h"
 #include "core/api/endpoint.h"
 
 #include <QDir>
@@ -75,11 +76,9 @@ BackendStarter::~BackendStarter()
 
 QString BackendStarter::endpointFile() const
 {
-    // The backend's own rule for its home, seen from outside.
-    QString root = qEnvironmentVariable("ORVY_UI_HOME");
-    if (root.isEmpty())
-        root = QFileInfo(m_program).absolutePath();
-    return QDir::cleanPath(QDir(root).absolutePath()) + QStringLiteral("/.ORVY/ui-backend.json");
+    // The backend's own rule for its home, applied to the backend's folder.
+    const InstallLayout layout(QFileInfo(m_program).absolutePath());
+    return HomeRule::rootFor(layout) + QStringLiteral("/.ORVY/ui-backend.json");
 }
 
 bool BackendStarter::isRunning() const

@@ -1,5 +1,7 @@
 #include "core/api/endpoint.h"
 
+#include "common/home_rule.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -99,6 +101,10 @@ QStringList OrvyEndpointDiscovery::candidateRoots()
     addRoot(roots, qEnvironmentVariable("ORVY_UI_HOME"));
     addRoot(roots, QDir::currentPath());
     addExecutableAncestors(roots);
+    // Last, where a backend beside this program keeps its home: for an
+    // installed copy that is the user's data folder, which no walk above reaches.
+    if (QCoreApplication::instance())
+        addRoot(roots, HomeRule::rootFor(InstallLayout::ofRunningProgram()));
     return roots;
 }
 

@@ -37,7 +37,8 @@ public:
 
     // Where the endpoint file is looked for, in order and without duplicates:
     // ORVY_UI_HOME, the working directory, the executable's directory and up
-    // to three of its ancestors.
+    // to three of its ancestors, and the home a backend beside the program
+    // would choose (common/home_rule.h).
     static QStringList candidateRoots();
 
     // The first usable endpoint file under the candidate roots. Without

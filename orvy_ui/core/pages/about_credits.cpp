@@ -1,6 +1,7 @@
 #include "core/pages/about_credits.h"
 
-#include <QCoreApplication>
+#include "common/install_layout.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -75,7 +76,7 @@ AboutCredits AboutCredits::load(const QString &path)
 
 QString AboutCredits::defaultPath()
 {
-    return QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(kFileName);
+    return InstallLayout::ofRunningProgram().dataFolder() + u'/' + QString::fromLatin1(kFileName);
 }
 
 } // namespace orvy
