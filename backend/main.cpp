@@ -70,6 +70,10 @@ int main(int argc, char *argv[])
         QStringLiteral("exit-with-parent"),
         QStringLiteral("End when the program that started this one ends."));
     parser.addOption(withParent);
+    const QCommandLineOption printHome(
+        QStringLiteral("print-home"),
+        QStringLiteral("Print the folder where the data is kept, and end."));
+    parser.addOption(printHome);
     parser.process(app);
     // The run script starts us beside the launcher; should the script itself be
     // killed, the backend must not linger on as an orphan.
@@ -82,8 +86,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    quitOnSignals(app);
     const BackendHome home = BackendHome::fromEnvironment();
+    if (parser.isSet(printHome)) {
+        fprintf(stdout, "%s\n", qPrintable(home.dataRoot()));
+        return 0;
+    }
+    quitOnSignals(app);
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
     AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);

@@ -20,13 +20,13 @@ trap cleanup EXIT INT TERM
 if [ -x "$bin/orvy-backend" ]; then
   "$bin/orvy-backend" --exit-with-parent &
   backend_pid=$!
-  home="${ORVY_UI_HOME:-$bin}"
-  echo "Started orvy-backend (pid $backend_pid), home: $home/.ORVY"
+  data="$("$bin/orvy-backend" --print-home)"
+  echo "Started orvy-backend (pid $backend_pid), home: $data"
   # The launcher starts a backend of its own when it finds none, so it is
   # opened only once this one has announced itself (its pid in the endpoint
   # file), or has ended.
   for _ in $(seq 200); do
-    if grep -qs "\"pid\": *$backend_pid\b" "$home/.ORVY/ui-backend.json"; then break; fi
+    if grep -qs "\"pid\": *$backend_pid\b" "$data/ui-backend.json"; then break; fi
     if ! kill -0 "$backend_pid" 2>/dev/null; then
       echo "orvy-backend ended before it was ready; the launcher will try to start one" >&2
       backend_pid=""

@@ -37,6 +37,9 @@ listing >"$work/installed"
 home="$work/home"
 mkdir -p "$home"
 data="$home/.local/share/Brisvel/ORVY/.ORVY"
+told="$(env -i HOME="$home" "$prefix/bin/orvy-backend" --print-home)"
+[ "$told" = "$data" ] || fail "the backend names $told as its home, not $data"
+[ ! -e "$home/.local" ] || fail "asking for the home created it"
 env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
   "$prefix/bin/ORVY_UI" >"$work/launcher.log" 2>&1 &
 launcher_pid=$!

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks the Debian package the way a school's technician and a teacher meet it,
+# on a fresh Debian 12 made with debootstrap: `apt install ./orvy_*.deb`, then the
+# program started by a normal user from the menu entry's Exec line in a virtual
+# X server, with a fresh home. It must bring up its backend, serve the sample
+# source offline, keep its data in the user's data folder and write nothing under
+# /usr; `apt remove` must then leave none of its files behind.
+#
+# Needs root, debootstrap and the Debian mirror (for the fresh system and the
+# package's dependencies). Not part of the tests: it downloads a few hundred MB.
+#   scripts/check-package.sh [path/to/orvy_*.deb]
+# The fresh base system is kept in $ORVY_CHROOT_BASE (default
+# /var/tmp/orvy-bookworm-base) and copied for each run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deb="${1:-}"
+if [ -z "$deb" ]; then
+  deb="$("$root/scripts/package.sh")"
+fi
+deb="$(realpath "$deb")"
+[ "$(id -u)" = 0 ] || { echo "check-package.sh: run as root" >&2; exit 2; }
+command -v debootstrap >/dev/null || apt-get install -y debootstrap >/dev/null
+
+base="${ORVY_CHROOT_BASE:-/var/tmp/orvy-bookworm-base}"
+if [ ! -x "$base/usr/bin/apt-get" ]; then
+  echo "== making a fresh Debian 12 in $base"
+  debootstrap --variant=minbase bookworm "$base" http://deb.debian.org/debian >/dev/null
+fi
+
+sys="$(mktemp -d /var/tmp/orvy-check.XXXXXX)"
+cleanup() {
+  for m in dev/pts dev proc sys; do umount -l "$sys/$m" 2>/dev/null || true; done
+  rm -rf --one-file-system "$sys"
+}
+trap cleanup EXIT
+cp -a "$base/." "$sys/"
+mount -t proc proc "$sys/proc"
+mount -t sysfs sys "$sys/sys"
+mount --bind /dev "$sys/dev"
+mount --bind /dev/pts "$sys/dev/pts"
+cp /etc/resolv.conf "$sys/etc/resolv.conf"
+in_sys() { chroot "$sys" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+usr_listing() { in_sys find /usr -xdev -printf '%p %s %T@\n' | sort; }
+
+echo "== test tools (not the package's): a virtual X server, curl"
+in_sys apt-get update -qq
+in_sys apt-get install -y -qq --no-install-recommends xvfb xauth curl ca-certificates >/dev/null
+in_sys useradd --create-home teacher
+
+echo "== apt install ./$(basename "$deb")"
+cp "$deb" "$sys/tmp/"
+in_sys apt-get install -y -qq "/tmp/$(basename "$deb")" >"$sys/tmp/apt-install.log" 2>&1 \
+  || { tail -30 "$sys/tmp/apt-install.log"; fail "apt install"; }
+in_sys dpkg -L orvy | sort >"$sys/tmp/package-files"
+usr_listing >"$sys/tmp/usr-installed"
+
+desktop="$(grep -l '^Exec=' "$sys"/usr/share/applications/*orvy*.desktop | head -1 || true)"
+if [ -n "$desktop" ]; then
+  exec_line="$(sed -n 's/^Exec=//p' "$desktop" | head -1 | sed 's/ %[a-zA-Z]//g')"
+else
+  echo "(no menu entry in the package; starting ORVY_UI)"
+  exec_line=ORVY_UI
+fi
+echo "== as a teacher, from the menu entry: $exec_line"
+cat >"$sys/tmp/as-teacher.sh" <<SCRIPT
+set -eu
+data="\$HOME/.local/share/Brisvel/ORVY/.ORVY"
+$exec_line >/tmp/launcher.log 2>&1 &
+launcher=\$!
+deadline=\$((SECONDS + 90))
+until [ -s "\$data/ui-backend.json" ]; do
+  kill -0 \$launcher 2>/dev/null || { cat /tmp/launcher.log; echo "launcher ended early"; exit 1; }
+  [ \$SECONDS -lt \$deadline ] || { cat /tmp/launcher.log; echo "no backend endpoint in \$data"; exit 1; }
+  sleep 0.2
+done
+url=\$(sed -n 's/.*"url": *"\([^"]*\)".*/\1/p' "\$data/ui-backend.json")
+token=\$(sed -n 's/.*"token": *"\([^"]*\)".*/\1/p' "\$data/ui-backend.json")
+curl -sf -H "X-ORVY-UI-Token: \$token" "\$url/api/sources" >/tmp/sources.json
+grep -q '"url":"file:///usr/share/orvy/samples"' /tmp/sources.json || { cat /tmp/sources.json; exit 1; }
+curl -sf -H "X-ORVY-UI-Token: \$token" "\$url/api/settings" >/tmp/settings.json
+echo "backend at \$url, data in \$data"
+kill -TERM \$launcher
+wait \$launcher || true
+deadline=\$((SECONDS + 30))
+until [ ! -e "\$data/ui-backend.json" ]; do
+  [ \$SECONDS -lt \$deadline ] || { echo "the backend outlived the launcher"; exit 1; }
+  sleep 0.2
+done
+ls "\$data"
+SCRIPT
+in_sys su - teacher -c "xvfb-run -a -s '-screen 0 1280x800x24' sh /tmp/as-teacher.sh" \
+  || fail "the launcher from the menu entry"
+
+changed="$(usr_listing | diff "$sys/tmp/usr-installed" - || true)"
+[ -z "$changed" ] || fail "written under /usr while running: $changed"
+
+echo "== apt remove orvy"
+in_sys apt-get remove -y -qq orvy >/dev/null
+left=""
+while read -r path; do
+  [ -e "$sys$path" ] && [ ! -d "$sys$path" ] && left+="$path"$'\n'
+done <"$sys/tmp/package-files"
+for folder in /usr/lib/orvy /usr/libexec/orvy /usr/share/orvy; do
+  [ -e "$sys$folder" ] && left+="$folder"$'\n'
+done
+[ -z "$left" ] || fail "left behind by apt remove: $left"
+echo "package state after remove: $(in_sys dpkg-query -W -f='${db:Status-Status}' orvy 2>/dev/null || echo not-installed)"
+echo "PASS: $(basename "$deb") installs, runs from its menu entry as a normal user and removes cleanly"
