@@ -89,7 +89,7 @@ until [ ! -e "\$data/ui-backend.json" ]; do
 done
 ls "\$data"
 SCRIPT
-in_sys su - teacher -c "xvfb-run -a -s '-screen 0 1280x800x24' sh /tmp/as-teacher.sh" \
+in_sys su - teacher -c "xvfb-run -a -s '-screen 0 1280x800x24' bash /tmp/as-teacher.sh" \
   || fail "the launcher from the menu entry"
 
 changed="$(usr_listing | diff "$sys/tmp/usr-installed" - || true)"
