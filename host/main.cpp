@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "common/install_layout.h"
+#include "desktop_identity.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
 
     orvy::WebEnginePluginLoader::prepareEnvironment();
     QApplication app(argc, argv);
+    // The menu entry, the icon and the window share one id, so the desktop
+    // shows the window under the launcher's own entry and icon.
+    orvy::DesktopIdentity::apply();
     // Closing the one window, by its close button or any other way, ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
