@@ -1,13 +1,21 @@
 # Where `cmake --install` puts each part, after the GNU install folders:
 #   programs a user starts        ${CMAKE_INSTALL_BINDIR}          ORVY_UI, orvy-backend
 #   private shared libraries      ${ORVY_INSTALL_LIBRARYDIR}       libApp.so, the web-view plug-in, ...
+#                                 (lib/<architecture>/orvy)
 #   helper programs               ${ORVY_INSTALL_HELPERDIR}        orvy-model-host
 #   data                          ${ORVY_INSTALL_DATADIR}          the sample source, about-credits.json
 # The programs find the rest relative to their own folder (common/install_layout),
 # and the RPATHs are relative too ($ORIGIN), so the tree can move as a whole.
 include(GNUInstallDirs)
 
-set(ORVY_INSTALL_LIBRARYDIR "${CMAKE_INSTALL_LIBDIR}/orvy")
+# Private libraries go into a folder of their own below the architecture's
+# library folder (lib/x86_64-linux-gnu/orvy on Debian, whatever the prefix), where
+# the loader's cache has no business: they are reached by RPATH only.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(ORVY_INSTALL_LIBRARYDIR "${CMAKE_INSTALL_LIBDIR}/${CMAKE_LIBRARY_ARCHITECTURE}/orvy")
+else()
+  set(ORVY_INSTALL_LIBRARYDIR "${CMAKE_INSTALL_LIBDIR}/orvy")
+endif()
 set(ORVY_INSTALL_HELPERDIR "${CMAKE_INSTALL_LIBEXECDIR}/orvy")
 set(ORVY_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/orvy")
 

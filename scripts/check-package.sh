@@ -43,9 +43,9 @@ in_sys() { chroot "$sys" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG
 fail() { echo "FAIL: $*" >&2; exit 1; }
 usr_listing() { in_sys find /usr -xdev -printf '%p %s %T@\n' | sort; }
 
-echo "== test tools (not the package's): a virtual X server, curl"
+echo "== test tools (not the package's): a virtual X server and its tools, curl"
 in_sys apt-get update -qq
-in_sys apt-get install -y -qq --no-install-recommends xvfb xauth curl ca-certificates >/dev/null
+in_sys apt-get install -y -qq --no-install-recommends xvfb xauth x11-utils procps curl ca-certificates >/dev/null
 in_sys useradd --create-home teacher
 
 echo "== apt install ./$(basename "$deb")"
@@ -78,8 +78,31 @@ url=\$(sed -n 's/.*"url": *"\([^"]*\)".*/\1/p' "\$data/ui-backend.json")
 token=\$(sed -n 's/.*"token": *"\([^"]*\)".*/\1/p' "\$data/ui-backend.json")
 curl -sf -H "X-ORVY-UI-Token: \$token" "\$url/api/sources" >/tmp/sources.json
 grep -q '"url":"file:///usr/share/orvy/samples"' /tmp/sources.json || { cat /tmp/sources.json; exit 1; }
-curl -sf -H "X-ORVY-UI-Token: \$token" "\$url/api/settings" >/tmp/settings.json
+api() { curl -sf -H "X-ORVY-UI-Token: \$token" -H 'Content-Type: application/json' "\$@"; }
+api "\$url/api/settings" >/tmp/settings.json
 echo "backend at \$url, data in \$data"
+# The launcher's window is on the screen.
+deadline=\$((SECONDS + 60))
+until xwininfo -root -tree | grep -q '"Brisvel ORVY"'; do
+  [ \$SECONDS -lt \$deadline ] || { xwininfo -root -tree; echo "no launcher window"; exit 1; }
+  sleep 0.2
+done
+# A sample model, downloaded offline from the installed sample source and
+# shown by the model window from the helper folder.
+api -X POST -d '{"sourceId":"samples","modelId":"earth-rotation"}' "\$url/api/download" >/dev/null
+deadline=\$((SECONDS + 60))
+until api "\$url/api/models" | grep -q '"id":"earth-rotation"'; do
+  [ \$SECONDS -lt \$deadline ] || { api "\$url/api/download/jobs"; echo "the sample model did not install"; exit 1; }
+  sleep 0.2
+done
+api -X POST -d '{}' "\$url/api/models/earth-rotation/launch" || { echo "the model window did not start"; exit 1; }
+echo
+deadline=\$((SECONDS + 60))
+until pgrep -u teacher -f /usr/libexec/orvy/orvy-model-host >/dev/null; do
+  [ \$SECONDS -lt \$deadline ] || { echo "no model window process"; exit 1; }
+  sleep 0.2
+done
+pkill -u teacher -f /usr/libexec/orvy/orvy-model-host || true
 kill -TERM \$launcher
 wait \$launcher || true
 deadline=\$((SECONDS + 30))
@@ -101,8 +124,8 @@ left=""
 while read -r path; do
   [ -e "$sys$path" ] && [ ! -d "$sys$path" ] && left+="$path"$'\n'
 done <"$sys/tmp/package-files"
-for folder in /usr/lib/orvy /usr/libexec/orvy /usr/share/orvy; do
-  [ -e "$sys$folder" ] && left+="$folder"$'\n'
+for folder in "$sys"/usr/lib/*/orvy "$sys"/usr/libexec/orvy "$sys"/usr/share/orvy; do
+  [ -e "$folder" ] && left+="${folder#"$sys"}"$'\n'
 done
 [ -z "$left" ] || fail "left behind by apt remove: $left"
 echo "package state after remove: $(in_sys dpkg-query -W -f='${db:Status-Status}' orvy 2>/dev/null || echo not-installed)"

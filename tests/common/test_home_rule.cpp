@@ -83,7 +83,7 @@ private Q_SLOTS:
 
     // The facts come from the real folders: a program folder on its own is a
     // build tree or a portable copy; with the private library folder beside it
-    // (../lib/orvy) it is an installation, whose parts are then looked up there.
+    // (../lib/<architecture>/orvy) it is an installation, whose parts are then looked up there.
     void readsTheFolders()
     {
         QTemporaryDir prefix;

@@ -7,6 +7,7 @@
 # backend down with it.
 set -euo pipefail
 build="$1"
+libraries="$2" # the private library folder, relative to the prefix
 work="$(mktemp -d)"
 launcher_pid=""
 cleanup() {
@@ -27,7 +28,7 @@ wait_for() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for part in bin/ORVY_UI bin/orvy-backend lib/orvy/libApp.so lib/orvy/liborvy_webengine_plugin.so \
+for part in bin/ORVY_UI bin/orvy-backend "$libraries/libApp.so" "$libraries/liborvy_webengine_plugin.so" \
             libexec/orvy/orvy-model-host share/orvy/about-credits.json share/orvy/samples/index.json; do
   [ -e "$prefix/$part" ] || fail "the installation lacks $part"
 done
