@@ -2,6 +2,7 @@
 #include "accounts/account_routes.h"
 #include "accounts/account_service.h"
 #include "common/install_layout.h"
+#include "core/home_lock.h"
 #include "service/backend_service.h"
 
 #include <QCommandLineParser>
@@ -16,6 +17,9 @@
 namespace orvy::backend {
 
 namespace {
+
+// The exit code when another backend already keeps this home.
+constexpr int kHomeInUse = 3;
 
 int signalPipe[2] = { -1, -1 };
 
@@ -92,6 +96,12 @@ int main(int argc, char *argv[])
         return 0;
     }
     quitOnSignals(app);
+    // Held until the end, before anything in the home is touched.
+    HomeLock lock(home);
+    if (QString why; !lock.acquire(&why)) {
+        fprintf(stderr, "orvy-backend: %s\n", qPrintable(why));
+        return kHomeInUse;
+    }
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
     AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);
