@@ -6,7 +6,8 @@ namespace orvy::backend {
 
 HomeLock::HomeLock(const BackendHome &home)
     : m_dataRoot(home.dataRoot())
-    , m_lock(home.dataRoot() + QStringLiteral("/backend.lock"))
+    , m_path(home.dataRoot() + QStringLiteral("/backend.lock"))
+    , m_lock(m_path)
 {
     // Never stale by age: a backend runs for days. One whose process is gone
     // is still recognised as stale by its process id.
@@ -29,7 +30,7 @@ bool HomeLock::acquire(QString *why)
                    .arg(pid)
                    .arg(m_dataRoot);
     else
-        *why = QStringLiteral("cannot lock %1").arg(m_dataRoot);
+        *why = QStringLiteral("cannot write the lock file %1").arg(m_path);
     return false;
 }
 

@@ -22,6 +22,7 @@ public:
 
 private:
     QString m_dataRoot;
+    QString m_path;
     QLockFile m_lock;
 };
 

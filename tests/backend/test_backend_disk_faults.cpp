@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,20 +133,39 @@ private Q_SLOTS:
         QCOMPARE(backend->terminate(), 0);
     }
 
-    void startingWithoutRoomForTheEndpointFileExitsWithAReason()
+    void startingWithoutRoomExitsWithAReason_data()
     {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QStringList>("reason");
+        QTest::newRow("not even the lock file")
+            << qint64(16) << QStringList { QStringLiteral("cannot write the lock file") };
+        // The lock file holds the process id (up to 7 digits), the program's
+        // name, the host name and two ids of 32 and 36 characters, a line each;
+        // the endpoint file, with its 64-digit token, is larger.
+        const qint64 lockBytes = 8 + 13 + QSysInfo::machineHostName().toUtf8().size() + 1 + 33 + 37;
+        // The endpoint file is about 150 bytes: with a host name of 50 characters
+        // or more the lock file is as large, and this case cannot be set up.
+        if (lockBytes < 140)
+            QTest::newRow("room for the lock, not the endpoint file")
+                << lockBytes
+                << QStringList { QStringLiteral("cannot write"), QStringLiteral("ui-backend.json"),
+                                 QStringLiteral("File too large") };
+    }
+
+    void startingWithoutRoomExitsWithAReason()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(QStringList, reason);
         auto backend = preparedBackend();
         QVERIFY(backend);
-        backend->setFileSizeLimit(16); // the database and folders exist; the endpoint file cannot
+        backend->setFileSizeLimit(limit); // the database and folders exist already
         const qsizetype earlierOutput = backend->output().size();
         QVERIFY(!backend->start());
         const int exitCode = backend->terminate();
         const QString output = QString::fromLocal8Bit(backend->output().mid(earlierOutput));
         QVERIFY2(exitCode != 0, qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral("cannot write"))
-                     && output.contains(QStringLiteral("ui-backend.json"))
-                     && output.contains(QStringLiteral("File too large")),
-                 qPrintable(output));
+        for (const QString &part : reason)
+            QVERIFY2(output.contains(part), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("listening")), qPrintable(output));
         QVERIFY(!QFile::exists(backend->dataRoot() + QStringLiteral("/ui-backend.json")));
     }
