@@ -1,6 +1,7 @@
 #include "accounts/account_clock.h"
 #include "accounts/account_routes.h"
 #include "accounts/account_service.h"
+#include "common/home_rule.h"
 #include "common/install_layout.h"
 #include "core/home_lock.h"
 #include "service/backend_service.h"
@@ -17,9 +18,6 @@
 namespace orvy::backend {
 
 namespace {
-
-// The exit code when another backend already keeps this home.
-constexpr int kHomeInUse = 3;
 
 int signalPipe[2] = { -1, -1 };
 
@@ -100,7 +98,7 @@ int main(int argc, char *argv[])
     HomeLock lock(home);
     if (QString why; !lock.acquire(&why)) {
         fprintf(stderr, "orvy-backend: %s\n", qPrintable(why));
-        return kHomeInUse;
+        return orvy::HomeRule::kHomeInUseExitCode;
     }
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();

@@ -37,6 +37,8 @@ public:
     // hand because each of our programs has its own application name.
     static QString userDataFolder();
     static constexpr const char *kPortableMarker = "portable";
+    // How a backend ends when another one already keeps the home it would use.
+    static constexpr int kHomeInUseExitCode = 3;
 };
 
 } // namespace orvy

@@ -124,9 +124,17 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
     while (true) {
         if (endpointIsOurs())
             co_return std::nullopt;
-        if (!isRunning())
-            co_return endedText();
+        if (!isRunning()) {
+            if (!endedForHomeInUse())
+                co_return endedText();
+            // Another launcher opened at the same moment started the backend
+            // that keeps this home; it serves us too once it has announced itself.
+            if (QFileInfo::exists(endpointFile()))
+                co_return std::nullopt;
+        }
         if (waited.elapsed() >= m_startLimit.count()) {
+            if (!isRunning())
+                co_return endedText();
             stop();
             co_return QStringLiteral("%1 did not announce itself within %2 s")
                 .arg(QFileInfo(m_program).fileName())
@@ -146,6 +154,12 @@ bool BackendStarter::endpointIsOurs() const
         return false;
     const QJsonObject announced = QJsonDocument::fromJson(file.readAll()).object();
     return announced.value(QStringLiteral("pid")).toInteger(-1) == m_process.processId();
+}
+
+bool BackendStarter::endedForHomeInUse() const
+{
+    return m_process.exitStatus() == QProcess::NormalExit
+        && m_process.exitCode() == HomeRule::kHomeInUseExitCode;
 }
 
 void BackendStarter::keepErrorOutput()

@@ -47,6 +47,7 @@ public:
 
 private:
     bool endpointIsOurs() const;
+    bool endedForHomeInUse() const;
     void keepErrorOutput();
     QString endedText() const;
     void stop();

@@ -112,6 +112,24 @@ private Q_SLOTS:
         running.terminate();
     }
 
+    // A second launcher opened at the same moment as the first starts a backend
+    // of its own on the same home, which gives way; the first one's is used.
+    void theBackendOfALauncherOpenedAtTheSameTimeIsUsed()
+    {
+        BackendProcess running;
+        QVERIFY(running.start());
+        OnItsOwn environment(running.home());
+        BackendStarter starter(backendProgram());
+        const auto started = OrvyTest::runTask(starter.start());
+        QVERIFY2(started.succeeded(), qPrintable(started.failureText()));
+        QVERIFY2(!*started.value, qPrintable(started.value->value_or(QString())));
+        QVERIFY(!starter.isRunning());
+        OrvyApi api(OrvyApi::defaultBaseUrl());
+        QCOMPARE(api.baseUrl(), running.baseUrl());
+        QVERIFY(OrvyTest::runTask(api.health()).succeeded());
+        running.terminate();
+    }
+
     void anAddressGivenByHandIsNeverReplaced_data()
     {
         QTest::addColumn<QByteArray>("variable");
