@@ -66,6 +66,28 @@ void ShellController::goTo(int index)
 void ShellController::setBackendStarter(std::unique_ptr<BackendStarter> starter)
 {
     m_backendStarter = std::move(starter);
+    // A request may outlive the controller; the handler then does nothing.
+    m_api->setGoneHandler([self = QPointer<ShellController>(this)] {
+        if (self)
+            self->bringBackendBack();
+    });
+}
+
+// The backend went away after start-up: most often it was the one another
+// launcher window started and that window has been closed. Pages keep their
+// own failures and retry buttons; this only sees to it that a backend is there
+// again (ours, started now) and that the client knows its address and token,
+// so the next request, or the user's retry, reaches it.
+QCoro::Task<> ShellController::bringBackendBack()
+{
+    if (m_bringingBackendBack || !m_settings)
+        co_return; // already at it, or start-up has not finished and does this itself
+    m_bringingBackendBack = true;
+    QPointer<ShellController> self(this);
+    auto starting = startBackendIfNeeded();
+    co_await starting;
+    if (self)
+        m_bringingBackendBack = false;
 }
 
 // Returns why the backend could not be started, when a start was tried and failed.

@@ -81,6 +81,7 @@ private:
     void adoptSettings(const SettingsInfo &settings);
     QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
+    QCoro::Task<> bringBackendBack();
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OrvyRetryTimer> m_retryTimer;
@@ -98,6 +99,7 @@ private:
     QString m_updateNotice;
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
+    bool m_bringingBackendBack = false;
 };
 
 } // namespace orvy

@@ -225,6 +225,32 @@ private Q_SLOTS:
         QVERIFY(controller.settings().has_value());
     }
 
+    // Two launcher windows share the backend the first one started; when that
+    // window is closed, its backend goes with it, and the other window starts
+    // its own.
+    void aBackendThatGoesAwayAfterStartUpIsBroughtBack()
+    {
+        BackendProcess otherWindows;
+        QVERIFY(otherWindows.start());
+        OnItsOwn environment(otherWindows.home());
+        ShellController controller;
+        controller.setBackendStarter(std::make_unique<BackendStarter>(backendProgram()));
+        QVERIFY(OrvyTest::runTask(controller.bootstrap()).succeeded());
+        QVERIFY(controller.settings().has_value());
+        QVERIFY(!controller.backendStarter()->isRunning());
+        QCOMPARE(controller.api().baseUrl(), otherWindows.baseUrl());
+
+        QCOMPARE(otherWindows.terminate(), 0);
+        // The request that finds it gone still fails: nothing is retried behind
+        // the page's back.
+        QVERIFY(!OrvyTest::runTask(controller.api().health()).succeeded());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.backendStarter()->isRunning()
+                                     && controller.api().baseUrl() != otherWindows.baseUrl(),
+                                 30000);
+        QVERIFY2(OrvyTest::runTask(controller.api().health()).succeeded(),
+                 qPrintable(controller.api().baseUrl()));
+    }
+
     void startUpSaysWhyTheBackendWouldNotStart()
     {
         QTemporaryDir home;

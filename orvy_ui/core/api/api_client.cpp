@@ -238,6 +238,7 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
 {
     // Everything the request carries is fixed here, before the first wait.
     const QString baseUrl = m_baseUrl;
+    const GoneHandler gone = m_goneHandler;
     const QUrl url = uri(path, options.query);
     const OrvyHeaders headers = authHeaders();
 
@@ -287,8 +288,11 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
     if (timedOut)
         throw ApiException(cannotConnect(
             baseUrl, QStringLiteral("等待 %1 秒后超时").arg(double(limit.count()) / 1000.0)));
-    if (!status.isValid() || isTransportError(reply->error()))
+    if (!status.isValid() || isTransportError(reply->error())) {
+        if (reply->error() == QNetworkReply::ConnectionRefusedError && gone)
+            gone();
         throw ApiException(cannotConnect(baseUrl, reply->errorString()));
+    }
 
     const OrvyJson::Reply value = decodeJson(decodeUtf8(reply->readAll()));
     const int statusCode = status.toInt();

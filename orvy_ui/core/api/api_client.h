@@ -76,6 +76,11 @@ public:
     using TimeLimitFilter = std::function<std::chrono::milliseconds(std::chrono::milliseconds)>;
     void setTimeLimitFilter(TimeLimitFilter filter) { m_timeLimitFilter = std::move(filter); }
 
+    // Told when a request finds nobody listening at the backend's address (the
+    // backend has gone), before the request fails as usual.
+    using GoneHandler = std::function<void()>;
+    void setGoneHandler(GoneHandler handler) { m_goneHandler = std::move(handler); }
+
     // Forgets the endpoint cache and both tokens, as at process start; for
     // tests, which each start from a clean process state.
     static void resetProcessState();
@@ -135,6 +140,7 @@ private:
 
     QString m_baseUrl;
     TimeLimitFilter m_timeLimitFilter;
+    GoneHandler m_goneHandler;
 };
 
 } // namespace orvy
