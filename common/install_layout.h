@@ -6,10 +6,10 @@ namespace orvy {
 
 // Where the parts of the program lie, seen from the folder of the running
 // program. A build tree or a portable copy keeps everything in that one folder.
-// An installed copy spreads it over the usual install folders (programs in bin,
-// the private libraries in lib/orvy, helper programs in libexec/orvy, data in
-// share/orvy); those are found relative to the program folder, so an
-// installation can be moved to another prefix as a whole.
+// An installed copy spreads it over the usual install folders (programs in
+// bin, the private libraries in lib/<architecture>/orvy, helper programs in
+// libexec/orvy, data in share/orvy); those are found relative to the program
+// folder, so an installation can be moved to another prefix as a whole.
 class InstallLayout
 {
 public:
