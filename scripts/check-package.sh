@@ -2,9 +2,10 @@
 # Checks the Debian package the way a school's technician and a teacher meet it,
 # on a fresh Debian 12 made with debootstrap: `apt install ./orvy_*.deb`, then the
 # program started by a normal user from the menu entry's Exec line in a virtual
-# X server, with a fresh home. It must bring up its backend, serve the sample
-# source offline, keep its data in the user's data folder and write nothing under
-# /usr; `apt remove` must then leave none of its files behind.
+# X server, with a fresh home. It must bring up its backend, give the new home
+# the sample models offline, show one in the model window, keep its data in the
+# user's data folder and write nothing under /usr; `apt remove` must then leave
+# none of its files behind.
 #
 # Needs root, debootstrap and the Debian mirror (for the fresh system and the
 # package's dependencies). Not part of the tests: it downloads a few hundred MB.
@@ -87,13 +88,11 @@ until xwininfo -root -tree | grep -q '"Brisvel ORVY"'; do
   [ \$SECONDS -lt \$deadline ] || { xwininfo -root -tree; echo "no launcher window"; exit 1; }
   sleep 0.2
 done
-# A sample model, downloaded offline from the installed sample source and
-# shown by the model window from the helper folder.
-api -X POST -d '{"sourceId":"samples","modelId":"earth-rotation"}' "\$url/api/download" >/dev/null
-deadline=\$((SECONDS + 60))
-until api "\$url/api/models" | grep -q '"id":"earth-rotation"'; do
-  [ \$SECONDS -lt \$deadline ] || { api "\$url/api/download/jobs"; echo "the sample model did not install"; exit 1; }
-  sleep 0.2
+# The new home has received the sample models offline from the installed
+# sample source; one is shown by the model window from the helper folder.
+api "\$url/api/models" >/tmp/models.json
+for id in earth-rotation earth-revolution seasons; do
+  grep -q "\"id\":\"\$id\"" /tmp/models.json || { cat /tmp/models.json; echo "no sample model \$id"; exit 1; }
 done
 api -X POST -d '{}' "\$url/api/models/earth-rotation/launch" || { echo "the model window did not start"; exit 1; }
 echo

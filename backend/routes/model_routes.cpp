@@ -11,6 +11,8 @@
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
+#include <qcoro/qcorofuture.h>
+
 namespace orvy::backend {
 
 using namespace RouteHelpers;
@@ -24,12 +26,15 @@ ApiReply notFound(const ApiRequest &request, const QString &id)
         request.tr(QStringLiteral("找不到模型：%1"), QStringLiteral("No such model: %1")).arg(id));
 }
 
-ApiReply listModels(BackendService &service, const ApiRequest &request)
+QCoro::Task<ApiReply> listModels(BackendService *service, ApiRequest request)
 {
+    // A new home is still receiving its first models: the first look at the
+    // library waits for them (local files, a moment) rather than showing it empty.
+    co_await service->startupCheck().firstModels();
     QJsonArray out;
-    for (const Manifest &m : service.library().installed())
-        out.append(service.library().describe(m, request.language));
-    return ApiReply::ok(out);
+    for (const Manifest &m : service->library().installed())
+        out.append(service->library().describe(m, request.language));
+    co_return ApiReply::ok(out);
 }
 
 QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
@@ -189,7 +194,7 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
     router.add("GET", QStringLiteral("/api/models"),
-               sync([s](const ApiRequest &r) { return listModels(*s, r); }));
+               [s](ApiRequest r) { return listModels(s, std::move(r)); });
     router.addRaw("GET", QStringLiteral("/api/models/{id}/preview"),
                   [s](ApiRequest r) { return preview(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/models/{id}/launch"),

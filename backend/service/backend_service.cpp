@@ -18,6 +18,7 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_downloads(m_home, m_catalog, m_library, m_transfer)
     , m_updates(m_home, m_settings, m_catalog, m_reader, m_library, m_downloads,
                 QStringLiteral(ORVY_VERSION))
+    , m_startupCheck(m_home, m_settings, m_catalog, m_library, m_downloads, m_updates)
     , m_gate(m_token)
 {
     registerSystemRoutes(m_router, *this);
@@ -66,6 +67,7 @@ bool BackendService::start(quint16 port, QString *error)
         m_port = 0;
         return false;
     }
+    m_startupCheck.begin();
     return true;
 }
 

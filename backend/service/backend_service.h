@@ -12,6 +12,7 @@
 #include "sources/source_catalog.h"
 #include "sources/source_reader.h"
 #include "system/process_launcher.h"
+#include "update/startup_check.h"
 #include "update/update_service.h"
 
 #include <QNetworkAccessManager>
@@ -44,6 +45,7 @@ public:
     SourceCatalog &catalog() { return m_catalog; }
     DownloadManager &downloads() { return m_downloads; }
     UpdateService &updates() { return m_updates; }
+    StartupCheck &startupCheck() { return m_startupCheck; }
     ProcessLauncher &launcher() { return m_launcher; }
     QByteArray sessionToken() const { return m_token; }
 
@@ -60,6 +62,7 @@ private:
     FileTransfer m_transfer;
     DownloadManager m_downloads;
     UpdateService m_updates;
+    StartupCheck m_startupCheck;
     ProcessLauncher m_launcher;
     ApiRouter m_router;
     RequestGate m_gate;

@@ -3,8 +3,8 @@
 # a fresh prefix, ORVY_UI run from there with a clean environment and a fresh
 # HOME. It must find its libraries and plug-ins by its RPATHs, start the backend
 # beside it, keep its data in the user's data folder, serve the sample source
-# from the installed data folder, write nothing into the prefix, and take the
-# backend down with it.
+# from the installed data folder and install its models into the new home,
+# write nothing into the prefix, and take the backend down with it.
 set -euo pipefail
 build="$1"
 libraries="$2" # the private library folder, relative to the prefix
@@ -55,7 +55,13 @@ print(e["url"], e["token"], e["pid"])' "$data/ui-backend.json")
 sources="$(curl -sf -H "X-ORVY-UI-Token: $token" "$url/api/sources")" || fail "the backend does not answer"
 grep -q "\"url\":\"file://$prefix/share/orvy/samples\"" <<<"$sources" \
   || fail "the sample source is not the installed one: $sources"
-[ -f "$data/settings.json" ] || [ -f "$data/accounts.sqlite" ] || fail "nothing kept in $data"
+# A new home receives the built-in source's models, and the first look at the
+# library already shows them.
+models="$(curl -sf -H "X-ORVY-UI-Token: $token" "$url/api/models")" || fail "no model list"
+for id in earth-rotation earth-revolution seasons; do
+  grep -q "\"id\":\"$id\"" <<<"$models" || fail "the new home lacks the sample model $id: $models"
+done
+[ -e "$data/first-models-installed" ] || fail "the first models were not marked as installed"
 
 written="$(listing | diff "$work/installed" - || true)"
 [ -z "$written" ] || fail "written into the installation: $written"

@@ -1,0 +1,92 @@
+#include "update/startup_check.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace orvy::backend {
+
+StartupCheck::StartupCheck(BackendHome home, SettingsStore &settings, SourceCatalog &catalog,
+                           ModelLibrary &library, DownloadManager &downloads,
+                           UpdateService &updates)
+    : m_home(std::move(home))
+    , m_settings(settings)
+    , m_catalog(catalog)
+    , m_library(library)
+    , m_downloads(downloads)
+    , m_updates(updates)
+{
+    m_firstModels.start();
+    m_firstModelsDone = m_firstModels.future();
+}
+
+void StartupCheck::begin()
+{
+    if (!m_settings.current().autoUpdateOnStartup
+        || qEnvironmentVariable("ORVY_BACKEND_STARTUP_CHECK") == u"off") {
+        firstModelsSettled();
+        return;
+    }
+    run(); // runs on by itself; the backend outlives it
+}
+
+bool StartupCheck::isNewHome() const
+{
+    return m_library.installed().isEmpty()
+        && !QFileInfo::exists(m_home.dataRoot() + u'/' + QLatin1String(kFirstModelsMarker));
+}
+
+void StartupCheck::firstModelsSettled()
+{
+    if (!m_firstModelsDone.isFinished())
+        m_firstModels.finish();
+}
+
+QCoro::Task<> StartupCheck::run()
+{
+    if (isNewHome()) {
+        auto installing = installFirstModels();
+        co_await installing;
+    }
+    firstModelsSettled();
+
+    auto checking = m_updates.checkForUpdates(m_settings.replyLanguage());
+    const QJsonObject outcome = co_await checking;
+    std::fprintf(stdout, "orvy-backend: start-up check: %s\n",
+                 qPrintable(outcome.value(QStringLiteral("message")).toString()));
+    std::fflush(stdout);
+}
+
+QCoro::Task<> StartupCheck::installFirstModels()
+{
+    const QString sourceId = QString::fromLatin1(kBuiltInSource);
+    const SourceConfig *source = m_settings.source(sourceId);
+    if (!source || !source->enabled)
+        co_return;
+    const QString language = m_settings.replyLanguage();
+    QList<std::shared_ptr<DownloadJob>> jobs;
+    try {
+        auto reading = m_catalog.index(sourceId);
+        const SourceIndex index = co_await reading;
+        for (const Manifest &model : index.models)
+            jobs.append(
+                m_downloads.start(sourceId, model.id, model.displayName(language), model.version));
+    } catch (const SourceError &error) {
+        std::fprintf(stderr, "orvy-backend: the first models: %s\n", qPrintable(error.message()));
+        co_return;
+    }
+    bool allInstalled = !jobs.isEmpty();
+    for (const auto &job : jobs) {
+        auto waiting = m_downloads.waitUntilDone(job);
+        co_await waiting;
+        allInstalled = allInstalled && job->state == DownloadJob::State::Completed;
+    }
+    // Only a complete set counts: otherwise the next start tries again.
+    if (allInstalled) {
+        QFile marker(m_home.dataRoot() + u'/' + QLatin1String(kFirstModelsMarker));
+        [[maybe_unused]] const bool written = marker.open(QIODevice::WriteOnly);
+    }
+}
+
+} // namespace orvy::backend
