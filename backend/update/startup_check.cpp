@@ -45,17 +45,26 @@ void StartupCheck::firstModelsSettled()
 
 QCoro::Task<> StartupCheck::run()
 {
-    if (isNewHome()) {
-        auto installing = installFirstModels();
-        co_await installing;
+    // Whatever happens here, the library listing that waits must not wait forever.
+    try {
+        if (isNewHome()) {
+            auto installing = installFirstModels();
+            co_await installing;
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "orvy-backend: the first models: %s\n", error.what());
     }
     firstModelsSettled();
 
-    auto checking = m_updates.checkForUpdates(m_settings.replyLanguage());
-    const QJsonObject outcome = co_await checking;
-    std::fprintf(stdout, "orvy-backend: start-up check: %s\n",
-                 qPrintable(outcome.value(QStringLiteral("message")).toString()));
-    std::fflush(stdout);
+    try {
+        auto checking = m_updates.checkForUpdates(m_settings.replyLanguage());
+        const QJsonObject outcome = co_await checking;
+        std::fprintf(stdout, "orvy-backend: start-up check: %s\n",
+                     qPrintable(outcome.value(QStringLiteral("message")).toString()));
+        std::fflush(stdout);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "orvy-backend: start-up check: %s\n", error.what());
+    }
 }
 
 QCoro::Task<> StartupCheck::installFirstModels()
