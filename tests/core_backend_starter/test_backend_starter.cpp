@@ -251,6 +251,27 @@ private Q_SLOTS:
                  qPrintable(controller.api().baseUrl()));
     }
 
+    void aBackendOfOurOwnThatDiesIsStartedAgain()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        OnItsOwn environment(home.path());
+        ShellController controller;
+        controller.setBackendStarter(std::make_unique<BackendStarter>(backendProgram()));
+        QVERIFY(OrvyTest::runTask(controller.bootstrap()).succeeded());
+        QVERIFY(controller.settings().has_value());
+        const qint64 first = controller.backendStarter()->processId();
+        QVERIFY(first > 0);
+
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.backendStarter()->isRunning(), 10000);
+        QVERIFY(!OrvyTest::runTask(controller.api().health()).succeeded());
+        QTRY_VERIFY_WITH_TIMEOUT(controller.backendStarter()->isRunning()
+                                     && controller.backendStarter()->processId() != first,
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(OrvyTest::runTask(controller.api().health()).succeeded(), 30000);
+    }
+
     void startUpSaysWhyTheBackendWouldNotStart()
     {
         QTemporaryDir home;
