@@ -30,7 +30,11 @@ QCoro::Task<ApiReply> listModels(BackendService *service, ApiRequest request)
 {
     // A new home is still receiving its first models: the first look at the
     // library waits for them (local files, a moment) rather than showing it empty.
-    co_await service->startupCheck().firstModels();
+    // (Awaited only while pending: a finished future would still cost a turn
+    // of the event loop.)
+    if (const QFuture<void> firstModels = service->startupCheck().firstModels();
+        !firstModels.isFinished())
+        co_await QFuture<void>(firstModels);
     QJsonArray out;
     for (const Manifest &m : service->library().installed())
         out.append(service->library().describe(m, request.language));
