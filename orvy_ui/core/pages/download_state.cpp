@@ -237,6 +237,11 @@ void DownloadState::noteRunning(const JobInfo &job)
     else
         m_jobs.append(job);
     m_hadActiveJobs = true;
+    // This answer is newer than any read of the list already on its way: such
+    // a read may have been served before the job existed and would take it
+    // out again, so the job's end would never be seen. The read that follows
+    // this answer is the next one shown.
+    m_shownJobsTicket = m_jobsTicket + 1;
 }
 
 QCoro::Task<> DownloadState::clearFinished()
