@@ -8,6 +8,7 @@
 #include "shell/fake_retry_timer.h"
 #include "support/task_runner.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -661,6 +662,50 @@ private Q_SLOTS:
         QCOMPARE(rig.state->jobs().first().state, QString("Completed"));
         QCOMPARE(rig.timer.pauses.last(), 5000ms);
         QCOMPARE(rig.revision(), 1);
+    }
+
+    // The poll read the list before the job existed, and its answer comes
+    // back after the download was started but before the read that follows
+    // the start: it must not take the job out again, or the job's end is
+    // judged too early (while the model is not in yet) and never again.
+    void aListReadBeforeTheJobExistedIsDropped()
+    {
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        rig.state->open();
+        QTRY_VERIFY(!rig.state->loading());
+
+        int listReads = 0;
+        rig.server().on("GET", "/api/download/jobs", [&listReads](const ScriptedRequest &) {
+            ScriptedReply reply = listReads++ == 0
+                ? ScriptedReply::json(QJsonArray {})
+                : ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false) });
+            reply.delay = listReads == 1 ? 300ms : 600ms;
+            return reply;
+        });
+        rig.server().on("POST", "/api/download",
+                        ScriptedReply::json(jobJson("j1", "m1", "Queued", true)));
+        // The model is in once the job has completed: after the first list
+        // read has come back (300 ms), well before the second (600 ms).
+        QElapsedTimer sincePoll;
+        rig.server().on("GET", "/api/remote/models", [&sincePoll](const ScriptedRequest &) {
+            QJsonObject index = indexJson({ "m1", "m2" });
+            if (sincePoll.elapsed() >= 450) {
+                QJsonArray models = index["models"].toArray();
+                models[0] = DownloadTest::remoteJson("m1", true);
+                index["models"] = models;
+            }
+            return ScriptedReply::json(index);
+        });
+        sincePoll.start();
+        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QTRY_COMPARE(listReads, 1);
+        QVERIFY(OrvyTest::runTask(rig.state->download("m1")).succeeded());
+        QCOMPARE(listReads, 2);
+        QCOMPARE(rig.state->jobs().size(), 1);
+        QCOMPARE(rig.state->jobs().first().state, QString("Completed"));
+        QCOMPARE(rig.revision(), 1);
+        QTRY_VERIFY(rig.state->models().first().installed);
     }
 
     void aJobThatStopsRereadsTheModelsQuietly()
