@@ -32,9 +32,9 @@ QCoro::Task<ApiReply> listModels(BackendService *service, ApiRequest request)
     // library waits for them (local files, a moment) rather than showing it empty.
     // (Awaited only while pending: a finished future would still cost a turn
     // of the event loop.)
-    if (const QFuture<void> firstModels = service->startupCheck().firstModels();
+    if (QFuture<void> firstModels = service->startupCheck().firstModels();
         !firstModels.isFinished())
-        co_await QFuture<void>(firstModels);
+        co_await firstModels;
     QJsonArray out;
     for (const Manifest &m : service->library().installed())
         out.append(service->library().describe(m, request.language));

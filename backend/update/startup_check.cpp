@@ -18,14 +18,13 @@ StartupCheck::StartupCheck(BackendHome home, SettingsStore &settings, SourceCata
     , m_updates(updates)
 {
     m_firstModels.start();
-    m_firstModelsDone = m_firstModels.future();
 }
 
 void StartupCheck::begin()
 {
     if (!m_settings.current().autoUpdateOnStartup
         || qEnvironmentVariable("ORVY_BACKEND_STARTUP_CHECK") == u"off") {
-        firstModelsSettled();
+        m_firstModels.finish();
         return;
     }
     run(); // runs on by itself; the backend outlives it
@@ -35,12 +34,6 @@ bool StartupCheck::isNewHome() const
 {
     return m_library.installed().isEmpty()
         && !QFileInfo::exists(m_home.dataRoot() + u'/' + QLatin1String(kFirstModelsMarker));
-}
-
-void StartupCheck::firstModelsSettled()
-{
-    if (!m_firstModelsDone.isFinished())
-        m_firstModels.finish();
 }
 
 QCoro::Task<> StartupCheck::run()
@@ -54,7 +47,7 @@ QCoro::Task<> StartupCheck::run()
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvy-backend: the first models: %s\n", error.what());
     }
-    firstModelsSettled();
+    m_firstModels.finish();
 
     try {
         auto checking = m_updates.checkForUpdates(m_settings.replyLanguage());

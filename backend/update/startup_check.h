@@ -36,13 +36,12 @@ public:
     void begin();
     // Finished once a new home has its first models (or could not get them):
     // the library is listed only then, so the first look at it is not empty.
-    QFuture<void> firstModels() const { return m_firstModelsDone; }
+    QFuture<void> firstModels() const { return m_firstModels.future(); }
 
 private:
     QCoro::Task<> run();
     QCoro::Task<> installFirstModels();
     bool isNewHome() const;
-    void firstModelsSettled();
 
     BackendHome m_home;
     SettingsStore &m_settings;
@@ -51,7 +50,6 @@ private:
     DownloadManager &m_downloads;
     UpdateService &m_updates;
     QPromise<void> m_firstModels;
-    QFuture<void> m_firstModelsDone;
 };
 
 } // namespace orvy::backend
