@@ -264,8 +264,11 @@ private Q_SLOTS:
         QVERIFY(first > 0);
 
         QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller.backendStarter()->isRunning(), 10000);
-        QVERIFY(!OrvyTest::runTask(controller.api().health()).succeeded());
+        // Once the launcher has seen it end, a request finds it gone, unless a
+        // request still in flight from start-up (the user's colour) found it first
+        // and the backend is already back: either way the next one reaches a backend.
+        QTRY_VERIFY_WITH_TIMEOUT(controller.backendStarter()->processId() != first, 10000);
+        OrvyTest::runTask(controller.api().health());
         QTRY_VERIFY_WITH_TIMEOUT(controller.backendStarter()->isRunning()
                                      && controller.backendStarter()->processId() != first,
                                  30000);
