@@ -285,11 +285,12 @@ private Q_SLOTS:
                 QStringLiteral("/api/models/m%1/preview").arg(i, 3, 10, QLatin1Char('0')).toUtf8(),
                 ScriptedReply::raw(png));
         QTRY_VERIFY(page.settled());
-        QTRY_VERIFY(!page.view->grid()->builtIndexes().isEmpty());
         ModelGrid *grid = page.view->grid();
+        // The grid takes its full height when the layout next runs.
+        QTRY_VERIFY(grid->height() > 300 / 3 * ModelCard::heightFor(true));
+        QTRY_VERIFY(!grid->builtIndexes().isEmpty());
         const int built = grid->builtIndexes().size();
         QVERIFY2(built < 40, qPrintable(QString::number(built)));
-        QVERIFY(grid->height() > 300 / 3 * ModelCard::heightFor(true));
 
         // A few covers at a time, and only for built cards.
         ImageLoadQueue *covers = grid->coverQueue();

@@ -117,6 +117,9 @@ void IdentityBlock::setRedownload(bool busy, const std::optional<QString> &messa
     auto *column = static_cast<QVBoxLayout *>(layout());
     // Under the buttons, above the closing stretch.
     column->insertWidget(column->count() - 1, m_outcome);
+    // A layout shows a new child only on a later turn of the event loop; shown
+    // now, the row and its alert exist for readers as soon as it is there.
+    m_outcome->show();
 }
 
 } // namespace orvy
