@@ -96,9 +96,16 @@ int main(int argc, char *argv[])
     quitOnSignals(app);
     // Held until the end, before anything in the home is touched.
     HomeLock lock(home);
-    if (QString why; !lock.acquire(&why)) {
+    QString why;
+    switch (lock.acquire(&why)) {
+    case HomeLock::Outcome::Acquired:
+        break;
+    case HomeLock::Outcome::HeldByAnother:
         fprintf(stderr, "orvy-backend: %s\n", qPrintable(why));
         return orvy::HomeRule::kHomeInUseExitCode;
+    case HomeLock::Outcome::Failed:
+        fprintf(stderr, "orvy-backend: %s\n", qPrintable(why));
+        return 1;
     }
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();

@@ -14,24 +14,28 @@ HomeLock::HomeLock(const BackendHome &home)
     m_lock.setStaleLockTime(0);
 }
 
-bool HomeLock::acquire(QString *why)
+HomeLock::Outcome HomeLock::acquire(QString *why)
 {
     if (!QDir().mkpath(m_dataRoot)) {
         *why = QStringLiteral("cannot create %1").arg(m_dataRoot);
-        return false;
+        return Outcome::Failed;
     }
     if (m_lock.tryLock())
-        return true;
+        return Outcome::Acquired;
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        *why = QStringLiteral("cannot write the lock file %1").arg(m_path);
+        return Outcome::Failed;
+    }
+    // The holder may still be writing its details; the home is kept all the same.
     qint64 pid = 0;
     QString host;
     QString program;
-    if (m_lock.error() == QLockFile::LockFailedError && m_lock.getLockInfo(&pid, &host, &program))
-        *why = QStringLiteral("another backend (pid %1) already keeps its data in %2")
-                   .arg(pid)
-                   .arg(m_dataRoot);
-    else
-        *why = QStringLiteral("cannot write the lock file %1").arg(m_path);
-    return false;
+    *why = m_lock.getLockInfo(&pid, &host, &program)
+        ? QStringLiteral("another backend (pid %1) already keeps its data in %2")
+              .arg(pid)
+              .arg(m_dataRoot)
+        : QStringLiteral("another backend already keeps its data in %1").arg(m_dataRoot);
+    return Outcome::HeldByAnother;
 }
 
 } // namespace orvy::backend

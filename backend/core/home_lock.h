@@ -16,9 +16,14 @@ class HomeLock
 public:
     explicit HomeLock(const BackendHome &home);
 
-    // False, with the reason, when another backend holds the home or the
-    // lock cannot be made.
-    bool acquire(QString *why);
+    enum class Outcome {
+        Acquired,
+        HeldByAnother, // a live backend keeps this home
+        Failed, // the folder or the lock file cannot be made
+    };
+    // With the reason in `why` unless the lock is ours. Only HeldByAnother
+    // passes with time; a launcher may wait for that one.
+    Outcome acquire(QString *why);
 
 private:
     QString m_dataRoot;

@@ -30,6 +30,8 @@ using namespace std::chrono_literals;
 // Enough of the backend's complaints to say why it ended; older lines go.
 constexpr qsizetype kErrorTailBytes = 4096;
 constexpr auto kPollPause = 50ms;
+// Between tries while another backend keeps the home without having announced itself.
+constexpr auto kGiveWayPause = 250ms;
 constexpr auto kConnectLimit = 2s;
 
 // Whether something accepts a TCP connection there. A refusal ends the wait at
@@ -114,12 +116,11 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
         co_return QStringLiteral("%1 is missing or cannot be run")
             .arg(QDir::toNativeSeparators(m_program));
     m_errorTail.clear();
-    // --exit-with-parent: should the launcher crash, the backend does not
-    // linger; on an ordinary exit the destructor ends it.
-    m_process.start(m_program, { QStringLiteral("--exit-with-parent") });
+    launch();
     QPointer<BackendStarter> self(this);
     QElapsedTimer waited;
     waited.start();
+    QElapsedTimer sinceGivenWay;
     // Each pause is a timer of its own; the file is small and read only here.
     while (true) {
         if (endpointIsOurs())
@@ -131,6 +132,15 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
             // that keeps this home; it serves us too once it has announced itself.
             if (QFileInfo::exists(endpointFile()))
                 co_return std::nullopt;
+            // Or the one keeping it is on its way out (its window was closed
+            // and has taken its announcement away): the home is free in a
+            // moment, so ours tries again until one of them has announced itself.
+            if (!sinceGivenWay.isValid()) {
+                sinceGivenWay.start();
+            } else if (sinceGivenWay.elapsed() >= kGiveWayPause.count()) {
+                sinceGivenWay.invalidate();
+                launch();
+            }
         }
         if (waited.elapsed() >= m_startLimit.count()) {
             if (!isRunning())
@@ -144,6 +154,13 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
         if (!self)
             co_return QStringLiteral("stopped");
     }
+}
+
+void BackendStarter::launch()
+{
+    // --exit-with-parent: should the launcher crash, the backend does not
+    // linger; on an ordinary exit the destructor ends it.
+    m_process.start(m_program, { QStringLiteral("--exit-with-parent") });
 }
 
 bool BackendStarter::endpointIsOurs() const

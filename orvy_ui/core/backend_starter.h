@@ -46,6 +46,7 @@ public:
     void setStartLimit(std::chrono::milliseconds limit) { m_startLimit = limit; }
 
 private:
+    void launch();
     bool endpointIsOurs() const;
     bool endedForHomeInUse() const;
     void keepErrorOutput();

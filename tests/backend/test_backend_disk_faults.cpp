@@ -163,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(!backend->start());
         const int exitCode = backend->terminate();
         const QString output = QString::fromLocal8Bit(backend->output().mid(earlierOutput));
-        QVERIFY2(exitCode != 0, qPrintable(output));
+        // Not the code for a home kept by another backend: a launcher would wait for that.
+        QVERIFY2(exitCode == 1, qPrintable(output));
         for (const QString &part : reason)
             QVERIFY2(output.contains(part), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("listening")), qPrintable(output));

@@ -130,6 +130,34 @@ private Q_SLOTS:
         running.terminate();
     }
 
+    // The window that started the shared backend was just closed: its backend
+    // still keeps the home for a moment, and has already taken its announcement
+    // away. Ours gives way once, then gets the home.
+    void aBackendOnItsWayOutIsWaitedFor()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        OnItsOwn environment(home.path());
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".ORVY")));
+        const QString program = home.filePath(QStringLiteral("orvy-backend"));
+        // The first start finds the home kept (exit code 3); the next one announces itself.
+        writeScript(program,
+                    "here=$(dirname \"$0\")\n"
+                    "echo x >> \"$here/tries\"\n"
+                    "[ \"$(wc -l < \"$here/tries\")\" -eq 1 ] && exit 3\n"
+                    "echo \"{\\\"pid\\\": $$}\" > \"$here/.ORVY/ui-backend.json\"\n"
+                    "exec sleep 60");
+        BackendStarter starter(program);
+        starter.setStartLimit(std::chrono::seconds(10));
+        const auto started = OrvyTest::runTask(starter.start());
+        QVERIFY2(started.succeeded(), qPrintable(started.failureText()));
+        QVERIFY2(!*started.value, qPrintable(started.value->value_or(QString())));
+        QVERIFY(starter.isRunning());
+        QFile counted(home.filePath(QStringLiteral("tries")));
+        QVERIFY(counted.open(QIODevice::ReadOnly));
+        QCOMPARE(counted.readAll().count('\n'), 2);
+    }
+
     void anAddressGivenByHandIsNeverReplaced_data()
     {
         QTest::addColumn<QByteArray>("variable");
@@ -157,8 +185,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script"); // empty: the program is missing
         QTest::addColumn<QString>("says");
         QTest::newRow("missing program") << QString() << "missing";
-        QTest::newRow("ends at once") << "echo 'orvy-backend: cannot create /x/.ORVY' >&2; exit 3"
-                                      << "exit code 3: orvy-backend: cannot create /x/.ORVY";
+        QTest::newRow("ends at once") << "echo 'orvy-backend: cannot create /x/.ORVY' >&2; exit 1"
+                                      << "exit code 1: orvy-backend: cannot create /x/.ORVY";
         QTest::newRow("crashes") << "kill -SEGV $$"
                                  << "orvy-backend crashed";
         QTest::newRow("never announces itself") << "exec sleep 60"
