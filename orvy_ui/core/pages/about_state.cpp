@@ -1,7 +1,7 @@
 #include "core/pages/about_state.h"
 
 #include "core/i18n.h"
-#include "core/pages/failure_text.h"
+#include "core/pages/request_attempt.h"
 
 #include <QPointer>
 
@@ -38,25 +38,19 @@ QCoro::Task<> AboutState::load()
     m_loadError.reset();
     Q_EMIT changed();
 
-    std::optional<AboutInfo> info;
-    std::optional<QString> failure;
-    try {
-        auto request = m_controller->api().about();
-        info = co_await request;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    auto request = attemptRequest(m_controller->api().about());
+    RequestAttempt<AboutInfo> outcome = co_await request;
     if (!self)
         co_return;
     // Each load applies its own outcome as it ends, so the one that ends last
     // decides; the spinner stays while any still runs.
     --m_runningLoads;
     m_loading = m_runningLoads > 0;
-    if (info) {
-        m_info = std::move(info);
+    if (outcome.value) {
+        m_info = std::move(outcome.value);
         m_loadError.reset();
     } else {
-        m_loadError = failure;
+        m_loadError = outcome.failure;
     }
     Q_EMIT changed();
 }
@@ -86,20 +80,15 @@ QCoro::Task<> AboutState::redownloadLauncher()
     m_redownloadOk.reset();
     Q_EMIT changed();
 
-    std::optional<LauncherRedownloadInfo> reply;
-    QString failure;
-    try {
-        auto request = m_controller->api().redownloadLauncher();
-        reply = co_await request;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    auto request = attemptRequest(m_controller->api().redownloadLauncher());
+    const RequestAttempt<LauncherRedownloadInfo> outcome = co_await request;
     if (!self)
         co_return;
     m_redownloading = false;
+    const std::optional<LauncherRedownloadInfo> &reply = outcome.value;
     if (!reply) {
         m_redownloadOk = false;
-        m_redownloadMessage = failure;
+        m_redownloadMessage = outcome.failure;
     } else if (reply->ok()) {
         // The sha256 check is the backend's; "Ready" and "UpToDate" are its
         // only words for a package that passed it.

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/pages/failure_text.h"
+#include "core/pages/request_attempt.h"
 
 #include <QPointer>
 #include <QSet>
@@ -135,24 +136,18 @@ QCoro::Task<> DownloadState::selectSource(QString sourceId)
     const int ticket = ++m_indexTicket;
     Q_EMIT changed();
 
-    std::optional<SourceIndexInfo> index;
-    std::optional<QString> failure;
-    try {
-        auto request = m_controller->api().remoteModels(sourceId);
-        index = co_await request;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    auto request = attemptRequest(m_controller->api().remoteModels(sourceId));
+    RequestAttempt<SourceIndexInfo> outcome = co_await request;
     if (!self)
         co_return;
     endRead();
     // Only the newest pick is shown: the user may have moved on to another
     // source while this one was slow to answer.
     if (ticket == m_indexTicket) {
-        if (index)
-            m_remoteIndex = std::move(index);
+        if (outcome.value)
+            m_remoteIndex = std::move(outcome.value);
         else
-            m_error = failure;
+            m_error = outcome.failure;
     }
     Q_EMIT changed();
 }

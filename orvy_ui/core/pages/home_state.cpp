@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "core/pages/failure_text.h"
+#include "core/pages/request_attempt.h"
 
 #include <QPointer>
 
@@ -67,25 +68,19 @@ QCoro::Task<> HomeState::load()
     m_error.reset();
     Q_EMIT changed();
 
-    std::optional<QList<ModelInfo>> models;
-    std::optional<QString> failure;
-    try {
-        auto request = m_controller->api().models();
-        models = co_await request;
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    auto request = attemptRequest(m_controller->api().models());
+    RequestAttempt<QList<ModelInfo>> outcome = co_await request;
     if (!self)
         co_return;
     // Each load applies its own outcome as it ends, so the one that ends last
     // decides the list and the error; the spinner stays while any still runs.
     --m_runningLoads;
     m_loading = m_runningLoads > 0;
-    if (models) {
-        m_models = std::move(*models);
+    if (outcome.value) {
+        m_models = std::move(*outcome.value);
         m_error.reset();
     } else {
-        m_error = failure;
+        m_error = outcome.failure;
     }
     Q_EMIT changed();
 }
