@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 namespace orvy {
@@ -64,11 +65,11 @@ QWidget *labelled(const QString &caption, QWidget *control)
 }
 
 // A picture made on the spot (a sky gradient with a few stars), written to a
-// temporary file so the network image fetches something real.
-QString writeSamplePicture()
+// temporary file so the network image fetches something real. Each page has a
+// file of its own: two galleries open at once must not rewrite the file the
+// other one is reading.
+void writeSamplePicture(QTemporaryFile *file)
 {
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                             .filePath(QStringLiteral("orvy-gallery-sample.png"));
     QImage image(1600, 900, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient sky(0, 0, 0, 900);
@@ -83,16 +84,19 @@ QString writeSamplePicture()
     painter.setBrush(QColor(0xFFE7A3));
     painter.drawEllipse(QPointF(1200, 620), 120, 120);
     painter.end();
-    image.save(path);
-    return path;
+    if (file->open())
+        image.save(file, "PNG");
+    file->close();
 }
 
 } // namespace
 
 GalleryPage::GalleryPage(QWidget *parent)
     : QWidget(parent)
+    , m_samplePicture(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                          .filePath(QStringLiteral("orvy-gallery-sample-XXXXXX.png")))
 {
-    m_samplePicture = writeSamplePicture();
+    writeSamplePicture(&m_samplePicture);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(32, 28, 32, 32);
     outer->setSpacing(20);
@@ -370,8 +374,8 @@ QWidget *GalleryPage::buildPicturesCard()
     pictures->addLayout(avatars);
     layout->addLayout(pictures);
 
-    cover->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture));
-    avatar->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture));
+    cover->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture.fileName()));
+    avatar->setProperty("galleryUrl", QUrl::fromLocalFile(m_samplePicture.fileName()));
     broken->setProperty("galleryUrl",
                         QUrl::fromLocalFile(QStringLiteral("/nonexistent/avatar.png")));
     brokenCover->setProperty("galleryUrl", QUrl(QStringLiteral("http://127.0.0.1:9/preview.png")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QTemporaryFile>
 #include <QWidget>
 
 namespace orvy {
@@ -41,7 +42,7 @@ private:
 
     QList<OrvyNetworkImage *> m_pictures;
     OrvyPullToRefresh *m_pull = nullptr;
-    QString m_samplePicture;
+    QTemporaryFile m_samplePicture;
 };
 
 } // namespace orvy
