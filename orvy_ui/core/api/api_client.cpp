@@ -41,6 +41,15 @@ ProcessState &state()
     return processState;
 }
 
+// Ends the client while the application object is still whole. Left to the
+// application's own clean-up, it went after the application had stopped
+// delivering events, and its worker thread, still delivering one as it
+// stopped, could crash the process on its way out.
+void deleteHttpClient()
+{
+    delete state().client.data();
+}
+
 // One HTTP client for the whole process, so connections to the backend are
 // reused. It lives until the application object goes.
 QNetworkAccessManager *httpClient()
@@ -48,6 +57,7 @@ QNetworkAccessManager *httpClient()
     auto &client = state().client;
     if (!client) {
         client = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(deleteHttpClient);
         // The backend is on the loopback interface; a proxy would only see the
         // session token and could not reach it anyway.
         client->setProxy(QNetworkProxy::NoProxy);
