@@ -6,7 +6,7 @@ namespace orvy {
 
 namespace OrvyTest {
 
-// A loopback port nothing listens on: taken from the system, then let go, so a
+// A loopback port nothing listens on, the same one for the whole process: a
 // client pointed at it meets a refused connection rather than a stranger.
 quint16 closedPort();
 
