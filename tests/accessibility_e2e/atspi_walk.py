@@ -98,6 +98,9 @@ def texts_of(node):
 
 def find_app(pid):
     desktop = pyatspi.Registry.getDesktop(0)
+    # Read afresh each time: on a busy machine the registry may not have answered
+    # the first read yet, and the list that read left behind stays empty.
+    desktop.clearCache()
     for index in range(desktop.childCount):
         app = desktop.getChildAtIndex(index)
         try:
