@@ -24,11 +24,17 @@ from gi.repository import GLib  # noqa: E402
 STEP_SECONDS = 20
 COURSE_TITLE = "等高线地形 · 五大典型地貌判读"
 
-started = []
+started = []  # (process, the file its output goes to)
 
 
 def fail(message):
     print("FAIL: " + message, flush=True)
+    # What the programs said, and whether they are still there, explains most failures.
+    for process, log in started:
+        state = "running" if process.poll() is None else "ended with %s" % process.returncode
+        print("--- %s (%s), last output:" % (os.path.basename(process.args[0]), state), flush=True)
+        log.seek(0)
+        print("".join(log.read().decode(errors="replace").splitlines(True)[-30:]), flush=True)
     raise SystemExit(1)
 
 
@@ -50,13 +56,15 @@ def wait_for(what, check, seconds=STEP_SECONDS):
 
 
 def start(args, env):
-    process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    started.append(process)
+    # Output goes to a file: a pipe nobody reads fills up and stops the program.
+    log = tempfile.TemporaryFile()
+    process = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT)
+    started.append((process, log))
     return process
 
 
 def stop_all():
-    for process in reversed(started):
+    for process, _ in reversed(started):
         if process.poll() is None:
             process.terminate()
             try:
@@ -150,7 +158,8 @@ def main():
                       QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox")
         ui = start([os.path.join(bin_dir, "ORVY_UI")], ui_env)
 
-        app = wait_for("ORVY_UI on the accessibility bus", lambda: find_app(ui.pid))
+        # The first start after a build, beside other tests, reads a lot from disk.
+        app = wait_for("ORVY_UI on the accessibility bus", lambda: find_app(ui.pid), seconds=60)
         tabs = wait_for("six sidebar entries", lambda: (lambda t: t if len(t) == 6 else None)(page_tabs(app)))
         names = [t.name for t in tabs]
         print("sidebar:", " | ".join(names), flush=True)
