@@ -19,7 +19,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 STEP_SECONDS = 20
 COURSE_TITLE = "等高线地形 · 五大典型地貌判读"
@@ -104,6 +104,14 @@ def texts_of(node):
     return [t for t in found if t]
 
 
+def accessibility_bus_is_up():
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)),
+                              GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
 def find_app(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     # Read afresh each time: on a busy machine the registry may not have answered
@@ -149,6 +157,8 @@ def main():
     try:
         # The accessibility bus, as a desktop session starts it.
         start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+        # Up before the launcher starts, so the launcher finds it at once.
+        wait_for("the accessibility bus", accessibility_bus_is_up)
         backend_env = dict(env, QT_QPA_PLATFORM="offscreen")
         start([os.path.join(bin_dir, "orvy-backend")], backend_env)
         endpoint = os.path.join(home, ".ORVY", "ui-backend.json")
