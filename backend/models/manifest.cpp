@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 namespace orvy::backend {
 
 bool isValidModelId(const QString &id)
@@ -45,9 +48,14 @@ QStringList Manifest::displayTags(const QString &language) const
 
 qint64 Manifest::totalSize() const
 {
+    // parse() refuses a remote list whose sum does not fit; an installed one
+    // may still hold such sizes, so the sum stops at the largest rather than
+    // wrapping round to a negative size.
     qint64 total = 0;
-    for (const ManifestFile &f : files)
-        total += f.size;
+    for (const ManifestFile &f : files) {
+        if (qAddOverflow(total, f.size, &total))
+            return std::numeric_limits<qint64>::max();
+    }
     return total;
 }
 
@@ -60,6 +68,27 @@ QStringList stringList(const QJsonValue &value)
         if (v.isString())
             out.append(v.toString());
     return out;
+}
+
+// A JSON number that is a whole count of bytes a qint64 can hold. Anything
+// else (a fraction, a negative, 3e22) is refused here rather than converted:
+// converting an out-of-range double to an integer is undefined.
+std::optional<qint64> byteCount(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // The parser keeps an integer that fits exactly; read it as one, since
+    // its double (2^63 - 1 rounds up to 2^63) would look out of range.
+    const QVariant exact = value.toVariant();
+    if (exact.typeId() == QMetaType::LongLong) {
+        const qint64 count = exact.toLongLong();
+        return count >= 0 ? std::optional<qint64>(count) : std::nullopt;
+    }
+    const double number = value.toDouble();
+    constexpr double limit = 9223372036854775808.0; // 2^63, one past qint64's maximum
+    if (!(number >= 0 && number < limit) || number != std::floor(number))
+        return std::nullopt;
+    return qint64(number);
 }
 
 bool isSha256(const QString &text)
@@ -110,6 +139,7 @@ std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness stric
     if (!files.isArray() && strictness == Strictness::Remote)
         return fail(QStringLiteral("manifest has no \"files\" list"));
     QStringList seen;
+    qint64 total = 0;
     for (const QJsonValue &entry : files.toArray()) {
         const QJsonObject f = entry.toObject();
         ManifestFile file;
@@ -123,14 +153,23 @@ std::optional<Manifest> Manifest::parse(const QByteArray &json, Strictness stric
         if (seen.contains(file.path))
             return fail(QStringLiteral("file \"%1\" is listed twice").arg(file.path));
         seen.append(file.path);
+        const std::optional<qint64> count = byteCount(size);
         if (strictness == Strictness::Remote) {
-            if (!size.isDouble() || size.toDouble() < 0
-                || size.toDouble() != double(qint64(size.toDouble())))
-                return fail(QStringLiteral("file \"%1\" has no valid size").arg(file.path));
+            if (!count)
+                return fail(
+                    QStringLiteral("file \"%1\" has no valid size: a whole number of bytes, "
+                                   "0 to %2, is needed")
+                        .arg(file.path)
+                        .arg(std::numeric_limits<qint64>::max()));
             if (!isSha256(file.sha256))
                 return fail(QStringLiteral("file \"%1\" has no valid sha256").arg(file.path));
         }
-        file.size = qint64(size.toDouble());
+        // A folder dropped in by hand is measured on disk, never by its list,
+        // so a size it gets wrong counts as unknown rather than hiding the model.
+        file.size = count.value_or(0);
+        if (strictness == Strictness::Remote && qAddOverflow(total, file.size, &total))
+            return fail(QStringLiteral("the sizes of the files add up to more than %1 bytes")
+                            .arg(std::numeric_limits<qint64>::max()));
         m.files.append(file);
     }
     if (strictness == Strictness::Remote && !seen.contains(m.entry))
