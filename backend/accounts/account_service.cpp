@@ -1,5 +1,7 @@
 #include "accounts/account_service.h"
 
+#include "accounts/user_name.h"
+
 #include <QJsonValue>
 
 #include <qcoro/qcorotimer.h>
@@ -13,23 +15,28 @@ QString say(const QString &language, const QString &zh, const QString &en)
     return language == u"en" ? en : zh;
 }
 
-constexpr int maxUsernameLength = 20;
-
-// Counted in characters as a reader sees them, so a Chinese name of 20
-// characters fits just like a Latin one.
-int characterCount(const QString &text)
+// Why a name cannot be registered, in the language of the request.
+QString nameProblemText(UserName::Problem problem, const QString &language)
 {
-    return static_cast<int>(text.toUcs4().size());
-}
-
-bool hasWhiteSpace(const QString &text)
-{
-    const QList<uint> characters = text.toUcs4();
-    for (const uint character : characters) {
-        if (QChar::isSpace(character))
-            return true;
+    switch (problem) {
+    case UserName::Problem::None:
+        break;
+    case UserName::Problem::Empty:
+        return say(language, QStringLiteral("请输入用户名"),
+                   QStringLiteral("Please enter a user name"));
+    case UserName::Problem::TooLong:
+        return say(language, QStringLiteral("用户名最多 %1 个字符").arg(UserName::maxLength),
+                   QStringLiteral("The user name may have at most %1 characters")
+                       .arg(UserName::maxLength));
+    case UserName::Problem::WhiteSpace:
+        return say(language, QStringLiteral("用户名不能包含空格"),
+                   QStringLiteral("The user name must not contain spaces"));
+    case UserName::Problem::Invisible:
+        return say(
+            language, QStringLiteral("用户名不能包含控制字符或不可见字符"),
+            QStringLiteral("The user name must not contain control or invisible characters"));
     }
-    return false;
+    return {};
 }
 
 } // namespace
@@ -67,11 +74,6 @@ bool AccountService::open(QString *error)
 QString AccountService::alreadySignedMessage()
 {
     return QStringLiteral("今日已签到");
-}
-
-QString AccountService::nameKey(const QString &username)
-{
-    return username.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
 ApiReply AccountService::failedReply(const QString &language) const
@@ -146,20 +148,10 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
     const CaptchaBook::Outcome captchaOutcome
         = m_captchas.spend(registration.captchaId, registration.captchaAnswer);
 
-    const QString &username = registration.username;
-    if (username.isEmpty())
-        co_return ApiReply::error(400,
-                                  say(language, QStringLiteral("请输入用户名"),
-                                      QStringLiteral("Please enter a user name")));
-    if (characterCount(username) > maxUsernameLength)
-        co_return ApiReply::error(
-            400,
-            say(language, QStringLiteral("用户名最多 20 个字符"),
-                QStringLiteral("The user name may have at most 20 characters")));
-    if (hasWhiteSpace(username))
-        co_return ApiReply::error(400,
-                                  say(language, QStringLiteral("用户名不能包含空格"),
-                                      QStringLiteral("The user name must not contain spaces")));
+    const QString username = UserName::displayForm(registration.username);
+    if (const UserName::Problem problem = UserName::check(username);
+        problem != UserName::Problem::None)
+        co_return ApiReply::error(400, nameProblemText(problem, language));
     if (registration.password.isEmpty())
         co_return ApiReply::error(
             400,
@@ -174,13 +166,12 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
             400,
             say(language, QStringLiteral("验证码错误"), QStringLiteral("Wrong captcha answer")));
 
-    const QString key = nameKey(username);
     const ApiReply nameTaken
         = ApiReply::error(409,
                           say(language, QStringLiteral("用户名已被使用"),
                               QStringLiteral("This user name is already taken")));
     bool failed = false;
-    if (m_store.userByNameKey(key, &failed))
+    if (m_store.userByName(username, &failed))
         co_return nameTaken;
     if (failed)
         co_return failedReply(language);
@@ -190,7 +181,7 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
     if (hash.isEmpty())
         co_return failedReply(language);
     // Another registration of the same name may have finished while hashing.
-    switch (m_store.insertUser(username, key, hash, m_clock.now())) {
+    switch (m_store.insertUser(username, hash, m_clock.now())) {
     case AccountStore::Outcome::Done:
         break;
     case AccountStore::Outcome::Conflict:
@@ -212,7 +203,7 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
             400,
             say(language, QStringLiteral("请输入用户名和密码"),
                 QStringLiteral("Please enter the user name and the password")));
-    const QString key = nameKey(username);
+    const QString key = UserName::key(username);
     if (const qint64 seconds = m_throttle.lockedForSeconds(key); seconds > 0) {
         const qint64 minutes = (seconds + 59) / 60;
         co_return ApiReply::error(
@@ -222,7 +213,7 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
     }
 
     bool failed = false;
-    const std::optional<StoredUser> user = m_store.userByNameKey(key, &failed);
+    const std::optional<StoredUser> user = m_store.userByName(username, &failed);
     if (failed)
         co_return failedReply(language);
     // Counted before the slow check, with no wait between the lock test above

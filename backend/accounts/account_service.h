@@ -62,8 +62,6 @@ public:
     // The message of a repeated sign-in; the launcher recognises it by this
     // exact text, so it is the same in every language.
     static QString alreadySignedMessage();
-    // How user names are compared: case-insensitively, in one Unicode form.
-    static QString nameKey(const QString &username);
 
 private:
     // Fills `user` for a valid session token, or gives the reply that refuses

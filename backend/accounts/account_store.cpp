@@ -1,5 +1,7 @@
 #include "accounts/account_store.h"
 
+#include "accounts/user_name.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +63,23 @@ private:
     bool m_open;
 };
 
+// The layout this code writes; PRAGMA user_version holds the one a file has.
+// 0: names compared only by username_key (NFC, case folded).
+// 1: name_key (NFKC, case folded) added, filled for every row.
+constexpr int kSchemaVersion = 1;
+
+bool execAll(QSqlDatabase db, std::initializer_list<const char *> statements, QString *error)
+{
+    for (const char *statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(statement))) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 const char userColumns[]
     = "u.id, u.username, u.password_hash, u.points, u.streak, u.last_sign_in, u.theme_color, "
       "u.theme_paid, u.theme_paid_at";
@@ -102,56 +121,129 @@ bool AccountStore::open(QString *error)
     if (!existed)
         QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    const char *statements[] = {
-        "PRAGMA foreign_keys = ON",
-        "CREATE TABLE IF NOT EXISTS users ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " username TEXT NOT NULL,"
-        " username_key TEXT NOT NULL UNIQUE,"
-        " password_hash TEXT NOT NULL,"
-        " points INTEGER NOT NULL DEFAULT 0 CHECK (points >= 0),"
-        " streak INTEGER NOT NULL DEFAULT 0,"
-        " last_sign_in TEXT,"
-        " theme_color TEXT,"
-        " theme_paid INTEGER NOT NULL DEFAULT 0,"
-        " theme_paid_at INTEGER,"
-        " created_at INTEGER NOT NULL)",
-        "CREATE TABLE IF NOT EXISTS sessions ("
-        " token_digest TEXT PRIMARY KEY,"
-        " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " created_at INTEGER NOT NULL,"
-        " expires_at INTEGER NOT NULL)",
-        "CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at)",
-    };
-    for (const char *statement : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(QString::fromLatin1(statement))) {
-            *error = query.lastError().text();
+    // username_key stays UNIQUE: names registered before name_key existed are
+    // unique in it, and it is what still tells apart two of them that
+    // name_key puts together. name_key cannot be UNIQUE for that same reason;
+    // insertUser() keeps new names unique in it.
+    if (!execAll(db,
+                 {
+                     "PRAGMA foreign_keys = ON",
+                     "CREATE TABLE IF NOT EXISTS users ("
+                     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " username TEXT NOT NULL,"
+                     " username_key TEXT NOT NULL UNIQUE,"
+                     " password_hash TEXT NOT NULL,"
+                     " points INTEGER NOT NULL DEFAULT 0 CHECK (points >= 0),"
+                     " streak INTEGER NOT NULL DEFAULT 0,"
+                     " last_sign_in TEXT,"
+                     " theme_color TEXT,"
+                     " theme_paid INTEGER NOT NULL DEFAULT 0,"
+                     " theme_paid_at INTEGER,"
+                     " created_at INTEGER NOT NULL,"
+                     " name_key TEXT)",
+                     "CREATE TABLE IF NOT EXISTS sessions ("
+                     " token_digest TEXT PRIMARY KEY,"
+                     " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+                     " created_at INTEGER NOT NULL,"
+                     " expires_at INTEGER NOT NULL)",
+                     "CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at)",
+                 },
+                 error))
+        return false;
+    return migrate(error);
+}
+
+// Brings a file written by an older backend to the current layout, in one
+// transaction, so a crash halfway leaves the old layout whole.
+bool AccountStore::migrate(QString *error)
+{
+    QSqlDatabase db = database();
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+        *error = version.lastError().text();
+        return false;
+    }
+    if (version.value(0).toInt() >= kSchemaVersion)
+        return true;
+
+    Transaction transaction(db);
+    if (!transaction.isOpen()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    // A file made by this backend has the column already; an older one gets it.
+    QSqlQuery columns(db);
+    bool hasNameKey = false;
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(users)"))) {
+        *error = columns.lastError().text();
+        return false;
+    }
+    while (columns.next())
+        hasNameKey = hasNameKey || columns.value(1).toString() == u"name_key";
+    if (!hasNameKey && !execAll(db, { "ALTER TABLE users ADD COLUMN name_key TEXT" }, error))
+        return false;
+
+    QSqlQuery rows(db);
+    if (!rows.exec(QStringLiteral("SELECT id, username FROM users WHERE name_key IS NULL"))) {
+        *error = rows.lastError().text();
+        return false;
+    }
+    QList<QPair<qint64, QString>> unkeyed;
+    while (rows.next())
+        unkeyed.append({ rows.value(0).toLongLong(), rows.value(1).toString() });
+    QSqlQuery fill(db);
+    fill.prepare(QStringLiteral("UPDATE users SET name_key = ? WHERE id = ?"));
+    for (const auto &[id, username] : unkeyed) {
+        fill.addBindValue(UserName::key(username));
+        fill.addBindValue(id);
+        if (!fill.exec()) {
+            *error = fill.lastError().text();
             return false;
         }
     }
+    if (!execAll(db,
+                 { "CREATE INDEX IF NOT EXISTS users_by_name_key ON users(name_key)",
+                   "PRAGMA user_version = 1" },
+                 error))
+        return false;
+    if (!transaction.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+
+    QSqlQuery shared(db);
+    if (shared.exec(QStringLiteral("SELECT COUNT(*) FROM users u WHERE EXISTS (SELECT 1 FROM "
+                                   "users o WHERE o.name_key = u.name_key AND o.id <> u.id)"))
+        && shared.next() && shared.value(0).toInt() > 0)
+        qWarning("%d accounts share their name with another once names are compared in "
+                 "compatibility form; each still logs in by the name it was registered with",
+                 shared.value(0).toInt());
     return true;
 }
 
-AccountStore::Outcome AccountStore::insertUser(const QString &username, const QString &nameKey,
+AccountStore::Outcome AccountStore::insertUser(const QString &username,
                                                const QByteArray &passwordHash, const QDateTime &now)
 {
+    const QString key = UserName::key(username);
+    const QString legacyKey = UserName::legacyKey(username);
     Transaction transaction(database());
     if (!transaction.isOpen())
         return Outcome::Failed;
     QSqlQuery exists(database());
-    exists.prepare(QStringLiteral("SELECT 1 FROM users WHERE username_key = ?"));
-    exists.addBindValue(nameKey);
+    exists.prepare(QStringLiteral("SELECT 1 FROM users WHERE name_key = ? OR username_key = ?"));
+    exists.addBindValue(key);
+    exists.addBindValue(legacyKey);
     if (!exists.exec())
         return Outcome::Failed;
     if (exists.next())
         return Outcome::Conflict;
     QSqlQuery insert(database());
-    insert.prepare(
-        QStringLiteral("INSERT INTO users (username, username_key, password_hash, created_at) "
-                       "VALUES (?, ?, ?, ?)"));
+    insert.prepare(QStringLiteral(
+        "INSERT INTO users (username, username_key, name_key, password_hash, created_at) "
+        "VALUES (?, ?, ?, ?, ?)"));
     insert.addBindValue(username);
-    insert.addBindValue(nameKey);
+    insert.addBindValue(legacyKey);
+    insert.addBindValue(key);
     insert.addBindValue(QString::fromLatin1(passwordHash));
     insert.addBindValue(now.toMSecsSinceEpoch());
     if (!insert.exec())
@@ -178,12 +270,18 @@ std::optional<StoredUser> AccountStore::fetchOne(QSqlQuery &query, bool *failed)
     return user;
 }
 
-std::optional<StoredUser> AccountStore::userByNameKey(const QString &nameKey, bool *failed)
+std::optional<StoredUser> AccountStore::userByName(const QString &username, bool *failed)
 {
+    // A key held by one row names that row. Two older accounts may share one
+    // key (registered before it existed, say "admin" and "ＡＤＭＩＮ"); then
+    // each is found by the key it was registered under, so neither is lost.
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT %1 FROM users u WHERE u.username_key = ?")
+    query.prepare(QStringLiteral("SELECT %1 FROM users u WHERE u.name_key = ? AND (u.username_key "
+                                 "= ? OR (SELECT COUNT(*) FROM users o WHERE o.name_key = "
+                                 "u.name_key) = 1)")
                       .arg(QLatin1String(userColumns)));
-    query.addBindValue(nameKey);
+    query.addBindValue(UserName::key(username));
+    query.addBindValue(UserName::legacyKey(username));
     return fetchOne(query, failed);
 }
 

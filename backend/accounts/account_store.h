@@ -14,7 +14,7 @@ namespace orvy::backend {
 struct StoredUser
 {
     qint64 id = 0;
-    QString username; // as typed at registration
+    QString username; // as typed at registration, in composed form (NFC)
     QByteArray passwordHash; // argon2id string
     qint64 points = 0;
     int streak = 0;
@@ -39,11 +39,12 @@ public:
 
     bool open(QString *error);
 
-    // Conflict: the name key is taken.
-    Outcome insertUser(const QString &username, const QString &nameKey,
-                       const QByteArray &passwordHash, const QDateTime &now);
-    // Nothing when there is no such user; *failed tells a database error apart.
-    std::optional<StoredUser> userByNameKey(const QString &nameKey, bool *failed);
+    // Conflict: a user of the same name (by UserName::key) exists.
+    Outcome insertUser(const QString &username, const QByteArray &passwordHash,
+                       const QDateTime &now);
+    // The user a typed name stands for, compared by UserName::key. Nothing
+    // when there is no such user; *failed tells a database error apart.
+    std::optional<StoredUser> userByName(const QString &username, bool *failed);
     std::optional<StoredUser> userBySession(const QByteArray &tokenDigest, const QDateTime &now,
                                             bool *failed);
 
@@ -60,6 +61,7 @@ public:
 
 private:
     QSqlDatabase database() const;
+    bool migrate(QString *error);
     std::optional<StoredUser> fetchOne(class QSqlQuery &query, bool *failed);
 
     QString m_path;

@@ -76,12 +76,17 @@ private:
     void startService(LoginThrottlePolicy throttle = LoginThrottlePolicy(),
                       std::chrono::hours sessionLifetime = std::chrono::hours(24 * 7))
     {
-        m_routes.reset();
-        m_service.reset();
         AccountService::Options options;
         options.hashCost = AccountCrypto::HashCost::minimum();
         options.throttle = throttle;
         options.sessionLifetime = sessionLifetime;
+        startServiceWith(options);
+    }
+
+    void startServiceWith(const AccountService::Options &options)
+    {
+        m_routes.reset();
+        m_service.reset();
         m_service = std::make_unique<AccountService>(databasePath(), *m_clock, options);
         QString error;
         QVERIFY2(m_service->open(&error), qPrintable(error));
@@ -478,6 +483,21 @@ private Q_SLOTS:
         QTest::newRow("ideographic space") << QStringLiteral("全角\u3000空格") << 400;
         QTest::newRow("SQL quote and comment") << "x');DROP/**/TABLE--" << 200;
         QTest::newRow("percent and underscore") << "%_%" << 200;
+        // Nothing that cannot be seen, so no name can pass for another.
+        QTest::newRow("NUL") << QStringLiteral("ad") + QChar(0) + QStringLiteral("min") << 400;
+        QTest::newRow("bell") << QStringLiteral("ad\u0007min") << 400;
+        QTest::newRow("zero-width space") << QStringLiteral("ad\u200Bmin") << 400;
+        QTest::newRow("zero-width joiner") << QStringLiteral("ad\u200Dmin") << 400;
+        QTest::newRow("right-to-left override") << QStringLiteral("\u202Enimda") << 400;
+        QTest::newRow("byte order mark") << QStringLiteral("ad\uFEFFmin") << 400;
+        QTest::newRow("soft hyphen") << QStringLiteral("ad\u00ADmin") << 400;
+        QTest::newRow("lone surrogate") << QStringLiteral("ad") + QChar(0xD800) << 400;
+        QTest::newRow("unassigned") << QStringLiteral("ad\u0378min") << 400;
+        QTest::newRow("noncharacter") << QStringLiteral("ad\uFFFFmin") << 400;
+        // Seen and meant: all of these are names.
+        QTest::newRow("full-width letters") << QStringLiteral("ＡＤＭＩＮ") << 200;
+        QTest::newRow("emoji outside the first plane") << QStringLiteral("星\U0001F600") << 200;
+        QTest::newRow("decomposed accent, kept composed") << QStringLiteral("Zoe\u0308") << 200;
     }
 
     void usernameRules()
@@ -492,7 +512,8 @@ private Q_SLOTS:
         }
         const ApiReply loggedIn = login(username, QStringLiteral("pw"));
         QCOMPARE(loggedIn.status, 200);
-        QCOMPARE(userOf(loggedIn).value(QStringLiteral("username")).toString(), username);
+        QCOMPARE(userOf(loggedIn).value(QStringLiteral("username")).toString(),
+                 username.normalized(QString::NormalizationForm_C));
     }
 
     void duplicateNamesIgnoreLetterCase_data()
@@ -506,6 +527,15 @@ private Q_SLOTS:
         QTest::newRow("Cyrillic") << QStringLiteral("Юлия") << QStringLiteral("юЛИЯ");
         QTest::newRow("composed and decomposed")
             << QStringLiteral("Zoë") << QStringLiteral("zoe\u0308");
+        // Letters that only look different are the same letters.
+        QTest::newRow("full-width") << "admin" << QStringLiteral("ＡＤＭＩＮ");
+        QTest::newRow("full-width first") << QStringLiteral("ａｄｍｉｎ") << "Admin";
+        QTest::newRow("part full-width") << "admin" << QStringLiteral("aｄmin");
+        QTest::newRow("ligature") << "file" << QStringLiteral("\uFB01le");
+        QTest::newRow("roman numeral") << "IX" << QStringLiteral("\u2168");
+        QTest::newRow("superscript digit") << "x2" << QStringLiteral("x\u00B2");
+        QTest::newRow("mathematical letters")
+            << "abc" << QStringLiteral("\U0001D41A\U0001D41B\U0001D41C");
     }
 
     void duplicateNamesIgnoreLetterCase()

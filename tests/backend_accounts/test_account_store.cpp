@@ -2,6 +2,8 @@
 // made on numbers that moved, and changes that fail leaving nothing behind.
 #include "accounts/account_store.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +12,65 @@ using namespace orvy::backend;
 namespace {
 
 const QDateTime moment(QDate(2026, 3, 10), QTime(9, 0));
+
+struct LegacyRow
+{
+    QString username; // as it was typed
+    QString usernameKey; // NFC, case folded: how names were compared then
+    QByteArray passwordHash;
+    int points;
+};
+
+// An accounts file as a backend that compared names by username_key alone
+// left it: no name_key column, user_version 0, one session.
+bool writeLegacyDatabase(const QString &path, const QList<LegacyRow> &rows)
+{
+    const QString connection = QStringLiteral("legacy-writer");
+    bool written = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        written = db.open();
+        QSqlQuery query(db);
+        for (const char *statement : {
+                 "CREATE TABLE users ("
+                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " username TEXT NOT NULL,"
+                 " username_key TEXT NOT NULL UNIQUE,"
+                 " password_hash TEXT NOT NULL,"
+                 " points INTEGER NOT NULL DEFAULT 0 CHECK (points >= 0),"
+                 " streak INTEGER NOT NULL DEFAULT 0,"
+                 " last_sign_in TEXT,"
+                 " theme_color TEXT,"
+                 " theme_paid INTEGER NOT NULL DEFAULT 0,"
+                 " theme_paid_at INTEGER,"
+                 " created_at INTEGER NOT NULL)",
+                 "CREATE TABLE sessions ("
+                 " token_digest TEXT PRIMARY KEY,"
+                 " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+                 " created_at INTEGER NOT NULL,"
+                 " expires_at INTEGER NOT NULL)",
+                 "CREATE INDEX sessions_by_expiry ON sessions(expires_at)",
+             })
+            written = written && query.exec(QString::fromLatin1(statement));
+        for (const LegacyRow &row : rows) {
+            query.prepare(
+                QStringLiteral("INSERT INTO users (username, username_key, "
+                               "password_hash, points, created_at) VALUES (?, ?, ?, ?, 0)"));
+            query.addBindValue(row.username);
+            query.addBindValue(row.usernameKey);
+            query.addBindValue(QString::fromLatin1(row.passwordHash));
+            query.addBindValue(row.points);
+            written = written && query.exec();
+        }
+        written = written
+            && query.exec(QStringLiteral("INSERT INTO sessions VALUES ('old-session', 1, 0, %1)")
+                              .arg(moment.addDays(1).toMSecsSinceEpoch()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return written;
+}
 
 } // namespace
 
@@ -21,12 +82,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<AccountStore> m_store;
 
-    StoredUser user(const QString &key)
+    StoredUser user(const QString &name)
     {
         bool failed = true;
-        const std::optional<StoredUser> found = m_store->userByNameKey(key, &failed);
+        const std::optional<StoredUser> found = m_store->userByName(name, &failed);
         if (failed || !found)
-            qWarning() << "no user" << key;
+            qWarning() << "no user" << name;
         return found.value_or(StoredUser());
     }
 
@@ -38,8 +99,7 @@ private Q_SLOTS:
             = std::make_unique<AccountStore>(m_dir->filePath(QStringLiteral("a/accounts.sqlite")));
         QString error;
         QVERIFY2(m_store->open(&error), qPrintable(error));
-        QCOMPARE(m_store->insertUser(QStringLiteral("Ann"), QStringLiteral("ann"), "$argon2id$x",
-                                     moment),
+        QCOMPARE(m_store->insertUser(QStringLiteral("Ann"), "$argon2id$x", moment),
                  AccountStore::Outcome::Done);
     }
 
@@ -51,8 +111,7 @@ private Q_SLOTS:
 
     void nameKeysAreUnique()
     {
-        QCOMPARE(m_store->insertUser(QStringLiteral("ANN"), QStringLiteral("ann"), "$argon2id$y",
-                                     moment),
+        QCOMPARE(m_store->insertUser(QStringLiteral("ANN"), "$argon2id$y", moment),
                  AccountStore::Outcome::Conflict);
         QCOMPARE(user(QStringLiteral("ann")).username, QStringLiteral("Ann"));
         QCOMPARE(user(QStringLiteral("ann")).passwordHash, QByteArray("$argon2id$x"));
@@ -101,6 +160,75 @@ private Q_SLOTS:
         QCOMPARE(m_store->recordThemeChange(before, 0, QStringLiteral("4A90D9"), 0, QDateTime()),
                  AccountStore::Outcome::Done);
         QCOMPARE(user(QStringLiteral("ann")).themeColor, QStringLiteral("4A90D9"));
+    }
+
+    // A file from before names were compared in compatibility form gains the
+    // new key for every row. Two of its names now count as one ("admin" and
+    // "ＡＤＭＩＮ"): both accounts stay, each found by the name it was registered
+    // with, and neither name can be registered again.
+    void legacyDatabaseIsMigrated()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("legacy/accounts.sqlite"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(writeLegacyDatabase(
+            path,
+            {
+                { QStringLiteral("admin"), QStringLiteral("admin"), "$argon2id$plain", 30 },
+                { QStringLiteral("ＡＤＭＩＮ"), QStringLiteral("ａｄｍｉｎ"), "$argon2id$wide",
+                  40 },
+                { QStringLiteral("Solo"), QStringLiteral("solo"), "$argon2id$solo", 50 },
+            }));
+
+        for (int opening = 0; opening < 2; ++opening) { // the second finds nothing to do
+            AccountStore store(path);
+            QString error;
+            QVERIFY2(store.open(&error), qPrintable(error));
+
+            const QList<QPair<QString, QByteArray>> logins {
+                { QStringLiteral("admin"), "$argon2id$plain" },
+                { QStringLiteral("Admin"), "$argon2id$plain" },
+                { QStringLiteral("ＡＤＭＩＮ"), "$argon2id$wide" },
+                { QStringLiteral("ａｄｍｉｎ"), "$argon2id$wide" },
+                { QStringLiteral("Solo"), "$argon2id$solo" },
+                // One account under a key: found by any form of its name.
+                { QStringLiteral("ＳＯＬＯ"), "$argon2id$solo" },
+            };
+            for (const auto &[name, hash] : logins) {
+                bool failed = true;
+                const std::optional<StoredUser> found = store.userByName(name, &failed);
+                QVERIFY(!failed);
+                QVERIFY2(found, qPrintable(name));
+                QCOMPARE(found->passwordHash, hash);
+            }
+            bool failed = true;
+            const std::optional<StoredUser> wide
+                = store.userByName(QStringLiteral("ＡＤＭＩＮ"), &failed);
+            QCOMPARE(wide->username, QStringLiteral("ＡＤＭＩＮ"));
+            QCOMPARE(wide->points, 40);
+            // A name neither was registered with is not guessed at.
+            QVERIFY(!store.userByName(QStringLiteral("aＤmin"), &failed));
+            QVERIFY(!failed);
+            QVERIFY(store.userBySession("old-session", moment, &failed));
+
+            for (const QString &taken :
+                 { QStringLiteral("ADMIN"), QStringLiteral("aｄmin"), QStringLiteral("ｓｏｌｏ") })
+                QCOMPARE(store.insertUser(taken, "$argon2id$new", moment),
+                         AccountStore::Outcome::Conflict);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "legacy-reader");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+            QVERIFY(query.exec(QStringLiteral("SELECT name_key FROM users ORDER BY id")));
+            QStringList keys;
+            while (query.next())
+                keys.append(query.value(0).toString());
+            QCOMPARE(keys, (QStringList { "admin", "admin", "solo" }));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("legacy-reader"));
     }
 
     void sessionsExpireAndEnd()
