@@ -1,8 +1,5 @@
 #include "accounts/account_crypto.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-
 #include <sodium.h>
 
 namespace orvy::backend {
@@ -46,16 +43,6 @@ bool verifyPassword(const QByteArray &storedHash, const QByteArray &password)
     return crypto_pwhash_str_verify(terminated.constData(), password.constData(),
                                     static_cast<unsigned long long>(password.size()))
         == 0;
-}
-
-QCoro::Task<QByteArray> hashPasswordInBackground(QByteArray password, HashCost cost)
-{
-    co_return co_await QtConcurrent::run(&hashPassword, password, cost);
-}
-
-QCoro::Task<bool> verifyPasswordInBackground(QByteArray storedHash, QByteArray password)
-{
-    co_return co_await QtConcurrent::run(&verifyPassword, storedHash, password);
 }
 
 QByteArray newSessionToken()

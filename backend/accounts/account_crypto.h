@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <qcoro/qcorotask.h>
-
 namespace orvy::backend {
 
 // Password hashing, session tokens and random numbers for the accounts, all
@@ -34,11 +32,8 @@ bool initialise();
 // (out of memory).
 QByteArray hashPassword(const QByteArray &password, HashCost cost);
 bool verifyPassword(const QByteArray &storedHash, const QByteArray &password);
-
-// The same two on a worker thread: argon2id is deliberately slow and must not
-// hold up the server's thread.
-QCoro::Task<QByteArray> hashPasswordInBackground(QByteArray password, HashCost cost);
-QCoro::Task<bool> verifyPasswordInBackground(QByteArray storedHash, QByteArray password);
+// Both are deliberately slow and memory-hungry: the server runs them through
+// a PasswordHasher, never on its own thread.
 
 // 256 random bits, URL-safe base64 without padding: the token handed to the client.
 QByteArray newSessionToken();

@@ -47,6 +47,7 @@ AccountService::AccountService(QString databasePath, const AccountClock &clock, 
     , m_store(std::move(databasePath))
     , m_captchas(clock, options.captchaLifetime)
     , m_throttle(clock, options.throttle)
+    , m_hasher(options.hashesAtOnce, options.hashCost)
 {
 }
 
@@ -176,8 +177,7 @@ QCoro::Task<ApiReply> AccountService::registerUser(Registration registration, QS
     if (failed)
         co_return failedReply(language);
 
-    const QByteArray hash = co_await AccountCrypto::hashPasswordInBackground(
-        registration.password.toUtf8(), m_options.hashCost);
+    const QByteArray hash = co_await m_hasher.hash(registration.password.toUtf8());
     if (hash.isEmpty())
         co_return failedReply(language);
     // Another registration of the same name may have finished while hashing.
@@ -219,8 +219,8 @@ QCoro::Task<ApiReply> AccountService::login(QString username, QString password, 
     // Counted before the slow check, with no wait between the lock test above
     // and this line, so parallel attempts cannot all slip past the lock.
     const std::chrono::milliseconds delay = m_throttle.recordAttempt(key);
-    const bool passwordMatches = co_await AccountCrypto::verifyPasswordInBackground(
-        user ? user->passwordHash : m_decoyHash, password.toUtf8());
+    const bool passwordMatches
+        = co_await m_hasher.verify(user ? user->passwordHash : m_decoyHash, password.toUtf8());
     if (!user || !passwordMatches) {
         // Held back on a timer, not a sleep: the server keeps answering others.
         if (delay.count() > 0)

@@ -7,6 +7,7 @@
 #include "accounts/account_store.h"
 #include "accounts/captcha_book.h"
 #include "accounts/login_throttle.h"
+#include "accounts/password_hasher.h"
 #include "accounts/sign_in_schedule.h"
 #include "accounts/theme_price.h"
 
@@ -33,6 +34,8 @@ public:
         LoginThrottle::Policy throttle = {};
         std::chrono::hours sessionLifetime { 24 * 7 };
         std::chrono::seconds captchaLifetime { std::chrono::minutes(5) };
+        // Password hashes running at once; 0 lets PasswordHasher choose.
+        int hashesAtOnce = 0;
     };
 
     struct Registration
@@ -62,6 +65,8 @@ public:
     // The message of a repeated sign-in; the launcher recognises it by this
     // exact text, so it is the same in every language.
     static QString alreadySignedMessage();
+    // Where the password hashes run; tests read how many ran together.
+    const PasswordHasher &passwordHasher() const { return m_hasher; }
 
 private:
     // Fills `user` for a valid session token, or gives the reply that refuses
@@ -77,6 +82,7 @@ private:
     AccountStore m_store;
     CaptchaBook m_captchas;
     LoginThrottle m_throttle;
+    PasswordHasher m_hasher;
     // Checked against when the name is unknown, so a login for a missing name
     // takes as long as one with a wrong password.
     QByteArray m_decoyHash;

@@ -710,6 +710,49 @@ private Q_SLOTS:
         QCOMPARE(m_routes->call("GET", kMe, {}, tokenB).status, 200);
     }
 
+    // A burst of logins and registrations queues for the password hashes
+    // instead of running them all at once (each takes its own block of
+    // memory): every one is answered, and rightly, and no more hashes ran
+    // together than allowed.
+    void hashesWaitTheirTurn()
+    {
+        AccountService::Options options;
+        // Slow enough that hashes started together would overlap.
+        options.hashCost = AccountCrypto::HashCost { 1, 4 * 1024 * 1024 };
+        options.hashesAtOnce = 1;
+        startServiceWith(options);
+        QCOMPARE(m_service->passwordHasher().limit(), 1);
+
+        const int users = 12;
+        std::vector<QCoro::Task<ApiReply>> registrations;
+        for (int i = 0; i < users; ++i)
+            registrations.push_back(
+                m_routes->start("POST", kRegister,
+                                registrationBody(QStringLiteral("queued%1").arg(i),
+                                                 QStringLiteral("pw%1").arg(i))));
+        for (auto &registration : registrations)
+            QCOMPARE(QCoro::waitFor(registration).status, 200);
+
+        std::vector<QCoro::Task<ApiReply>> logins;
+        for (int i = 0; i < 2 * users; ++i) {
+            // Every other one with a wrong password, which must still fail.
+            const int user = i / 2;
+            const QString password = QStringLiteral("pw%1").arg(i % 2 == 0 ? user : user + 1);
+            logins.push_back(m_routes->start(
+                "POST", kLogin,
+                { { QStringLiteral("username"), QStringLiteral("queued%1").arg(user) },
+                  { QStringLiteral("password"), password } }));
+        }
+        for (int i = 0; i < 2 * users; ++i) {
+            const ApiReply reply = QCoro::waitFor(logins[size_t(i)]);
+            QCOMPARE(reply.status, i % 2 == 0 ? 200 : 401);
+            if (reply.status == 200)
+                QCOMPARE(userOf(reply).value(QStringLiteral("username")).toString(),
+                         QStringLiteral("queued%1").arg(i / 2));
+        }
+        QCOMPARE(m_service->passwordHasher().mostAtOnce(), 1);
+    }
+
     void twoRegistrationsOfOneNameAtOnce()
     {
         QCoro::Task<ApiReply> first = m_routes->start(
