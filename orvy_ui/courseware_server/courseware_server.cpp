@@ -251,7 +251,9 @@ CoursewareServer::Opened CoursewareServer::openInside(const QString &normalizedP
 {
     const QByteArray path = m_servedRoot + '/' + QFile::encodeName(normalizedPath);
     // O_NOFOLLOW: a link as the last piece is not a file of the site.
-    const int opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer, and with it the server's only thread; it is refused below.
+    const int opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (opened < 0) {
         switch (errno) {
         case ENOENT:
@@ -270,12 +272,19 @@ CoursewareServer::Opened CoursewareServer::openInside(const QString &normalizedP
         ::close(opened);
         return Opened::Failed;
     }
-    // A folder is not a file, and a link among the folders on the way may not
-    // lead out of the copy.
+    // Only regular files are served: not a folder, a FIFO or a device. And a
+    // link among the folders on the way may not lead out of the copy.
     const QByteArray real = realPathOf(opened, path);
     if (!S_ISREG(status.st_mode) || !real.startsWith(m_realRoot + '/')) {
         ::close(opened);
         return Opened::NotFound;
+    }
+    // Reading a regular file never waits anyway; the body goes out from it
+    // as an ordinary descriptor.
+    const int flags = ::fcntl(opened, F_GETFL);
+    if (flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(opened);
+        return Opened::Failed;
     }
     *fd = opened;
     *length = status.st_size;

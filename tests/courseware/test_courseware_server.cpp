@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,7 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvy;
 
@@ -436,6 +440,39 @@ private Q_SLOTS:
         QVERIFY(reply);
         QCOMPARE(reply->status, 206);
         QCOMPARE(reply->body, QByteArray(4, '\0'));
+    }
+
+    // A FIFO in the copy would hold the server's only thread in open() until
+    // something wrote to it; it is refused at once, like a folder, and the
+    // server goes on answering.
+    void fifoIsRefusedWithoutBlocking()
+    {
+        QTemporaryDir dir;
+        QFile page(dir.filePath("index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<p>ok</p>");
+        page.close();
+        const QByteArray fifo = QFile::encodeName(dir.filePath("pipe.html"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        CoursewareServer server(dir.path());
+        server.listen();
+        // Should the server wait on the FIFO after all, a writer appearing
+        // lets it go, so the failure cannot hang the test program.
+        const auto release = qScopeGuard([&fifo] {
+            const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        });
+
+        RawHttp http(server.port(), 5000);
+        const auto refused = http.request("GET", "/pipe.html");
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 404);
+        RawHttp next(server.port(), 5000);
+        const auto reply = next.request("GET", "/index.html");
+        QVERIFY(reply);
+        QCOMPARE(reply->status, 200);
+        QCOMPARE(reply->body, "<p>ok</p>"_ba);
     }
 
     void largeFileStreamsWithFlatMemory()
