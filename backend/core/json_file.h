@@ -22,7 +22,8 @@ bool writeAtomically(const QString &path, const QJsonDocument &document,
                      QFileDevice::Permissions permissions = {}, QString *error = nullptr);
 
 // A write cut short by a crash or a power cut leaves its temporary file beside
-// the target: "<target>.XXXXXX", six random letters. Removes those in `folder`
+// the target where the file system has no unnamed temporary files (Qt's
+// writer falls back to "<target>.XXXXXX", six random letters). Removes those in `folder`
 // whose target name matches one of `targets` (wildcards, e.g. "*.json"), and
 // nothing else: no other names, no links, no folders, nothing below `folder`.
 // Only for a moment when no write of ours can be under way there (the home

@@ -3,6 +3,7 @@
 #include "core/json_file.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -46,6 +47,22 @@ void DownloadManager::stop()
     m_stopped = true;
     for (const auto &job : jobs())
         cancel(job);
+    // A cancelled run notices at its next step, which comes from the event
+    // loop (its aborted reply, a finished disk write); until then it holds on
+    // to the transfer and the network, which must still be whole. It is given
+    // a moment to wind down; a run stuck beyond that is left behind.
+    if (m_running) {
+        QEventLoop windingDown;
+        const auto ended = connect(this, &DownloadManager::jobFinished, &windingDown, [&] {
+            if (!m_running)
+                windingDown.quit();
+        });
+        QTimer::singleShot(kWindDownMs, &windingDown, &QEventLoop::quit);
+        windingDown.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(ended);
+        if (m_running)
+            qWarning("a cancelled download did not wind down within %d ms", kWindDownMs);
+    }
     // A running job whose run has not noticed the cancel yet still has waiters.
     auto waiters = std::exchange(m_doneWaiters, {});
     for (auto &[id, promises] : waiters) {

@@ -42,6 +42,8 @@ public:
     // parts the jobs use go. A run that is still winding down ends without
     // touching this manager should it be gone by then.
     void stop();
+    // How long stop() lets a cancelled run wind down.
+    static constexpr int kWindDownMs = 5000;
 
     // Waits until the job is no longer queued or running. Each wait has its
     // own completion, so waits on different jobs never wake one another.
