@@ -1,5 +1,7 @@
 #include "http/http_front.h"
 
+#include "http/front_refusals.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -17,6 +19,8 @@
 #include <optional>
 
 namespace orvy::backend {
+
+using namespace FrontRefusals;
 
 namespace {
 
@@ -114,46 +118,6 @@ MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char
 QString encodedPathOf(const QByteArray &rawPath)
 {
     return QString::fromLatin1(rawPath.toPercentEncoding("/%!$&'()*+,;=:@"));
-}
-
-ApiReply noSuchEndpoint(const ApiRequest &request)
-{
-    return ApiReply::error(
-        404, request.tr(QStringLiteral("没有这个接口"), QStringLiteral("No such endpoint")));
-}
-
-// The gate caps the body it is given; this says the same about a body that is
-// announced or still arriving, before it is read.
-ApiReply bodyTooLarge(const ApiRequest &request)
-{
-    return ApiReply::error(
-        413,
-        request.tr(QStringLiteral("请求内容过大（上限 64 KiB）"),
-                   QStringLiteral("The request body is too large (limit 64 KiB)")));
-}
-
-// Two Host headers leave it open which one names the server; the gate must
-// not pick one for the client.
-ApiReply ambiguousHost(const ApiRequest &request)
-{
-    return ApiReply::error(400,
-                           request.tr(QStringLiteral("请求包含多个 Host 头"),
-                                      QStringLiteral("The request has more than one Host header")));
-}
-
-// Only chunked bodies are understood; the server would otherwise wait for a
-// body whose end it cannot find until the idle timeout.
-ApiReply unsupportedEncoding(const ApiRequest &request)
-{
-    return ApiReply::error(
-        501,
-        request.tr(QStringLiteral("不支持该传输编码（只支持 chunked）"),
-                   QStringLiteral("That Transfer-Encoding is not supported (only chunked)")));
-}
-
-bool isChunkedOnly(const QList<QByteArray> &encodings)
-{
-    return encodings.size() == 1 && encodings.first().compare("chunked", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
