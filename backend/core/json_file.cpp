@@ -1,8 +1,11 @@
 #include "core/json_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orvy::backend {
@@ -66,6 +69,30 @@ bool writeAtomically(const QString &path, const QJsonDocument &document,
                      QFileDevice::Permissions permissions, QString *error)
 {
     return writeAtomically(path, document.toJson(QJsonDocument::Indented), permissions, error);
+}
+
+int removeInterruptedWrites(const QString &folder, const QStringList &targets)
+{
+    // QSaveFile's temporary names: the target's name, a dot and six letters.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
+    QList<QRegularExpression> wanted;
+    for (const QString &target : targets)
+        wanted.append(QRegularExpression::fromWildcard(target));
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = temporary.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString target = match.captured(1);
+        const bool ours = std::any_of(wanted.cbegin(), wanted.cend(),
+                                      [&target](const QRegularExpression &pattern) {
+                                          return pattern.match(target).hasMatch();
+                                      });
+        if (ours && QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace JsonFile

@@ -3,15 +3,19 @@
 #include "core/json_file.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 
 #include <QFuture>
 
 #include <qcoro/qcorofuture.h>
+
+#include <utility>
 
 namespace orvy::backend {
 
@@ -31,6 +35,40 @@ DownloadManager::DownloadManager(BackendHome home, SourceCatalog &catalog, Model
          staging.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         discardStaging(staging.filePath(jobFolder));
     QDir().mkpath(m_home.stagingRoot());
+}
+
+DownloadManager::~DownloadManager()
+{
+    stop();
+}
+
+void DownloadManager::stop()
+{
+    m_stopped = true;
+    for (const auto &job : jobs())
+        cancel(job);
+    // A cancelled run notices at its next step, which comes from the event
+    // loop (its aborted reply, a finished disk write); until then it holds on
+    // to the transfer and the network, which must still be whole. It is given
+    // a moment to wind down; a run stuck beyond that is left behind.
+    if (m_running) {
+        QEventLoop windingDown;
+        const auto ended = connect(this, &DownloadManager::jobFinished, &windingDown, [&] {
+            if (!m_running)
+                windingDown.quit();
+        });
+        QTimer::singleShot(kWindDownMs, &windingDown, &QEventLoop::quit);
+        windingDown.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(ended);
+        if (m_running)
+            qWarning("a cancelled download did not wind down within %d ms", kWindDownMs);
+    }
+    // A running job whose run has not noticed the cancel yet still has waiters.
+    auto waiters = std::exchange(m_doneWaiters, {});
+    for (auto &[id, promises] : waiters) {
+        for (QPromise<void> &promise : promises)
+            promise.finish();
+    }
 }
 
 namespace {
@@ -176,7 +214,7 @@ QString DownloadManager::stagingOf(const DownloadJob &job) const
 
 void DownloadManager::pump()
 {
-    if (m_running)
+    if (m_running || m_stopped)
         return;
     for (const QString &id : m_order) {
         auto job = m_jobs.at(id);
@@ -190,11 +228,12 @@ void DownloadManager::pump()
 
 QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
 {
+    const QPointer<DownloadManager> self(this);
     const int run = job->run;
     job->state = DownloadJob::State::Downloading;
     try {
         co_await download(job, run);
-        if (job->run == run) {
+        if (self && job->run == run) {
             job->state = DownloadJob::State::Completed;
             job->bytesPerSecond = 0;
             discardStaging(stagingOf(*job));
@@ -214,6 +253,8 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         }
     }
     job->activeReply = nullptr;
+    if (!self)
+        co_return;
     if (!m_jobs.count(job->id))
         discardStaging(stagingOf(*job));
     m_running = false;

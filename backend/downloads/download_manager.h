@@ -25,6 +25,7 @@ class DownloadManager : public QObject
 public:
     DownloadManager(BackendHome home, SourceCatalog &catalog, ModelLibrary &library,
                     FileTransfer &transfer, QObject *parent = nullptr);
+    ~DownloadManager() override;
 
     std::shared_ptr<DownloadJob> start(const QString &sourceId, const QString &modelId,
                                        const QString &name, const QString &version);
@@ -36,6 +37,13 @@ public:
     // Forgets the job and throws its staging folder away (cancelling it first).
     void remove(const std::shared_ptr<DownloadJob> &job);
     int clearFinished();
+
+    // Cancels every job and settles every wait, for good: called before the
+    // parts the jobs use go. A run that is still winding down ends without
+    // touching this manager should it be gone by then.
+    void stop();
+    // How long stop() lets a cancelled run wind down.
+    static constexpr int kWindDownMs = 5000;
 
     // Waits until the job is no longer queued or running. Each wait has its
     // own completion, so waits on different jobs never wake one another.
@@ -66,6 +74,7 @@ private:
     std::map<QString, std::shared_ptr<DownloadJob>> m_jobs;
     QList<QString> m_order;
     bool m_running = false;
+    bool m_stopped = false;
     std::map<QString, std::vector<QPromise<void>>> m_doneWaiters;
 };
 

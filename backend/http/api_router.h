@@ -9,16 +9,6 @@
 
 namespace orvy::backend {
 
-// A reply that is not JSON (preview pictures).
-struct RawReply
-{
-    int status = 200;
-    QByteArray contentType;
-    QByteArray body;
-};
-
-using RawHandler = std::function<QCoro::Task<RawReply>(ApiRequest)>;
-
 // Matches a method and a decoded path against the registered patterns. It knows
 // nothing of sockets, so the HTTP library can change without touching the routes.
 class ApiRouter final : public ApiRoutes

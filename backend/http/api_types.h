@@ -8,6 +8,10 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
+#include <utility>
+
+#include <unistd.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -48,6 +52,53 @@ struct ApiReply
 };
 
 using ApiHandler = std::function<QCoro::Task<ApiReply>(ApiRequest)>;
+
+// A file that a reply sends as its body, already open for reading. The route
+// opens and checks it; the front sends it straight from the descriptor as the
+// client takes it, so a large picture never passes through memory nor holds up
+// the event loop. The descriptor is closed with the last owner unless the
+// front has taken it.
+class ReplyFile
+{
+public:
+    ReplyFile(int descriptor, qint64 size)
+        : m_descriptor(descriptor)
+        , m_size(size)
+    {
+    }
+    ~ReplyFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    ReplyFile(const ReplyFile &) = delete;
+    ReplyFile &operator=(const ReplyFile &) = delete;
+
+    int descriptor() const { return m_descriptor; }
+    qint64 size() const { return m_size; }
+    // Hands the descriptor over to whoever closes it from now on.
+    int release() { return std::exchange(m_descriptor, -1); }
+
+private:
+    int m_descriptor;
+    qint64 m_size;
+};
+
+// A reply that is not JSON (preview pictures): bytes in memory, or a file.
+struct RawReply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body; // unused when file is set
+    std::shared_ptr<ReplyFile> file;
+
+    static RawReply ofFile(QByteArray contentType, std::shared_ptr<ReplyFile> file)
+    {
+        return { 200, std::move(contentType), {}, std::move(file) };
+    }
+};
+
+using RawHandler = std::function<QCoro::Task<RawReply>(ApiRequest)>;
 
 // Where features register their routes. A pattern is a path whose segments
 // may be "{name}" placeholders, e.g. "/api/download/{id}/cancel"; a placeholder

@@ -1,5 +1,7 @@
 #include "http/http_front.h"
 
+#include "http/front_refusals.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -17,6 +19,8 @@
 #include <optional>
 
 namespace orvy::backend {
+
+using namespace FrontRefusals;
 
 namespace {
 
@@ -71,6 +75,29 @@ MHD_Result collectHeader(void *cls, MHD_ValueKind, const char *key, const char *
     return MHD_YES;
 }
 
+// Every value of one header, in the order sent; the server folds them into
+// nothing, and the last one would silently win in the request's headers.
+struct HeaderValues
+{
+    const char *name;
+    QList<QByteArray> values;
+};
+
+MHD_Result collectNamed(void *cls, MHD_ValueKind, const char *key, const char *value)
+{
+    auto *wanted = static_cast<HeaderValues *>(cls);
+    if (qstricmp(key, wanted->name) == 0)
+        wanted->values.append(QByteArray(value ? value : "").trimmed());
+    return MHD_YES;
+}
+
+QList<QByteArray> headerValues(MHD_Connection *connection, const char *name)
+{
+    HeaderValues wanted { name, {} };
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectNamed, &wanted);
+    return wanted.values;
+}
+
 // The query as it was sent ("a=1&b"), rebuilt from the arguments the server
 // split out of it; their escapes are still in place.
 MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char *value)
@@ -91,22 +118,6 @@ MHD_Result collectArgument(void *cls, MHD_ValueKind, const char *key, const char
 QString encodedPathOf(const QByteArray &rawPath)
 {
     return QString::fromLatin1(rawPath.toPercentEncoding("/%!$&'()*+,;=:@"));
-}
-
-ApiReply noSuchEndpoint(const ApiRequest &request)
-{
-    return ApiReply::error(
-        404, request.tr(QStringLiteral("没有这个接口"), QStringLiteral("No such endpoint")));
-}
-
-// The gate caps the body it is given; this says the same about a body that is
-// announced or still arriving, before it is read.
-ApiReply bodyTooLarge(const ApiRequest &request)
-{
-    return ApiReply::error(
-        413,
-        request.tr(QStringLiteral("请求内容过大（上限 64 KiB）"),
-                   QStringLiteral("The request body is too large (limit 64 KiB)")));
 }
 
 } // namespace
@@ -321,6 +332,8 @@ bool HttpFront::begin(Exchange &exchange, const char *url, const char *method)
 
     // Everything that can be decided from the headers is decided now, so a
     // refused request never gets its body read.
+    if (headerValues(exchange.connection, MHD_HTTP_HEADER_HOST).size() > 1)
+        return send(exchange, refusal(ambiguousHost(request)));
     if (!request.path.startsWith(QStringLiteral("/api/")))
         return send(exchange, jsonAnswer(noSuchEndpoint(request)));
     if (auto refused = m_gate.check(request, m_router.tokenInQueryAllowed(exchange.encodedPath)))
@@ -332,6 +345,10 @@ bool HttpFront::begin(Exchange &exchange, const char *url, const char *method)
         if (!ok || announced > qulonglong(RequestGate::kMaxBodyBytes))
             return send(exchange, refusal(bodyTooLarge(request)));
     }
+    if (const QList<QByteArray> encodings
+        = headerValues(exchange.connection, MHD_HTTP_HEADER_TRANSFER_ENCODING);
+        !encodings.isEmpty() && !isChunkedOnly(encodings))
+        return send(exchange, refusal(unsupportedEncoding(request)));
     switch (m_router.match(request.method, exchange.encodedPath, exchange.match)) {
     case ApiRouter::Outcome::NoSuchPath:
         return send(exchange, jsonAnswer(noSuchEndpoint(request)));
@@ -414,11 +431,24 @@ QCoro::Task<> HttpFront::serve(std::shared_ptr<Exchange> exchange)
     }
 }
 
+MHD_Response *HttpFront::responseFor(const Answer &answer)
+{
+    if (!answer.file)
+        return MHD_create_response_from_buffer(size_t(answer.body.size()),
+                                               const_cast<char *>(answer.body.constData()),
+                                               MHD_RESPMEM_MUST_COPY);
+    // The server reads the file as the socket takes it (sendfile where it can)
+    // and closes the descriptor with the response.
+    MHD_Response *response
+        = MHD_create_response_from_fd64(uint64_t(answer.file->size()), answer.file->descriptor());
+    if (response)
+        answer.file->release();
+    return response;
+}
+
 bool HttpFront::send(Exchange &exchange, const Answer &answer)
 {
-    MHD_Response *response = MHD_create_response_from_buffer(
-        size_t(answer.body.size()), const_cast<char *>(answer.body.constData()),
-        MHD_RESPMEM_MUST_COPY);
+    MHD_Response *response = responseFor(answer);
     if (!response)
         return false;
     if (!answer.contentType.isEmpty())
@@ -442,12 +472,12 @@ HttpFront::Answer HttpFront::jsonAnswer(const ApiReply &reply)
     else
         document = QJsonDocument(reply.body.toObject());
     return { reply.status, QByteArrayLiteral("application/json"),
-             document.toJson(QJsonDocument::Compact) };
+             document.toJson(QJsonDocument::Compact), nullptr };
 }
 
 HttpFront::Answer HttpFront::rawAnswer(const RawReply &reply)
 {
-    return { reply.status, reply.contentType, reply.body };
+    return { reply.status, reply.contentType, reply.body, reply.file };
 }
 
 HttpFront::Answer HttpFront::refusal(const ApiReply &reply)

@@ -14,6 +14,7 @@
 class QSocketNotifier;
 struct MHD_Daemon;
 struct MHD_Connection;
+struct MHD_Response;
 
 namespace orvy::backend {
 
@@ -68,6 +69,7 @@ private:
         int status = 200;
         QByteArray contentType;
         QByteArray body;
+        std::shared_ptr<ReplyFile> file; // sent instead of body when set
         bool closeAfter = false;
     };
     struct Exchange;
@@ -84,6 +86,7 @@ private:
     bool finish(const std::shared_ptr<Exchange> &exchange);
     QCoro::Task<> serve(std::shared_ptr<Exchange> exchange);
     bool send(Exchange &exchange, const Answer &answer);
+    static MHD_Response *responseFor(const Answer &answer);
 
     static Answer jsonAnswer(const ApiReply &reply);
     static Answer rawAnswer(const RawReply &reply);

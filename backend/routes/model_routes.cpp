@@ -9,9 +9,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <qcoro/qcorofuture.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvy::backend {
 
@@ -26,31 +31,63 @@ ApiReply notFound(const ApiRequest &request, const QString &id)
         request.tr(QStringLiteral("找不到模型：%1"), QStringLiteral("No such model: %1")).arg(id));
 }
 
-QCoro::Task<ApiReply> listModels(BackendService *service, ApiRequest request)
+QCoro::Task<ApiReply> listModels(QPointer<BackendService> service, ApiRequest request)
 {
     // A new home is still receiving its first models: the first look at the
     // library waits for them (local files, a moment) rather than showing it empty.
     // (Awaited only while pending: a finished future would still cost a turn
     // of the event loop.)
     if (QFuture<void> firstModels = service->startupCheck().firstModels();
-        !firstModels.isFinished())
+        !firstModels.isFinished()) {
         co_await firstModels;
+        // The wait ends for good when the service stops; it may be gone by now.
+        if (!service || service->stopped())
+            co_return shuttingDown(request);
+    }
     QJsonArray out;
     for (const Manifest &m : service->library().installed())
         out.append(service->library().describe(m, request.language));
     co_return ApiReply::ok(out);
 }
 
+// The preview opened for the front to send from its descriptor. O_NONBLOCK
+// keeps a FIFO put in place of the picture from holding up the event loop at
+// open(); anything but a regular file is refused before a byte is read.
+std::shared_ptr<ReplyFile> openPreview(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_shared<ReplyFile>(fd, qint64(status.st_size));
+}
+
+// The type from the name, with the first bytes to settle a name that says nothing.
+QByteArray previewType(const QString &path, const ReplyFile &file)
+{
+    QByteArray head(512, Qt::Uninitialized);
+    const ssize_t got = ::pread(file.descriptor(), head.data(), size_t(head.size()), 0);
+    head.truncate(got > 0 ? qsizetype(got) : 0);
+    return QMimeDatabase().mimeTypeForFileNameAndData(path, head).name().toLatin1();
+}
+
 QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
 {
     const QString id = request.params.value(QStringLiteral("id"));
     const auto manifest = service->library().find(id);
-    const QString file = manifest ? service->library().previewFile(*manifest) : QString();
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-        co_return RawReply { 404, "text/plain; charset=utf-8", "no preview" };
-    const QByteArray type = QMimeDatabase().mimeTypeForFile(file).name().toLatin1();
-    co_return RawReply { 200, type, f.readAll() };
+    const QString path = manifest ? service->library().previewFile(*manifest) : QString();
+    const std::shared_ptr<ReplyFile> file = openPreview(path);
+    if (!file)
+        co_return RawReply { 404, "text/plain; charset=utf-8", "no preview", nullptr };
+    co_return RawReply::ofFile(previewType(path, *file), file);
 }
 
 ApiReply launch(BackendService &service, const ApiRequest &request)
@@ -198,7 +235,7 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
     router.add("GET", QStringLiteral("/api/models"),
-               [s](ApiRequest r) { return listModels(s, std::move(r)); });
+               [s](ApiRequest r) { return listModels(QPointer(s), std::move(r)); });
     router.addRaw("GET", QStringLiteral("/api/models/{id}/preview"),
                   [s](ApiRequest r) { return preview(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/models/{id}/launch"),

@@ -63,6 +63,13 @@ QJsonObject actionResult(const QString &message)
     return QJsonObject { { QStringLiteral("ok"), true }, { QStringLiteral("message"), message } };
 }
 
+ApiReply shuttingDown(const ApiRequest &request)
+{
+    return ApiReply::error(503,
+                           request.tr(QStringLiteral("后台服务正在关闭"),
+                                      QStringLiteral("The backend is shutting down")));
+}
+
 } // namespace RouteHelpers
 
 namespace RouteHelpers {

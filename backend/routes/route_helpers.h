@@ -20,6 +20,8 @@ std::optional<QString> modelId(const ApiRequest &request, const QString &candida
                                ApiReply *refusal);
 
 QJsonObject actionResult(const QString &message);
+// For a route that resumes after the service has stopped (nobody reads it).
+ApiReply shuttingDown(const ApiRequest &request);
 
 } // namespace RouteHelpers
 

@@ -5,6 +5,7 @@
 #include "service/backend_service.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace orvy::backend {
 
@@ -12,7 +13,7 @@ using namespace RouteHelpers;
 
 namespace {
 
-QCoro::Task<ApiReply> remoteModels(BackendService *service, ApiRequest request)
+QCoro::Task<ApiReply> remoteModels(QPointer<BackendService> service, ApiRequest request)
 {
     QString sourceId = request.query.queryItemValue(QStringLiteral("sourceId"), QUrl::FullyDecoded);
     if (sourceId.isEmpty()) {
@@ -42,6 +43,9 @@ QCoro::Task<ApiReply> remoteModels(BackendService *service, ApiRequest request)
                         "The model source cannot be read and no copy of its index is kept: %1"))
                 .arg(error.message()));
     }
+    // The source may answer after the service has stopped, or is gone.
+    if (!service || service->stopped())
+        co_return shuttingDown(request);
     QJsonArray models;
     for (const Manifest &m : index.models) {
         const auto installed = service->library().find(m.id);
@@ -74,7 +78,7 @@ void registerSourceRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
     router.add("GET", QStringLiteral("/api/remote/models"),
-               [s](ApiRequest r) { return remoteModels(s, std::move(r)); });
+               [s](ApiRequest r) { return remoteModels(QPointer(s), std::move(r)); });
 }
 
 } // namespace orvy::backend

@@ -1,5 +1,6 @@
 #include "service/backend_service.h"
 
+#include "core/json_file.h"
 #include "routes/routes.h"
 
 #include <sodium.h>
@@ -48,6 +49,7 @@ bool BackendService::start(quint16 port, QString *error)
         *error = QStringLiteral("cannot create %1").arg(m_home.dataRoot());
         return false;
     }
+    removeInterruptedWrites();
     using orvy::backend::HttpFront;
     m_front = std::make_unique<HttpFront>(m_router, m_gate,
                                           [this] { return m_settings.replyLanguage(); });
@@ -71,10 +73,26 @@ bool BackendService::start(quint16 port, QString *error)
     return true;
 }
 
+void BackendService::removeInterruptedWrites() const
+{
+    // The files this backend replaces atomically, and nothing else. The home
+    // lock is held and nothing has been written yet, so none is in progress.
+    JsonFile::removeInterruptedWrites(
+        m_home.dataRoot(), { QStringLiteral("settings.json"), QStringLiteral("ui-backend.json") });
+    JsonFile::removeInterruptedWrites(m_home.cacheRoot() + QStringLiteral("/sources"),
+                                      { QStringLiteral("*.json") });
+}
+
 void BackendService::stop()
 {
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    // Nobody can reach us from here on, and no reply is sent any more.
     m_endpoint.reset();
     m_front.reset();
+    m_startupCheck.stop();
+    m_downloads.stop();
 }
 
 } // namespace orvy::backend

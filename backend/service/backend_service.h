@@ -35,7 +35,14 @@ public:
 
     // Listens on 127.0.0.1 (port 0: the system picks) and writes the endpoint file.
     bool start(quint16 port, QString *error);
+    // Ends the service while every part is still whole: stops listening,
+    // removes the endpoint file, cancels the jobs and settles everything that
+    // waits (the first models, the start-up check, downloads). A route that was
+    // waiting may still resume later, even after the service is gone; it looks
+    // at stopped() (through a QPointer) before it touches anything. Called on
+    // every way out and by the destructor; more calls do nothing.
     void stop();
+    bool stopped() const { return m_stopped; }
 
     quint16 port() const { return m_port; }
     ApiRouter &router() { return m_router; }
@@ -51,6 +58,7 @@ public:
 
 private:
     static QByteArray freshToken();
+    void removeInterruptedWrites() const;
 
     BackendHome m_home;
     QByteArray m_token;
@@ -69,6 +77,7 @@ private:
     std::unique_ptr<orvy::backend::HttpFront> m_front;
     std::unique_ptr<EndpointFile> m_endpoint;
     quint16 m_port = 0;
+    bool m_stopped = false;
 };
 
 } // namespace orvy::backend

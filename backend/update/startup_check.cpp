@@ -9,8 +9,9 @@ namespace orvy::backend {
 
 StartupCheck::StartupCheck(BackendHome home, SettingsStore &settings, SourceCatalog &catalog,
                            ModelLibrary &library, DownloadManager &downloads,
-                           UpdateService &updates)
-    : m_home(std::move(home))
+                           UpdateService &updates, QObject *parent)
+    : QObject(parent)
+    , m_home(std::move(home))
     , m_settings(settings)
     , m_catalog(catalog)
     , m_library(library)
@@ -20,14 +21,32 @@ StartupCheck::StartupCheck(BackendHome home, SettingsStore &settings, SourceCata
     m_firstModels.start();
 }
 
+StartupCheck::~StartupCheck()
+{
+    stop();
+}
+
+void StartupCheck::stop()
+{
+    m_stopped = true;
+    m_firstModels.finish();
+}
+
+bool StartupCheck::mayGoOn(const QPointer<StartupCheck> &check)
+{
+    return check && !check->m_stopped;
+}
+
 void StartupCheck::begin()
 {
+    if (m_stopped)
+        return;
     if (!m_settings.current().autoUpdateOnStartup
         || qEnvironmentVariable("ORVY_BACKEND_STARTUP_CHECK") == u"off") {
         m_firstModels.finish();
         return;
     }
-    run(); // runs on by itself; the backend outlives it
+    run(); // runs on by itself, until it ends or stop()
 }
 
 bool StartupCheck::isNewHome() const
@@ -38,6 +57,7 @@ bool StartupCheck::isNewHome() const
 
 QCoro::Task<> StartupCheck::run()
 {
+    const QPointer<StartupCheck> self(this);
     // Whatever happens here, the library listing that waits must not wait forever.
     try {
         if (isNewHome()) {
@@ -47,11 +67,15 @@ QCoro::Task<> StartupCheck::run()
     } catch (const std::exception &error) {
         std::fprintf(stderr, "orvy-backend: the first models: %s\n", error.what());
     }
+    if (!mayGoOn(self))
+        co_return;
     m_firstModels.finish();
 
     try {
         auto checking = m_updates.checkForUpdates(m_settings.replyLanguage());
         const QJsonObject outcome = co_await checking;
+        if (!mayGoOn(self))
+            co_return;
         std::fprintf(stdout, "orvy-backend: start-up check: %s\n",
                      qPrintable(outcome.value(QStringLiteral("message")).toString()));
         std::fflush(stdout);
@@ -62,6 +86,7 @@ QCoro::Task<> StartupCheck::run()
 
 QCoro::Task<> StartupCheck::installFirstModels()
 {
+    const QPointer<StartupCheck> self(this);
     const QString sourceId = QString::fromLatin1(kBuiltInSource);
     const SourceConfig *source = m_settings.source(sourceId);
     if (!source || !source->enabled)
@@ -71,6 +96,8 @@ QCoro::Task<> StartupCheck::installFirstModels()
     try {
         auto reading = m_catalog.index(sourceId);
         const SourceIndex index = co_await reading;
+        if (!mayGoOn(self))
+            co_return;
         for (const Manifest &model : index.models)
             jobs.append(
                 m_downloads.start(sourceId, model.id, model.displayName(language), model.version));
@@ -82,6 +109,8 @@ QCoro::Task<> StartupCheck::installFirstModels()
     for (const auto &job : jobs) {
         auto waiting = m_downloads.waitUntilDone(job);
         co_await waiting;
+        if (!mayGoOn(self))
+            co_return;
         allInstalled = allInstalled && job->state == DownloadJob::State::Completed;
     }
     // Only a complete set counts: otherwise the next start tries again.

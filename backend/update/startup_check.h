@@ -8,6 +8,8 @@
 #include "update/update_service.h"
 
 #include <QFuture>
+#include <QObject>
+#include <QPointer>
 #include <QPromise>
 
 #include <qcoro/qcorotask.h>
@@ -19,8 +21,13 @@ namespace orvy::backend {
 // source's models, so a fresh installation opens with its teaching models,
 // offline; then the installed models are brought up to date from their
 // sources. The jobs show on the download page like any others.
-class StartupCheck
+//
+// The work runs on by itself; stop() ends it for good. Whatever it was waiting
+// for may still come back after that, even after this object is gone, so each
+// step after a wait looks first whether it may go on.
+class StartupCheck : public QObject
 {
+    Q_OBJECT
 public:
     // The built-in source whose models a new home receives.
     static constexpr const char *kBuiltInSource = "samples";
@@ -29,7 +36,9 @@ public:
     static constexpr const char *kFirstModelsMarker = "first-models-installed";
 
     StartupCheck(BackendHome home, SettingsStore &settings, SourceCatalog &catalog,
-                 ModelLibrary &library, DownloadManager &downloads, UpdateService &updates);
+                 ModelLibrary &library, DownloadManager &downloads, UpdateService &updates,
+                 QObject *parent = nullptr);
+    ~StartupCheck() override;
 
     // Starts the work in the background. ORVY_BACKEND_STARTUP_CHECK=off skips it
     // (tests that want a library exactly as they made it).
@@ -37,11 +46,17 @@ public:
     // Finished once a new home has its first models (or could not get them):
     // the library is listed only then, so the first look at it is not empty.
     QFuture<void> firstModels() const { return m_firstModels.future(); }
+    // Ends the work: the first models count as settled, so nobody waits for
+    // them any more, and nothing more is started. Called before the parts this
+    // check uses go.
+    void stop();
 
 private:
     QCoro::Task<> run();
     QCoro::Task<> installFirstModels();
     bool isNewHome() const;
+    // After a wait: the check still exists and has not been stopped.
+    static bool mayGoOn(const QPointer<StartupCheck> &check);
 
     BackendHome m_home;
     SettingsStore &m_settings;
@@ -50,6 +65,7 @@ private:
     DownloadManager &m_downloads;
     UpdateService &m_updates;
     QPromise<void> m_firstModels;
+    bool m_stopped = false;
 };
 
 } // namespace orvy::backend

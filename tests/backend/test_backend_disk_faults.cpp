@@ -210,6 +210,44 @@ private Q_SLOTS:
                            { { QStringLiteral("index.html"), "<html>plain</html>" } });
     }
 
+    void interruptedWritesAreClearedAwayAtStart()
+    {
+        const auto backend = preparedBackend();
+        QVERIFY(backend);
+        const QString data = backend->dataRoot();
+        // What a backend that died in the middle of replacing these files
+        // leaves where the file system has no unnamed temporary files (Qt's
+        // writer then names its file after the target, a dot and six letters).
+        const QStringList leftovers {
+            data + QStringLiteral("/settings.json.kQzPwA"),
+            data + QStringLiteral("/ui-backend.json.XyzAbc"),
+            data + QStringLiteral("/cache/sources/samples.json.mNoPqR"),
+        };
+        for (const QString &left : leftovers)
+            writeFile(left, "{\"half\":");
+        // Names like them that are not our temporary files, or not where we
+        // write atomically: they stay.
+        const QStringList others {
+            data + QStringLiteral("/settings.json.bak"),
+            data + QStringLiteral("/settings.json.Abc123"),
+            data + QStringLiteral("/notes.txt.Qwerty"),
+            data + QStringLiteral("/data/alpha/state.json.Qwerty"),
+            data + QStringLiteral("/model/alpha.json.Qwerty"),
+        };
+        for (const QString &other : others)
+            writeFile(other, "keep");
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/cache/sources/folder.json.Zyxwvu")));
+
+        QVERIFY(backend->start());
+        for (const QString &left : leftovers)
+            QVERIFY2(!QFileInfo::exists(left), qPrintable(left));
+        for (const QString &other : others)
+            QCOMPARE(fileBytes(other), QByteArray("keep"));
+        QVERIFY(QFileInfo(data + QStringLiteral("/cache/sources/folder.json.Zyxwvu")).isDir());
+        QCOMPARE(backend->get(QStringLiteral("/api/settings")).status, 200);
+        QCOMPARE(backend->terminate(), 0);
+    }
+
     void aModelCalledPreviousCanBeInstalledAgain()
     {
         auto backend = preparedBackend();

@@ -3,8 +3,10 @@
 // route that waits holds up nobody else.
 #include "support/backend_process.h"
 #include "support/file_http_server.h"
+#include "support/model_source_fixture.h"
 #include "support/wire_connection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <vector>
@@ -26,6 +29,11 @@ using namespace orvy;
 using namespace std::chrono_literals;
 
 namespace {
+
+// A preview far larger than any real picture, so that a copy of it in the
+// backend's memory could not hide in the noise.
+constexpr qint64 kLargePreviewBytes = 192ll << 20;
+constexpr int kPreviewReaders = 4;
 
 // The soft open-file limit of a stock Debian desktop session, which the backend
 // has to live with when a user starts it.
@@ -291,6 +299,126 @@ private Q_SLOTS:
             QVERIFY2(reply, qPrintable(QStringLiteral("connection %1 got no answer").arg(i)));
             QCOMPARE(reply->status, 200);
         }
+    }
+
+    void refusedFromTheHeadersWithOneAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("head"); // after the request line and the token
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("answeredByTheLibrary");
+        const QByteArray host = "Host: 127.0.0.1\r\n";
+        const QByteArray foreign = "Host: attacker.example\r\n";
+        QTest::newRow("two loopback Hosts") << host + "Host: localhost\r\n" << 400 << false;
+        QTest::newRow("loopback Host, then a foreign one") << host + foreign << 400 << false;
+        QTest::newRow("foreign Host, then a loopback one") << foreign + host << 400 << false;
+        QTest::newRow("Transfer-Encoding: gzip") << host + "Transfer-Encoding: gzip\r\n"
+                                                 << 501 << false;
+        QTest::newRow("Transfer-Encoding: gzip, chunked")
+            << host + "Transfer-Encoding: gzip, chunked\r\n"
+            << 501 << false;
+        QTest::newRow("Transfer-Encoding: chunked, then gzip")
+            << host + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n"
+            << 501 << false;
+        QTest::newRow("Content-Length past 64 bits")
+            << host + "Content-Length: 99999999999999999999999\r\n"
+            << 413 << true;
+        QTest::newRow("Content-Length not a number") << host + "Content-Length: 12abc\r\n"
+                                                     << 400 << true;
+    }
+
+    void refusedFromTheHeadersWithOneAnswer()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, status);
+        QFETCH(bool, answeredByTheLibrary);
+        WireConnection connection(m_backend->port());
+        QVERIFY(connection.isConnected());
+        QVERIFY(connection.send("POST /api/settings HTTP/1.1\r\n" + tokenLine() + head + "\r\n"));
+        // At once: the idle timeout of this backend is a minute away.
+        const auto reply = connection.readReply();
+        QVERIFY2(reply, "no answer");
+        QCOMPARE(reply->status, status);
+        // One answer, and then the connection ends: nothing more on the wire.
+        const auto rest = connection.restUntilClose(10s);
+        QVERIFY2(rest, "the connection stayed open");
+        if (answeredByTheLibrary)
+            QEXPECT_FAIL("",
+                         "libmicrohttpd 0.9.75 answers a Content-Length it cannot read "
+                         "itself, before any callback, and writes its status line twice",
+                         Abort);
+        QCOMPARE(*rest, QByteArray());
+        QVERIFY(
+            !QJsonDocument::fromJson(reply->body)[QStringLiteral("message")].toString().isEmpty());
+    }
+
+    void largePreviewIsSentFromTheFile()
+    {
+        // An installed model whose preview is a large file: sparse, with real
+        // bytes at both ends so that every part of it is checked.
+        ModelSourceFixture(m_backend->dataRoot())
+            .addModel(QStringLiteral("large-preview"),
+                      { { QStringLiteral("index.html"), "<html></html>" },
+                        { QStringLiteral("cover.png"), ModelSourceFixture::pngBytes() } });
+        QFile cover(m_backend->dataRoot() + QStringLiteral("/model/large-preview/cover.png"));
+        QVERIFY(cover.open(QIODevice::ReadWrite));
+        QVERIFY(cover.resize(kLargePreviewBytes));
+        QVERIFY(cover.seek(kLargePreviewBytes - 6));
+        QCOMPARE(cover.write("-end-\n"), 6);
+        QVERIFY(cover.seek(0));
+        QCryptographicHash expected(QCryptographicHash::Sha256);
+        QVERIFY(expected.addData(&cover));
+        cover.close();
+
+        const qint64 pid = m_backend->processId();
+        const qint64 residentBefore = residentKiB(pid);
+        QVERIFY(residentBefore > 0);
+        // Several clients ask for it at once and do not read the bodies yet.
+        std::vector<std::unique_ptr<WireConnection>> readers;
+        for (int i = 0; i < kPreviewReaders; ++i) {
+            readers.push_back(std::make_unique<WireConnection>(m_backend->port()));
+            QVERIFY(readers.back()->send("GET /api/models/large-preview/preview HTTP/1.1\r\n"
+                                         + hostLine() + tokenLine() + "\r\n"));
+        }
+        for (const auto &reader : readers) {
+            const auto head = reader->readHead();
+            QVERIFY(head);
+            QCOMPARE(head->status, 200);
+            QCOMPARE(head->header("content-type"), QByteArray("image/png"));
+            QCOMPARE(head->header("content-length").toLongLong(), kLargePreviewBytes);
+        }
+        // The backend answers others meanwhile, and holds no copy of the picture.
+        QCOMPARE(healthStatus(), 200);
+        const qint64 growthKiB = residentKiB(pid) - residentBefore;
+        QVERIFY2(growthKiB < (kLargePreviewBytes >> 10) / 8,
+                 qPrintable(QStringLiteral("grew by %1 KiB while %2 previews of %3 KiB were sent")
+                                .arg(growthKiB)
+                                .arg(kPreviewReaders)
+                                .arg(kLargePreviewBytes >> 10)));
+        // Every byte arrives as it is on disk.
+        const auto body = readers.front()->readBytes(kLargePreviewBytes);
+        QVERIFY(body);
+        QCOMPARE(QCryptographicHash::hash(*body, QCryptographicHash::Sha256), expected.result());
+        QCOMPARE(healthStatus(), 200);
+    }
+
+    void previewThatIsNotAFileIsRefusedAtOnce()
+    {
+        ModelSourceFixture(m_backend->dataRoot())
+            .addModel(QStringLiteral("fifo-preview"),
+                      { { QStringLiteral("index.html"), "<html></html>" },
+                        { QStringLiteral("cover.png"), ModelSourceFixture::pngBytes() } });
+        const QByteArray cover
+            = QFile::encodeName(m_backend->dataRoot() + "/model/fifo-preview/cover.png");
+        QVERIFY(QFile::remove(QString::fromLocal8Bit(cover)));
+        QCOMPARE(::mkfifo(cover.constData(), 0600), 0);
+        // No writer ever comes: opening it for reading must not wait for one.
+        WireConnection connection(m_backend->port());
+        QVERIFY(connection.send("GET /api/models/fifo-preview/preview HTTP/1.1\r\n" + hostLine()
+                                + tokenLine() + "\r\n"));
+        const auto reply = connection.readReply();
+        QVERIFY2(reply, "no answer");
+        QCOMPARE(reply->status, 404);
+        QCOMPARE(healthStatus(), 200);
     }
 
     void waitingRouteHoldsUpNobody()

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace orvy {
 
 WireConnection::WireConnection(quint16 port, std::chrono::milliseconds timeout)
@@ -83,7 +85,7 @@ bool WireConnection::fill(std::chrono::milliseconds limit)
     return true;
 }
 
-std::optional<WireConnection::Reply> WireConnection::readReply()
+std::optional<WireConnection::Reply> WireConnection::readHead()
 {
     qsizetype end;
     while ((end = m_pending.indexOf("\r\n\r\n")) < 0) {
@@ -103,30 +105,48 @@ std::optional<WireConnection::Reply> WireConnection::readReply()
             reply.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
                                  lines.at(i).mid(colon + 1).trimmed());
     }
-    const qint64 length = reply.header("content-length").toLongLong();
-    while (m_pending.size() < length) {
+    return reply;
+}
+
+std::optional<QByteArray> WireConnection::readBytes(qint64 count)
+{
+    while (m_pending.size() < count) {
         if (!fill(m_timeout))
             return std::nullopt;
     }
-    reply.body = m_pending.left(length);
-    m_pending.remove(0, length);
+    QByteArray bytes = m_pending.left(count);
+    m_pending.remove(0, count);
+    return bytes;
+}
+
+std::optional<WireConnection::Reply> WireConnection::readReply()
+{
+    std::optional<Reply> reply = readHead();
+    if (!reply)
+        return std::nullopt;
+    std::optional<QByteArray> body = readBytes(reply->header("content-length").toLongLong());
+    if (!body)
+        return std::nullopt;
+    reply->body = *body;
     return reply;
 }
 
 bool WireConnection::waitForClose(std::chrono::milliseconds limit)
 {
+    // Anything still arriving is dropped; only the end of the stream counts.
+    return restUntilClose(limit).has_value();
+}
+
+std::optional<QByteArray> WireConnection::restUntilClose(std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!m_closed) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        // Anything still arriving is dropped; only the end of the stream counts.
-        if (!fill(left) && !m_closed)
-            return false;
-        m_pending.clear();
+        if (left.count() <= 0 || (!fill(left) && !m_closed))
+            return std::nullopt;
     }
-    return true;
+    return std::exchange(m_pending, {});
 }
 
 } // namespace orvy

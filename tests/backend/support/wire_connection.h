@@ -36,8 +36,15 @@ public:
     qint64 push(qint64 total);
     // Reads one reply (body by its Content-Length); nothing when none came in time.
     std::optional<Reply> readReply();
+    // Reads the status line and headers only; the body stays on the wire.
+    std::optional<Reply> readHead();
+    // The next `count` bytes; nothing when they did not all come in time.
+    std::optional<QByteArray> readBytes(qint64 count);
     // Waits up to `limit` for the other side to close; true when it did.
     bool waitForClose(std::chrono::milliseconds limit);
+    // Everything that still arrives until the other side closes; nothing when
+    // it did not close within `limit`.
+    std::optional<QByteArray> restUntilClose(std::chrono::milliseconds limit);
 
 private:
     bool fill(std::chrono::milliseconds limit);
