@@ -23,6 +23,14 @@ ApiReply ambiguousHost(const ApiRequest &request)
                                       QStringLiteral("The request has more than one Host header")));
 }
 
+ApiReply ambiguousLength(const ApiRequest &request)
+{
+    return ApiReply::error(
+        400,
+        request.tr(QStringLiteral("请求包含多个 Content-Length 头"),
+                   QStringLiteral("The request has more than one Content-Length header")));
+}
+
 ApiReply unsupportedEncoding(const ApiRequest &request)
 {
     return ApiReply::error(

@@ -17,6 +17,7 @@ ApiReply bodyTooLarge(const ApiRequest &request);
 // Two Host headers leave it open which one names the server; the gate must
 // not pick one for the client.
 ApiReply ambiguousHost(const ApiRequest &request);
+ApiReply ambiguousLength(const ApiRequest &request);
 // Only chunked bodies are understood; the server would otherwise wait for a
 // body whose end it cannot find until the idle timeout.
 ApiReply unsupportedEncoding(const ApiRequest &request);

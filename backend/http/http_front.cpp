@@ -334,6 +334,10 @@ bool HttpFront::begin(Exchange &exchange, const char *url, const char *method)
     // refused request never gets its body read.
     if (headerValues(exchange.connection, MHD_HTTP_HEADER_HOST).size() > 1)
         return send(exchange, refusal(ambiguousHost(request)));
+    // The server reads the first length and our header table keeps the last:
+    // two of them could make the two disagree on where the body ends.
+    if (headerValues(exchange.connection, MHD_HTTP_HEADER_CONTENT_LENGTH).size() > 1)
+        return send(exchange, refusal(ambiguousLength(request)));
     if (!request.path.startsWith(QStringLiteral("/api/")))
         return send(exchange, jsonAnswer(noSuchEndpoint(request)));
     if (auto refused = m_gate.check(request, m_router.tokenInQueryAllowed(exchange.encodedPath)))

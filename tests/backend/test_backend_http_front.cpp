@@ -311,6 +311,8 @@ private Q_SLOTS:
         QTest::newRow("two loopback Hosts") << host + "Host: localhost\r\n" << 400 << false;
         QTest::newRow("loopback Host, then a foreign one") << host + foreign << 400 << false;
         QTest::newRow("foreign Host, then a loopback one") << foreign + host << 400 << false;
+        QTest::newRow("two Content-Lengths") << host + "Content-Length: 0\r\nContent-Length: 5\r\n"
+                                             << 400 << false;
         QTest::newRow("Transfer-Encoding: gzip") << host + "Transfer-Encoding: gzip\r\n"
                                                  << 501 << false;
         QTest::newRow("Transfer-Encoding: gzip, chunked")
