@@ -134,7 +134,7 @@ void UserHeaderCard::setUser(const std::optional<UserRecord> &user)
     m_bar->setAccessibleName(cycle);
     m_reward->setText(user->todaySigned
                           ? T(QStringLiteral("user.signedToday"))
-                          : T(QStringLiteral("user.nextReward"), { user->nextReward }));
+                          : TCount(QStringLiteral("user.nextReward"), user->nextReward));
     m_signin->setText(T(user->todaySigned ? QStringLiteral("user.signedTodayShort")
                                           : QStringLiteral("user.signin")));
     m_signin->setEnabled(!user->todaySigned);
