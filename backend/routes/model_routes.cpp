@@ -167,65 +167,65 @@ bool isInside(const QString &path, const QString &root)
         && (path == canonicalRoot || path.startsWith(canonicalRoot + u'/'));
 }
 
-ApiReply openFolder(BackendService &service, const ApiRequest &request)
+QCoro::Task<ApiReply> openFolder(BackendService *service, ApiRequest request)
 {
     ApiReply refusal;
     const auto body = objectBody(request, &refusal);
     if (!body)
-        return refusal;
+        co_return refusal;
     const auto path = requiredText(request, *body, QStringLiteral("path"), &refusal);
     if (!path)
-        return refusal;
+        co_return refusal;
     const QFileInfo info(QDir::fromNativeSeparators(*path));
     const QString canonical = info.canonicalFilePath();
     if (!info.isAbsolute() || canonical.isEmpty() || !info.isDir())
-        return ApiReply::error(
+        co_return ApiReply::error(
             404,
             request.tr(QStringLiteral("文件夹不存在：%1"), QStringLiteral("No such folder: %1"))
                 .arg(*path));
     // Only our own folders: this route must not become a way to open anything on disk.
-    if (!isInside(canonical, service.home().modelRoot())
-        && !isInside(canonical, service.home().modelDataRoot()))
-        return ApiReply::error(
+    if (!isInside(canonical, service->home().modelRoot())
+        && !isInside(canonical, service->home().modelDataRoot()))
+        co_return ApiReply::error(
             403,
             request.tr(
                 QStringLiteral("只能打开模型或数据目录中的文件夹"),
                 QStringLiteral("Only folders inside the model or data folder can be opened")));
-    QString error;
-    if (!service.launcher().open(canonical, &error))
-        return ApiReply::error(500,
-                               request
-                                   .tr(QStringLiteral("无法打开文件夹：%1"),
-                                       QStringLiteral("Cannot open the folder: %1"))
-                                   .arg(error));
-    return ApiReply::ok(
+    const OpenOutcome outcome = co_await service->launcher().open(canonical);
+    if (!outcome.opened())
+        co_return ApiReply::error(500,
+                                  request
+                                      .tr(QStringLiteral("无法打开文件夹：%1"),
+                                          QStringLiteral("Cannot open the folder: %1"))
+                                      .arg(outcome.reason(request.language)));
+    co_return ApiReply::ok(
         actionResult(request.tr(QStringLiteral("已打开文件夹"), QStringLiteral("Folder opened"))));
 }
 
-ApiReply openUrl(BackendService &service, const ApiRequest &request)
+QCoro::Task<ApiReply> openUrl(BackendService *service, ApiRequest request)
 {
     ApiReply refusal;
     const auto body = objectBody(request, &refusal);
     if (!body)
-        return refusal;
+        co_return refusal;
     const auto text = requiredText(request, *body, QStringLiteral("url"), &refusal);
     if (!text)
-        return refusal;
+        co_return refusal;
     const QUrl url(*text, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")
         || url.host().isEmpty())
-        return ApiReply::error(
+        co_return ApiReply::error(
             400,
             request.tr(QStringLiteral("只能打开 http 或 https 链接"),
                        QStringLiteral("Only http and https links can be opened")));
-    QString error;
-    if (!service.launcher().open(url.toString(QUrl::FullyEncoded), &error))
-        return ApiReply::error(
+    const OpenOutcome outcome = co_await service->launcher().open(url.toString(QUrl::FullyEncoded));
+    if (!outcome.opened())
+        co_return ApiReply::error(
             500,
             request
                 .tr(QStringLiteral("无法打开链接：%1"), QStringLiteral("Cannot open the link: %1"))
-                .arg(error));
-    return ApiReply::ok(actionResult(
+                .arg(outcome.reason(request.language)));
+    co_return ApiReply::ok(actionResult(
         request.tr(QStringLiteral("已在浏览器中打开"), QStringLiteral("Opened in the browser"))));
 }
 
@@ -243,9 +243,9 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
     router.add("DELETE", QStringLiteral("/api/models/{id}"),
                sync([s](const ApiRequest &r) { return removeModel(*s, r); }));
     router.add("POST", QStringLiteral("/api/shell/open-folder"),
-               sync([s](const ApiRequest &r) { return openFolder(*s, r); }));
+               [s](ApiRequest r) { return openFolder(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/shell/open-url"),
-               sync([s](const ApiRequest &r) { return openUrl(*s, r); }));
+               [s](ApiRequest r) { return openUrl(s, std::move(r)); });
 }
 
 } // namespace orvy::backend

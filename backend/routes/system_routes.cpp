@@ -1,5 +1,6 @@
 #include "routes/routes.h"
 
+#include "about/about_contributors.h"
 #include "build_info.h"
 #include "routes/route_helpers.h"
 #include "service/backend_service.h"
@@ -7,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 
 namespace orvy::backend {
@@ -116,18 +116,11 @@ ApiReply saveSettings(BackendService &service, const ApiRequest &request)
     return ApiReply::ok(settingsJson(service, service.settings().replyLanguage()));
 }
 
-ApiReply about(const ApiRequest &)
+ApiReply about(const ApiRequest &request)
 {
-    QJsonArray contributors;
-    const QJsonDocument list = QJsonDocument::fromJson(QByteArray(kOrvyContributorsJson));
-    for (const QJsonValue &v : list.array()) {
-        const QJsonObject c = v.toObject();
-        if (c.value(QStringLiteral("name")).isString())
-            contributors.append(
-                QJsonObject { { QStringLiteral("name"), c.value(QStringLiteral("name")) },
-                              { QStringLiteral("contributions"),
-                                c.value(QStringLiteral("contributions")).toInt() } });
-    }
+    // Read at each request: the file is a school's to edit while we run.
+    const QJsonArray contributors
+        = AboutContributors::read(AboutContributors::creditsFile(), request.language);
     return ApiReply::ok(
         QJsonObject { { QStringLiteral("appName"), QStringLiteral("Brisvel ORVY") },
                       { QStringLiteral("version"), QStringLiteral(ORVY_VERSION) },

@@ -17,6 +17,11 @@ ProcessLauncher::ProcessLauncher()
     m_opener = qEnvironmentVariable("ORVY_BACKEND_OPENER");
     if (m_opener.isEmpty())
         m_opener = QStringLiteral("xdg-open");
+    // xdg-open answers within a second when it can hand the target on; a few
+    // seconds cover a slow desktop without keeping the user waiting long.
+    bool valid = false;
+    const int patience = qEnvironmentVariableIntValue("ORVY_BACKEND_OPENER_WAIT_MS", &valid);
+    m_openerPatience = std::chrono::milliseconds(valid && patience >= 0 ? patience : 3000);
 }
 
 bool ProcessLauncher::canShowModels(const QString &language, QString *why) const
@@ -48,16 +53,10 @@ bool ProcessLauncher::startModelHost(const QStringList &arguments, QString *erro
     return true;
 }
 
-bool ProcessLauncher::open(const QString &target, QString *error) const
+QCoro::Task<OpenOutcome> ProcessLauncher::open(QString target) const
 {
-    const QString program = QStandardPaths::findExecutable(m_opener).isEmpty()
-        ? m_opener
-        : QStandardPaths::findExecutable(m_opener);
-    if (!QProcess::startDetached(program, { target })) {
-        *error = m_opener;
-        return false;
-    }
-    return true;
+    const QString found = QStandardPaths::findExecutable(m_opener);
+    return runOpener(found.isEmpty() ? m_opener : found, { target }, m_openerPatience);
 }
 
 } // namespace orvy::backend

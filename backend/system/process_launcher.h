@@ -1,7 +1,13 @@
 #pragma once
 
+#include "system/opener_run.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <chrono>
+
+#include <qcoro/qcorotask.h>
 
 namespace orvy::backend {
 
@@ -12,7 +18,8 @@ class ProcessLauncher
 {
 public:
     // ORVY_BACKEND_MODEL_HOST and ORVY_BACKEND_OPENER replace the two programs
-    // (tests record the calls instead of opening windows).
+    // (tests record the calls instead of opening windows);
+    // ORVY_BACKEND_OPENER_WAIT_MS sets how long an opener's verdict is waited for.
     ProcessLauncher();
 
     QString modelHost() const { return m_modelHost; }
@@ -20,11 +27,14 @@ public:
     bool canShowModels(const QString &language, QString *why) const;
 
     bool startModelHost(const QStringList &arguments, QString *error) const;
-    bool open(const QString &target, QString *error) const;
+    // Hands a folder or a link to the desktop's opener and tells whether that
+    // worked, without blocking the event loop.
+    QCoro::Task<OpenOutcome> open(QString target) const;
 
 private:
     QString m_modelHost;
     QString m_opener;
+    std::chrono::milliseconds m_openerPatience;
 };
 
 } // namespace orvy::backend

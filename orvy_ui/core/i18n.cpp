@@ -82,6 +82,19 @@ QString I18n::t(const QString &key, const QVariantList &args)
     return fill(std::move(text), args);
 }
 
+QString I18n::count(const QString &key, qint64 n, const QVariantList &more)
+{
+    const QVariantList args = QVariantList { n } + more;
+    if (n == 1) {
+        const auto *singulars = OrvyStringTable::singulars(instance().m_language);
+        if (singulars) {
+            if (auto it = singulars->constFind(key); it != singulars->constEnd())
+                return fill(*it, args);
+        }
+    }
+    return t(key, args);
+}
+
 QString I18n::fill(QString text, const QVariantList &args)
 {
     for (qsizetype i = 0; i < args.size(); ++i)
@@ -97,6 +110,11 @@ void I18n::setSystemLocaleProvider(LocaleProvider provider)
 QString T(const QString &key, const QVariantList &args)
 {
     return I18n::t(key, args);
+}
+
+QString TCount(const QString &key, qint64 n, const QVariantList &more)
+{
+    return I18n::count(key, n, more);
 }
 
 } // namespace orvy

@@ -37,6 +37,13 @@ public:
     // then to the key itself, with "{0}", "{1}", ... filled from `args`.
     static QString t(const QString &key, const QVariantList &args = {});
 
+    // The text of `key`, a text that counts something, for the count `n`:
+    // "{0}" is `n` and "{1}", ... come from `more`. In a language that tells
+    // one thing from several (English: "1 model", "0 models", "2 models") a
+    // count of exactly one takes the key's singular text; otherwise, and in
+    // Chinese, it reads as t() would.
+    static QString count(const QString &key, qint64 n, const QVariantList &more = {});
+
     // Replaces every "{i}" by argument i, for i = 0, 1, ... in order, each step
     // working on the result of the one before. Strings go in verbatim, other
     // values as their ordinary text (integers in decimal). Placeholders without
@@ -60,5 +67,7 @@ private:
 
 // The shorthand every screen calls: the text of `key` in the language in force.
 QString T(const QString &key, const QVariantList &args = {});
+// The same for a text that counts something: I18n::count.
+QString TCount(const QString &key, qint64 n, const QVariantList &more = {});
 
 } // namespace orvy

@@ -10,6 +10,11 @@ namespace orvy {
 // only. Chinese texts use full-width punctuation and 「」 around quoted names;
 // progress texts end in the single "…" character. Placeholders are "{0}",
 // "{1}", ... filled by position (I18n::fill).
+//
+// A text that counts something ("{0} models") names the count {0}. English
+// says "1 model" but "0 models" and "2 models", so such a row also carries the
+// English singular (I18n::count picks it); Chinese has one form for every
+// number and needs none.
 
 namespace OrvyStringTable {
 
@@ -20,6 +25,7 @@ struct Row
     const char *key;
     const char *zhCN;
     const char *en;
+    const char *enOne = nullptr; // the English text for a count {0} of one
 };
 
 // clang-format off
@@ -45,7 +51,7 @@ constexpr Row kRows[] = {
     {"home.download", "下载模型", "Get models"},
     {"home.settings", "设置", "Settings"},
     {"home.installed", "已安装模型", "Installed models"},
-    {"home.count", "{0} 个模型", "{0} models"},
+    {"home.count", "{0} 个模型", "{0} models", "{0} model"},
     {"home.noDescription", "暂无简介", "No description"},
     {"home.empty", "模型库还是空的", "No models yet"},
     {"home.emptyHint",
@@ -100,7 +106,7 @@ constexpr Row kRows[] = {
      "仓库需要包含 model/<模型ID>/<模型ID>.json 结构",
      "A source needs model/<model-id>/<model-id>.json layout"},
     {"dl.syncing", "正在同步模型源…", "Syncing sources…"},
-    {"dl.ready", "共 {0} 个模型", "{0} models"},
+    {"dl.ready", "共 {0} 个模型", "{0} models", "{0} model"},
     {"dl.fromCache", "来自本地缓存", "from local cache"},
     {"dl.pickSource", "请先选择一个模型源", "Pick a source first"},
 
@@ -172,7 +178,8 @@ constexpr Row kRows[] = {
      "暂时无法连接更新服务器，继续使用本地模型",
      "Update server unavailable — continuing with local models"},
     {"update.noChange", "没有需要更新的模型", "No models needed updating"},
-    {"update.applied", "已更新 {0} 个模型，立即生效", "Updated {0} models, applied now"},
+    {"update.applied", "已更新 {0} 个模型，立即生效", "Updated {0} models, applied now",
+     "Updated {0} model, applied now"},
     {"update.done", "更新检查完成", "Update check complete"},
     {"update.pendingReady",
      "启动器新版 {0} 已就绪，下次启动生效",
@@ -208,7 +215,7 @@ constexpr Row kRows[] = {
      "已下载 v{0}，完整性校验通过（sha256 一致），重启后生效",
      "Downloaded v{0}, integrity verified (sha256 matched); applies after restart"},
     {"about.redownloadFail", "重新下载失败", "Re-download failed"},
-    {"about.contributions", "{0} 次提交", "{0} commits"},
+    {"about.contributions", "{0} 次提交", "{0} commits", "{0} commit"},
     {"about.noContributors", "暂无贡献者信息", "No contributor information"},
     {"about.architecture", "架构", "Architecture"},
     {"about.architectureValue",
@@ -255,7 +262,8 @@ constexpr Row kRows[] = {
     {"user.cycleDay", "第 {0} / {1} 天", "Day {0} / {1}"},
     {"user.signedToday", "今天已签到，明天再来", "Signed in today, come back tomorrow"},
     {"user.signedTodayShort", "已签到", "Signed"},
-    {"user.nextReward", "现在签到可得 {0} 积分", "Sign in now for {0} points"},
+    {"user.nextReward", "现在签到可得 {0} 积分", "Sign in now for {0} points",
+     "Sign in now for {0} point"},
     {"user.refunded", "已退回", "refunded"},
     {"user.usernameRule",
      "1–20 个字符，不能有空格，不能与他人重复",
@@ -282,7 +290,8 @@ constexpr Row kRows[] = {
      "Default blue is free; preset colors cost 50, custom colors 150."},
     {"user.custom", "自定义", "Custom"},
     {"user.customColor", "自定义颜色", "Custom color"},
-    {"user.customColorCost", "自定义颜色需要 {0} 积分。", "A custom color costs {0} points."},
+    {"user.customColorCost", "自定义颜色需要 {0} 积分。", "A custom color costs {0} points.",
+     "A custom color costs {0} point."},
     {"user.confirmBuy", "确认购买", "Confirm purchase"},
     {"user.hexInvalid", "格式应为 #RRGGBB", "Format must be #RRGGBB"},
     {"user.free", "免费", "Free"},
@@ -299,13 +308,14 @@ struct Language
 {
     QString code;
     const char *Row::*text;
+    const char *Row::*one; // its singular texts; null when it has no plural
 };
 
 const std::array<Language, 2> &tableLanguages()
 {
     static const std::array<Language, 2> table {
-        Language { QStringLiteral("zh-CN"), &Row::zhCN },
-        Language { QStringLiteral("en"), &Row::en },
+        Language { QStringLiteral("zh-CN"), &Row::zhCN, nullptr },
+        Language { QStringLiteral("en"), &Row::en, &Row::enOne },
     };
     return table;
 }
@@ -326,6 +336,25 @@ QHash<QString, QString> buildTexts(const Language &language)
     for (const Row &row : kRows)
         texts.insert(QString::fromUtf8(row.key), QString::fromUtf8(row.*language.text));
     return texts;
+}
+
+QHash<QString, QString> buildSingulars(const Language &language)
+{
+    QHash<QString, QString> texts;
+    if (!language.one)
+        return texts;
+    for (const Row &row : kRows) {
+        if (const char *one = row.*language.one)
+            texts.insert(QString::fromUtf8(row.key), QString::fromUtf8(one));
+    }
+    return texts;
+}
+
+// The index of a table language in tableLanguages(), or -1.
+qsizetype languageIndex(const QString &code)
+{
+    const Language *found = findLanguage(code);
+    return found ? found - tableLanguages().data() : -1;
 }
 
 } // namespace
@@ -361,10 +390,18 @@ const QHash<QString, QString> *texts(const QString &language)
         buildTexts(tableLanguages()[0]),
         buildTexts(tableLanguages()[1]),
     };
-    const Language *found = findLanguage(language);
-    if (!found)
-        return nullptr;
-    return &byLanguage[static_cast<std::size_t>(found - tableLanguages().data())];
+    const qsizetype index = languageIndex(language);
+    return index < 0 ? nullptr : &byLanguage[static_cast<std::size_t>(index)];
+}
+
+const QHash<QString, QString> *singulars(const QString &language)
+{
+    static const std::array<QHash<QString, QString>, 2> byLanguage {
+        buildSingulars(tableLanguages()[0]),
+        buildSingulars(tableLanguages()[1]),
+    };
+    const qsizetype index = languageIndex(language);
+    return index < 0 ? nullptr : &byLanguage[static_cast<std::size_t>(index)];
 }
 
 } // namespace OrvyStringTable

@@ -25,6 +25,11 @@ QList<std::pair<QString, QString>> entries(const QString &language);
 // nullptr for a language the table does not hold.
 const QHash<QString, QString> *texts(const QString &language);
 
+// One language's texts for a count of one, by key, for the rows that count
+// something ({0}); empty for a language with one form for every number (Chinese),
+// nullptr for a language the table does not hold.
+const QHash<QString, QString> *singulars(const QString &language);
+
 } // namespace OrvyStringTable
 
 } // namespace orvy

@@ -1,6 +1,7 @@
 #include "core/i18n.h"
 #include "core/string_table.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -209,6 +210,79 @@ private Q_SLOTS:
         I18n::setLanguage(language);
         QCOMPARE(T(key, args), expected);
         QCOMPARE(I18n::t(key, args), expected);
+    }
+
+    // Every text that counts something, for no, one and two things: English
+    // tells one from several, Chinese has one form for all.
+    void countTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("english"); // for 0, 1, 2
+        QTest::addColumn<QStringList>("chinese");
+        QTest::newRow("installed models")
+            << "home.count" << QStringList { "0 models", "1 model", "2 models" }
+            << QStringList { "0 个模型", "1 个模型", "2 个模型" };
+        QTest::newRow("models of a source")
+            << "dl.ready" << QStringList { "0 models", "1 model", "2 models" }
+            << QStringList { "共 0 个模型", "共 1 个模型", "共 2 个模型" };
+        QTest::newRow("updated models")
+            << "update.applied"
+            << QStringList { "Updated 0 models, applied now", "Updated 1 model, applied now",
+                             "Updated 2 models, applied now" }
+            << QStringList { "已更新 0 个模型，立即生效", "已更新 1 个模型，立即生效",
+                             "已更新 2 个模型，立即生效" };
+        QTest::newRow("contributions")
+            << "about.contributions" << QStringList { "0 commits", "1 commit", "2 commits" }
+            << QStringList { "0 次提交", "1 次提交", "2 次提交" };
+        QTest::newRow("next reward")
+            << "user.nextReward"
+            << QStringList { "Sign in now for 0 points", "Sign in now for 1 point",
+                             "Sign in now for 2 points" }
+            << QStringList { "现在签到可得 0 积分", "现在签到可得 1 积分", "现在签到可得 2 积分" };
+        QTest::newRow("custom colour price")
+            << "user.customColorCost"
+            << QStringList { "A custom color costs 0 points.", "A custom color costs 1 point.",
+                             "A custom color costs 2 points." }
+            << QStringList { "自定义颜色需要 0 积分。", "自定义颜色需要 1 积分。",
+                             "自定义颜色需要 2 积分。" };
+    }
+    void countTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, english);
+        QFETCH(QStringList, chinese);
+        for (int n = 0; n < 3; ++n) {
+            I18n::setLanguage(QStringLiteral("en"));
+            QCOMPARE(TCount(key, n), english[n]);
+            QCOMPARE(I18n::count(key, n), english[n]);
+            I18n::setLanguage(QStringLiteral("zh-CN"));
+            QCOMPARE(TCount(key, n), chinese[n]);
+        }
+        // The plain lookup keeps giving the general form.
+        I18n::setLanguage(QStringLiteral("en"));
+        QCOMPARE(T(key, { 1 }), english[0].replace(u'0', u'1'));
+    }
+
+    // No English text counts with a plural noun ("{0} models", "{0} points")
+    // without a singular to go with it, and only counting texts have one.
+    void everyCountTextHasASingular()
+    {
+        // A plural noun right after the count (not "{0} is").
+        static const QRegularExpression countsThings(QStringLiteral("\\{0\\} [a-z]{2,}s\\b"));
+        const auto *singulars = OrvyStringTable::singulars(QStringLiteral("en"));
+        QVERIFY(singulars);
+        QStringList counting;
+        for (const auto &[key, text] : OrvyStringTable::entries(QStringLiteral("en"))) {
+            if (countsThings.match(text).hasMatch())
+                counting << key;
+        }
+        QCOMPARE(counting.size(), 6);
+        QStringList withSingular = singulars->keys();
+        withSingular.sort();
+        counting.sort();
+        QCOMPARE(withSingular, counting);
+        QVERIFY(OrvyStringTable::singulars(QStringLiteral("zh-CN"))->isEmpty());
+        QCOMPARE(OrvyStringTable::singulars(QStringLiteral("fr")), nullptr);
     }
 
     // Filling rules that no row of the table happens to exercise.

@@ -1,5 +1,5 @@
 // The about page on the real backend: its about record (version, platform,
-// contributors from the repository's history) shows, the repository opens
+// the curated contributors of the credits file) shows, the repository opens
 // through the backend, and the launcher package is really downloaded from the
 // update repository and verified: the sample one succeeds, a corrupted copy
 // fails with the checksum message and leaves nothing behind.
@@ -57,12 +57,13 @@ QJsonObject latestLauncher(const QString &repository)
 // The real backend with the given update repository, and the page on it.
 struct Stage
 {
-    explicit Stage(const QString &updateRepository)
+    explicit Stage(const QString &updateRepository, const QProcessEnvironment &extra = {},
+                   const QString &language = QStringLiteral("zh-CN"))
     {
         backend.writeSettings(
             QJsonObject { { "updateRepository", QUrl::fromLocalFile(updateRepository).toString() },
-                          { "language", "zh-CN" } });
-        started = backend.start();
+                          { "language", language } });
+        started = backend.start(extra);
         if (!started)
             return;
         env.push_back(std::make_unique<ScopedEnv>("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8()));
@@ -139,7 +140,7 @@ private Q_SLOTS:
         for (int i = 0; i < tiles.size(); ++i) {
             QCOMPARE(tiles[i]->nameText()->text(), contributors[i]["name"].toString());
             QCOMPARE(tiles[i]->captionText()->text(),
-                     T("about.contributions", { contributors[i]["contributions"].toInt() }));
+                     TCount("about.contributions", contributors[i]["contributions"].toInt()));
         }
 
         // The backend opens the repository (its opener records what it got).
@@ -149,6 +150,78 @@ private Q_SLOTS:
             stage.backend.recordedCalls().last().contains(record.value("repository").toString()),
             qPrintable(stage.backend.recordedCalls().last()));
         QVERIFY(!stage.identity()->outcome());
+    }
+
+    // The contributors are the curated list of the credits file, each name in
+    // the page's language, never the authors of the repository's commits.
+    void theContributorsAreTheCuratedOnes_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("Chinese") << "zh-CN" << QStringList { "林老师", "Bo Chen", "Ann" }
+                                 << QStringList { "1 次提交", "3 次提交", "0 次提交" };
+        QTest::newRow("English") << "en" << QStringList { "Ms Lin", "Bo Chen", "Ann" }
+                                 << QStringList { "1 commit", "3 commits", "0 commits" };
+    }
+    void theContributorsAreTheCuratedOnes()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, captions);
+        I18n::setLanguage(language);
+        QTemporaryDir dir;
+        QFile credits(dir.filePath("about-credits.json"));
+        QVERIFY(credits.open(QIODevice::WriteOnly));
+        const QJsonArray curated {
+            QJsonObject { { "name", QJsonObject { { "zh-CN", "林老师" }, { "en", "Ms Lin" } } },
+                          { "contributions", 1 },
+                          { "avatarUrl", "http://127.0.0.1:9/lin.png" } },
+            QJsonObject { { "name", " Bo Chen " }, { "contributions", 3 } },
+            QJsonObject { { "contributions", 5 } },
+            QJsonObject { { "name", QJsonObject { { "fr", "Zoé" } } }, { "contributions", 2 } },
+            QJsonObject { { "name", "Ann" } },
+        };
+        credits.write(QJsonDocument(QJsonObject { { "contributors", curated } }).toJson());
+        credits.close();
+        QProcessEnvironment extra;
+        extra.insert("ORVY_BACKEND_ABOUT_CREDITS", credits.fileName());
+        Stage stage(sampleRepository(), extra, language);
+        QVERIFY2(stage.started, stage.backend.output().constData());
+
+        const QJsonArray contributors
+            = stage.backend.get(QStringLiteral("/api/about")).json["contributors"].toArray();
+        QCOMPARE(contributors.size(), 3);
+        QCOMPARE(contributors[0]["avatarUrl"].toString(), QString("http://127.0.0.1:9/lin.png"));
+        QVERIFY(!contributors[1].toObject().contains("avatarUrl"));
+
+        QTRY_COMPARE(stage.view->body()->showing(), PageBody::Content);
+        const auto tiles = stage.view->contributorsCard()->tiles();
+        QStringList shownNames;
+        QStringList shownCaptions;
+        for (PersonTile *tile : tiles) {
+            shownNames << tile->nameText()->text();
+            shownCaptions << tile->captionText()->text();
+        }
+        QCOMPARE(shownNames, names);
+        QCOMPARE(shownCaptions, captions);
+        QVERIFY(stage.backend.terminate() == 0);
+    }
+
+    // A credits file without contributors (or none at all) lists nobody.
+    void noCuratedContributorsListsNobody()
+    {
+        Stage stage(sampleRepository(), [] {
+            QProcessEnvironment extra;
+            extra.insert("ORVY_BACKEND_ABOUT_CREDITS", "/nonexistent/about-credits.json");
+            return extra;
+        }());
+        QVERIFY2(stage.started, stage.backend.output().constData());
+        QCOMPARE(stage.backend.get(QStringLiteral("/api/about")).json["contributors"].toArray(),
+                 QJsonArray());
+        QTRY_COMPARE(stage.view->body()->showing(), PageBody::Content);
+        QVERIFY(stage.view->contributorsCard()->tiles().isEmpty());
+        QVERIFY(stage.backend.terminate() == 0);
     }
 
     void redownloadFromTheSampleRepositoryIsVerified()

@@ -1,7 +1,9 @@
 // The account page on the real backend: a new user registers with the
 // captcha answered, is logged in, signs in once for 10 points, is told the
 // second time that today is done, is refused a colour too dear for them,
-// takes the free blue, and finds it again after logging out and in.
+// takes the free blue, and finds it again after logging out and in. Signing
+// in from the keyboard leaves the focus on the page's heading, so the next
+// Enter does nothing.
 #include "../backend_accounts/captcha_answer.h"
 
 #include "core/api/api_client.h"
@@ -17,6 +19,7 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
+#include "theme/accessibility/install_accessibility.h"
 #include "theme/components/orvy_text.h"
 #include "theme/controls/orvy_toast.h"
 
@@ -43,6 +46,9 @@ class TestUserEndToEnd : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Enter on buttons, as in the application.
+    void initTestCase() { installAccessibility(); }
+
     void registerSignInAndBuyColours()
     {
         I18n::setLanguage(QStringLiteral("en"));
@@ -135,6 +141,81 @@ private Q_SLOTS:
         QTRY_VERIFY(!again.state()->loading());
         QVERIFY(again.state()->signedIn());
         QCOMPARE(again.header()->nameText()->text(), QString("stella"));
+        QVERIFY(backend.terminate() == 0);
+    }
+
+    void enterAfterSigningInSignsNobodyOut()
+    {
+        I18n::setLanguage(QStringLiteral("en"));
+        BackendProcess backend;
+        QVERIFY2(backend.start(), backend.output().constData());
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8());
+        ScopedEnv token("ORVY_UI_TOKEN", backend.token());
+        ScopedEnv port("ORVY_UI_PORT", std::nullopt);
+        ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
+        OrvyApi::resetProcessState();
+        ShellController controller;
+
+        UserPage view(&controller);
+        view.resize(1000, 1400);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        UserState *state = view.state();
+        QTRY_VERIFY(!state->loading());
+        AuthCard *auth = view.authCard();
+        QWidget *heading = view.header()->nameText();
+
+        // After each way of signing in from the keyboard, the focus is on the
+        // heading and a further Enter leaves the user signed in.
+        const auto enterAgainKeepsTheUser = [&]() -> bool {
+            if (!QTest::qWaitFor([&] { return state->signedIn(); }, 30000))
+                return false;
+            if (QApplication::focusWidget() != heading) {
+                qWarning() << "focus on" << QApplication::focusWidget();
+                return false;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            // A request after the Enter has been answered: a logout it had
+            // started would have been sent before it.
+            (void)OrvyTest::runTask(controller.api().me());
+            return state->signedIn() && OrvyApi::userToken() && !state->rolling()
+                && !state->fortune() && QApplication::focusWidget() == heading;
+        };
+        const auto logOut = [&] {
+            QTest::mouseClick(view.header()->logoutButton(), Qt::LeftButton);
+            return QTest::qWaitFor([&] { return !state->signedIn(); }, 30000);
+        };
+
+        // Registering, Enter in the answer field.
+        QTest::mouseClick(auth->switchButton(), Qt::LeftButton);
+        QTRY_VERIFY(state->captcha());
+        const int answer = solveCaptcha(auth->captchaText()->text());
+        QVERIFY2(answer != -1, qPrintable(auth->captchaText()->text()));
+        auth->usernameField()->edit()->setFocus();
+        QTest::keyClicks(auth->usernameField()->edit(), "vega");
+        QTest::keyClicks(auth->passwordField()->edit(), "lyra");
+        QTest::keyClicks(auth->answerField()->edit(), QString::number(answer));
+        auth->answerField()->edit()->setFocus();
+        QTest::keyClick(auth->answerField()->edit(), Qt::Key_Return);
+        QVERIFY(enterAgainKeepsTheUser());
+
+        // Logging in, Enter in the password field.
+        QVERIFY(logOut());
+        QTest::mouseClick(auth->switchButton(), Qt::LeftButton);
+        QTest::keyClicks(auth->usernameField()->edit(), "vega");
+        QTest::keyClicks(auth->passwordField()->edit(), "lyra");
+        auth->passwordField()->edit()->setFocus();
+        QTest::keyClick(auth->passwordField()->edit(), Qt::Key_Return);
+        QVERIFY(enterAgainKeepsTheUser());
+
+        // Logging in, Enter on the submit button, which is disabled meanwhile.
+        QVERIFY(logOut());
+        QTest::keyClicks(auth->usernameField()->edit(), "vega");
+        QTest::keyClicks(auth->passwordField()->edit(), "lyra");
+        auth->submitButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(auth->submitButton(), Qt::Key_Return);
+        QVERIFY(enterAgainKeepsTheUser());
         QVERIFY(backend.terminate() == 0);
     }
 };

@@ -375,6 +375,30 @@ private Q_SLOTS:
         QCOMPARE(page.backend.requestsTo("POST", "/api/user/theme"), 1);
     }
 
+    void customColourDialogGrowsForItsErrorLine()
+    {
+        Page page(userJson("ann", 200));
+        QTRY_VERIFY(page.settled());
+        QTest::mouseClick(page.theme()->customSwatch(), Qt::LeftButton);
+        QTRY_VERIFY(page.dialog());
+        QWidget *card = page.dialog()->card();
+        auto *form = card->findChild<CustomColorForm *>();
+        QVERIFY(form);
+        QLineEdit *field = form->field()->edit();
+        const int cardHeight = card->height();
+        QVERIFY(field->height() >= field->sizeHint().height());
+
+        field->selectAll();
+        QTest::keyClicks(field, "12345");
+        QVERIFY(form->field()->errorText()->isVisible());
+        // The card grows to hold the error line; the field keeps its height.
+        QTRY_VERIFY(card->height() > cardHeight);
+        QVERIFY2(field->height() >= field->sizeHint().height(),
+                 qPrintable(QString::number(field->height())));
+        OrvyText *error = form->field()->errorText();
+        QVERIFY(card->rect().contains(error->mapTo(card, QPoint(0, error->height() - 1))));
+    }
+
     void fortuneAndPick()
     {
         Page page;

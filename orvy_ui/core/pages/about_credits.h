@@ -1,45 +1,26 @@
 #pragma once
 
-#include <QHash>
+#include "common/configured_text.h"
+
 #include <QJsonObject>
 #include <QString>
 
 namespace orvy {
 
-// One configured text: the same for every language, or one per language code
-// ("zh-CN", "en"), so that a school can write a person's name once and a
-// placeholder role in both languages.
-class ConfiguredText
-{
-public:
-    ConfiguredText() = default;
-    explicit ConfiguredText(QString plain);
-    ConfiguredText(QHash<QString, QString> byLanguage);
-
-    // The text for `language`; else the Chinese one; else the English one;
-    // else empty.
-    QString in(const QString &language) const;
-    bool isEmpty() const { return m_plain.isEmpty() && m_byLanguage.isEmpty(); }
-
-    // A JSON string, or an object of language code to string; anything else
-    // gives the empty text.
-    static ConfiguredText fromJson(const QJsonValue &value);
-
-private:
-    QString m_plain;
-    QHash<QString, QString> m_byLanguage;
-};
-
-// What the about page credits that is not in the repository's history: the two
-// people it thanks and the handle on the Git service. They are a school's own
-// data, so they live in a small file shipped beside the programs
-// (about-credits.json) that can be edited without building anything:
+// What the about page credits beyond the backend's record: the two people it
+// thanks and the handle on the Git service. They are a school's own data, so
+// they live in a small file shipped beside the programs (about-credits.json)
+// that can be edited without building anything:
 //
 //   {
 //     "geographyCredit": {"zh-CN": "地理内容顾问", "en": "Geography adviser"},
 //     "gitCredit": "A. Teacher",
-//     "gitServiceHandle": "school-git-admin"
+//     "gitServiceHandle": "school-git-admin",
+//     "contributors": [{"name": "A. Teacher", "contributions": 12}]
 //   }
+//
+// The same file's "contributors" reach the page through the backend's about
+// record (backend/about/about_contributors).
 struct AboutCredits
 {
     static constexpr const char *kFileName = "about-credits.json";

@@ -47,7 +47,7 @@ std::optional<QString> DownloadState::subtitle() const
 {
     if (!m_remoteIndex)
         return std::nullopt;
-    QString text = T(QStringLiteral("dl.ready"), { int(m_remoteIndex->models.size()) });
+    QString text = TCount(QStringLiteral("dl.ready"), m_remoteIndex->models.size());
     if (m_remoteIndex->fromCache)
         text += QStringLiteral(" · ") + T(QStringLiteral("dl.fromCache"));
     return text;

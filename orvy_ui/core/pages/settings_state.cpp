@@ -214,7 +214,7 @@ QCoro::Task<> SettingsState::openModelFolder()
     } catch (...) {
         const QString text = failureText(std::current_exception());
         if (self)
-            self->setNotice(text);
+            self->setNotice(text, true);
     }
 }
 
@@ -259,9 +259,10 @@ QCoro::Task<> SettingsState::save(SettingsPatch patch, const char *noticeKey)
     setNotice(T(QString::fromLatin1(noticeKey)));
 }
 
-void SettingsState::setNotice(const QString &notice)
+void SettingsState::setNotice(const QString &notice, bool failure)
 {
     m_notice = notice;
+    m_noticeIsFailure = failure;
     Q_EMIT changed();
 }
 

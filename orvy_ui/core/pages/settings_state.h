@@ -58,6 +58,8 @@ public:
     bool shownMemoryAuto() const { return m_shownMemoryAuto; }
     bool shownAutoUpdate() const { return m_shownAutoUpdate; }
     const std::optional<QString> &notice() const { return m_notice; }
+    // Whether the notice tells of a failure rather than of something done.
+    bool noticeIsFailure() const { return m_noticeIsFailure; }
     // The revision of the record last copied from; none before the first.
     std::optional<int> syncedRevision() const { return m_syncedRevision; }
 
@@ -109,7 +111,7 @@ private:
     // Sends `patch`; when the page is still open afterwards and `noticeKey` is
     // given, that text becomes the notice, whatever the outcome of the save.
     QCoro::Task<> save(SettingsPatch patch, const char *noticeKey);
-    void setNotice(const QString &notice);
+    void setNotice(const QString &notice, bool failure = false);
 
     ShellController *m_controller;
     QString m_shownLanguage = QString::fromLatin1(kAutoLanguage);
@@ -120,6 +122,7 @@ private:
     bool m_shownAutoUpdate = true;
     std::optional<int> m_syncedRevision;
     std::optional<QString> m_notice;
+    bool m_noticeIsFailure = false;
     // What the backend card last showed of the health record, to redraw only
     // when it changes.
     HostLine m_drawnHost;

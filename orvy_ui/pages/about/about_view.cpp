@@ -26,7 +26,7 @@ QList<PeopleCard::Person> contributorsOf(const AboutInfo &info)
     for (const ContributorInfo &contributor : info.contributors) {
         PeopleCard::Person person;
         person.name = contributor.name;
-        person.caption = T(QStringLiteral("about.contributions"), { contributor.contributions });
+        person.caption = TCount(QStringLiteral("about.contributions"), contributor.contributions);
         if (contributor.avatarUrl)
             person.picture = QUrl(*contributor.avatarUrl);
         people << person;

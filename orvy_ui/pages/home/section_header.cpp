@@ -39,7 +39,7 @@ void SectionHeader::setCount(int count)
         m_count->hide();
         m_count->deleteLater();
     }
-    const QString label = T(QStringLiteral("home.count"), { count });
+    const QString label = TCount(QStringLiteral("home.count"), count);
     m_count = new OrvyPill(label, true, QString(), this);
     m_count->setAccessibleName(label);
     m_row->insertWidget(1, m_count, 0, Qt::AlignVCenter);

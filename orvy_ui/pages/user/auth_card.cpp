@@ -123,7 +123,14 @@ void AuthCard::setView(const View &view)
     // The spinner stands in for the words; readers keep hearing what it does.
     m_submit->setText(view.submitting ? QString() : action);
     m_submit->setAccessibleName(action);
+    // A disabled button cannot hold the focus, and Qt would pass it on to a
+    // control outside the card. While the request runs the card keeps it, and
+    // a failure gives it back to the button.
+    if (view.submitting && m_submit->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_submit->setEnabled(!view.submitting);
+    if (!view.submitting && hasFocus())
+        m_submit->setFocus(Qt::OtherFocusReason);
     m_spinner->setVisible(view.submitting);
 }
 

@@ -55,8 +55,7 @@ QCoro::Task<std::optional<QString>> runDialog(QPointer<QWidget> over, QString in
     if (!over)
         co_return std::nullopt;
     auto *dialog = new OrvyDialog(over, T(QStringLiteral("user.customColor")));
-    dialog->setText(
-        T(QStringLiteral("user.customColorCost"), { QString::number(ThemeColor::kCustomCost) }));
+    dialog->setText(TCount(QStringLiteral("user.customColorCost"), ThemeColor::kCustomCost));
     // Made before the actions, so the field comes first in the card's Tab
     // order and takes the focus when the dialog opens.
     auto *form = new CustomColorForm(initialText, dialog->card());

@@ -66,6 +66,9 @@ UserHeaderCard::UserHeaderCard(QWidget *parent)
         = new OrvyText(QString(), OrvyTextLook { 18, QFont::DemiBold, 0, 1.35, &OrvyColors::ink },
                        OrvyText::Mode::Elide, this);
     setAccessibleHeading(m_name, 1);
+    // The heading takes the focus when the auth card it was in goes away
+    // (see UserPage); it is no stop of the Tab order.
+    m_name->setFocusPolicy(Qt::ClickFocus);
     names->addWidget(m_name);
     m_detail
         = new OrvyText(QString(), OrvyTextLook { 13, QFont::Normal, 0, 1.5, &OrvyColors::muted });
@@ -134,7 +137,7 @@ void UserHeaderCard::setUser(const std::optional<UserRecord> &user)
     m_bar->setAccessibleName(cycle);
     m_reward->setText(user->todaySigned
                           ? T(QStringLiteral("user.signedToday"))
-                          : T(QStringLiteral("user.nextReward"), { user->nextReward }));
+                          : TCount(QStringLiteral("user.nextReward"), user->nextReward));
     m_signin->setText(T(user->todaySigned ? QStringLiteral("user.signedTodayShort")
                                           : QStringLiteral("user.signin")));
     m_signin->setEnabled(!user->todaySigned);

@@ -14,6 +14,7 @@
 #include "theme/controls/orvy_spinner.h"
 #include "theme/controls/orvy_toast.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -97,7 +98,14 @@ void UserPage::redraw()
 
     m_header->setUser(state.user());
 
+    // Signing in hides the auth card. Left to itself, Qt would hand the card's
+    // focus to the next control in the chain (the logout or the roll button),
+    // where the user's next Enter would act; the page's heading takes it.
+    QWidget *focused = QApplication::focusWidget();
+    const bool authHeldFocus = m_auth->isVisible() && focused && m_auth->isAncestorOf(focused);
     m_auth->setVisible(!state.signedIn());
+    if (authHeldFocus && state.signedIn())
+        m_header->nameText()->setFocus(Qt::OtherFocusReason);
     AuthCard::View auth;
     auth.loginMode = state.loginMode();
     auth.captchaText = state.captchaText();

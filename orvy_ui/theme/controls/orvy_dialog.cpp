@@ -155,6 +155,16 @@ void OrvyDialog::placeCard()
                         cardWidth, cardHeight);
 }
 
+bool OrvyDialog::event(QEvent *event)
+{
+    // The card is placed by hand, so when what it holds asks for more room (a
+    // field's error line appears) the card must be placed again: its layout
+    // would otherwise squeeze the contents into the old height.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        placeCard();
+    return QWidget::event(event);
+}
+
 void OrvyDialog::paintEvent(QPaintEvent *)
 {
     // The scrim: the page shows through, dimmed, and takes no input.
