@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder (see the README's
 # "Install" section). It holds what `cmake --install` puts under /usr.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME ${ORVY_PACKAGE_NAME}) # packaging/CMakeLists.txt
+set(CPACK_PACKAGE_NAME orvy) # as ORVY_PACKAGE_NAME in packaging/CMakeLists.txt
 set(CPACK_PACKAGE_VENDOR "Brisvel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher for interactive 3D astronomy teaching models")

@@ -132,7 +132,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(personalLog()).count('\n'), linesPerScan());
     }
 
-    // Grown past its size, the log keeps its newest whole lines within 1 MB.
+    // Grown past its size (and the slack that spares a cut at every line), the
+    // log is cut to its newest whole lines within 1 MB; the rest of the scan's
+    // lines follow.
     void keepsTheLastMegabyte()
     {
         QByteArray old;
@@ -141,14 +143,19 @@ private Q_SLOTS:
         QVERIFY(write(sharedLog(), old));
         scan();
         const QByteArray kept = readAll(sharedLog());
-        QVERIFY2(kept.size() <= kKept, qPrintable(QString::number(kept.size())));
-        QVERIFY2(kept.size() > kKept - 100, qPrintable(QString::number(kept.size())));
+        const QByteArray scanned = kept.mid(kept.indexOf("[api] 检查"));
+        QCOMPARE(scanned.count('\n'), linesPerScan());
+        const qsizetype firstLine = scanned.indexOf('\n') + 1;
+        // Cut after the first of the scan's lines: at most 1 MB then.
+        QVERIFY2(kept.size() - (scanned.size() - firstLine) <= kKept,
+                 qPrintable(QString::number(kept.size())));
+        QVERIFY2(kept.size() - (scanned.size() - firstLine) > kKept - 100,
+                 qPrintable(QString::number(kept.size())));
+        // The newest lines, whole and in order.
         QVERIFY(kept.startsWith("[api] old line "));
-        // The newest lines, in order, ending with the scan's.
-        const QByteArray all = old + kept.right(kept.size() - kept.indexOf("[api] 检查"));
+        const QByteArray all = old + scanned;
         QVERIFY(all.endsWith(kept));
-        QVERIFY(all.at(all.size() - kept.size() - 1) == '\n');
-        QCOMPARE(kept.count("[api] 检查"), linesPerScan());
+        QCOMPARE(all.at(all.size() - kept.size() - 1), '\n');
 
         // Below the slack, lines are only added.
         scan();

@@ -13,15 +13,16 @@ namespace orvy {
 
 namespace {
 
-// Opens the log for appending when it is, or can be made, a plain file of
-// this user's that no one else can read; -1 otherwise. O_NONBLOCK keeps a
-// planted FIFO from blocking the open; it changes nothing for a plain file.
+// Opens the log for appending (and reading, to cut it) when it is, or can be
+// made, a plain file of this user's that no one else can read; -1 otherwise.
+// O_NONBLOCK keeps a planted FIFO from blocking the open; it changes nothing
+// for a plain file.
 int openOwnLog(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd
         = ::open(name.constData(),
-                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                 O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                  S_IRUSR | S_IWUSR);
     if (fd < 0)
         return -1;
