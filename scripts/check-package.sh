@@ -72,8 +72,9 @@ if [ -z "$deb" ]; then
     in_sys apt-get install -y -qq --no-install-recommends ccache >/dev/null
     mkdir -p "$sys/root/.cache/ccache"
     mount --bind "$host_cache" "$sys/root/.cache/ccache"
-    # Paths below /work are hashed relative to the build folder, as on this machine.
-    cache=(CCACHE_DIR=/root/.cache/ccache CCACHE_BASEDIR=/work)
+    # Paths below /work are hashed relative to the build folder and the build
+    # folder itself not at all, so the clone's objects match this machine's.
+    cache=(CCACHE_DIR=/root/.cache/ccache CCACHE_BASEDIR=/work CCACHE_NOHASHDIR=1)
   fi
   in_sys "${cache[@]}" ORVY_BUILD_JOBS="${ORVY_BUILD_JOBS:-$(nproc)}" HOME=/root \
     bash -c 'cd /work/orvy && scripts/package.sh' >"$sys/package.out" \
