@@ -1,16 +1,19 @@
 # The Debian package: `cpack -G DEB` in the build folder (see the README's
 # "Install" section). It holds what `cmake --install` puts under /usr.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME orvy)
+set(CPACK_PACKAGE_NAME orvy) # as ORVY_PACKAGE_NAME in packaging/CMakeLists.txt
 set(CPACK_PACKAGE_VENDOR "Brisvel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher for interactive 3D astronomy teaching models")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Brisvel ORVY runs interactive 3D teaching models of the Earth's rotation, its revolution \
-around the Sun and the causes of the seasons. Teachers and students browse the installed model \
-library, download models from model sources in the background, keep a small account with daily \
-sign-in points and theme colours, and read a built-in courseware on contour lines. It works \
-offline with the sample models it ships.")
+# The long description, wrapped as Debian wants it (lines under 80 columns;
+# CPack indents each line by one space and keeps the breaks as they are).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Brisvel ORVY runs interactive 3D teaching models of the Earth's rotation,"
+  "its revolution around the Sun and the causes of the seasons. Teachers and"
+  "students browse the installed model library, download models from model"
+  "sources in the background, keep a small account with daily sign-in points"
+  "and theme colours, and read a built-in courseware on contour lines. It"
+  "works offline with the sample models it ships.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # orvy_<version>_<arch>.deb

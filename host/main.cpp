@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "common/install_layout.h"
 #include "desktop_identity.h"
+#include "display_start_watch.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
 #include "host_api/method_channel.h"
@@ -45,7 +46,11 @@ int main(int argc, char *argv[])
     }
 
     orvy::WebEnginePluginLoader::prepareEnvironment();
+    // Without a display the application object cannot start; the watch says so
+    // in one line instead of Qt's abort.
+    orvy::DisplayStartWatch displayWatch;
     QApplication app(argc, argv);
+    displayWatch.started();
     // The menu entry, the icon and the window share one id, so the desktop
     // shows the window under the launcher's own entry and icon.
     orvy::DesktopIdentity::apply();

@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Checks the Debian package the way a school's technician and a teacher meet it,
-# on a fresh Debian 12 made with debootstrap: `apt install ./orvy_*.deb`, then the
-# program started by a normal user from the menu entry's Exec line in a virtual
-# X server, with a fresh home. It must bring up its backend, give the new home
-# the sample models offline, show one in the model window, keep its data in the
-# user's data folder and write nothing under /usr; `apt remove` must then leave
-# none of its files behind.
+# Checks the Debian package from a clean system to a teacher's desktop.
 #
-# Needs root, debootstrap and the Debian mirror (for the fresh system and the
-# package's dependencies). Not part of the tests: it downloads a few hundred MB.
-#   scripts/check-package.sh [path/to/orvy_*.deb]
+# 1. The build: a fresh clone of this repository's HEAD (commit first: what
+#    is not committed is not in it) in a fresh Debian 12 made with debootstrap,
+#    where `scripts/package.sh` installs what it needs from
+#    scripts/debian-packages.txt, builds and makes the package. Nothing else
+#    is installed there first, so a package missing from that list fails here.
+# 2. lintian on the package: no error and no warning.
+# 3. The way a school's technician and a teacher meet it, on another fresh
+#    Debian 12: `apt install ./orvy_*.deb`, then the program started by a normal
+#    user from the menu entry's Exec line in a virtual X server, with a fresh
+#    home. It must bring up its backend, give the new home the sample models
+#    offline, show one in the model window, keep its data in the user's data
+#    folder and write nothing under /usr; `apt remove` must then leave none of
+#    its files behind.
+#
+# Needs root, debootstrap, lintian (both installed when missing) and the Debian
+# mirror. Not part of the tests: it downloads about a GB and builds everything.
+#   scripts/check-package.sh                    all three steps
+#   scripts/check-package.sh path/to/orvy_*.deb steps 2 and 3 for a package made elsewhere
 # The fresh base system is kept in $ORVY_CHROOT_BASE (default
-# /var/tmp/orvy-bookworm-base) and copied for each run.
+# /var/tmp/orvy-bookworm-base) and copied for each step. The package built in
+# step 1 is kept in /var/tmp/orvy-clean-build/. ORVY_BUILD_JOBS caps the build's
+# parallel jobs. The build uses the machine's compiler cache when there is one
+# (it only saves compiling; every package still comes from the list), unless
+# ORVY_CHECK_CCACHE=0.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deb="${1:-}"
-if [ -z "$deb" ]; then
-  deb="$("$root/scripts/package.sh")"
-fi
-deb="$(realpath "$deb")"
 [ "$(id -u)" = 0 ] || { echo "check-package.sh: run as root" >&2; exit 2; }
-command -v debootstrap >/dev/null || apt-get install -y debootstrap >/dev/null
+for tool in debootstrap lintian; do
+  command -v "$tool" >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$tool" >/dev/null
+done
 
 base="${ORVY_CHROOT_BASE:-/var/tmp/orvy-bookworm-base}"
 if [ ! -x "$base/usr/bin/apt-get" ]; then
@@ -28,20 +39,60 @@ if [ ! -x "$base/usr/bin/apt-get" ]; then
   debootstrap --variant=minbase bookworm "$base" http://deb.debian.org/debian >/dev/null
 fi
 
-sys="$(mktemp -d /var/tmp/orvy-check.XXXXXX)"
+systems=()
 cleanup() {
-  for m in dev/pts dev proc sys; do umount -l "$sys/$m" 2>/dev/null || true; done
-  rm -rf --one-file-system "$sys"
+  for sys in "${systems[@]}"; do
+    for m in root/.cache/ccache dev/pts dev proc sys; do umount -l "$sys/$m" 2>/dev/null || true; done
+    rm -rf --one-file-system "$sys"
+  done
 }
 trap cleanup EXIT
-cp -a "$base/." "$sys/"
-mount -t proc proc "$sys/proc"
-mount -t sysfs sys "$sys/sys"
-mount --bind /dev "$sys/dev"
-mount --bind /dev/pts "$sys/dev/pts"
-cp /etc/resolv.conf "$sys/etc/resolv.conf"
+# A fresh copy of the base system, with /proc, /sys and /dev; its path in $sys.
+fresh_system() {
+  sys="$(mktemp -d /var/tmp/orvy-check.XXXXXX)"
+  systems+=("$sys")
+  cp -a "$base/." "$sys/"
+  mount -t proc proc "$sys/proc"
+  mount -t sysfs sys "$sys/sys"
+  mount --bind /dev "$sys/dev"
+  mount --bind /dev/pts "$sys/dev/pts"
+  cp /etc/resolv.conf "$sys/etc/resolv.conf"
+}
 in_sys() { chroot "$sys" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "$deb" ]; then
+  echo "== a clean clone of $(git -C "$root" rev-parse --short HEAD), scripts/package.sh on a fresh Debian 12"
+  fresh_system
+  git clone --quiet --no-hardlinks "$root" "$sys/work/orvy"
+  cache=()
+  host_cache="$(ccache -k cache_dir 2>/dev/null || true)"
+  if [ "${ORVY_CHECK_CCACHE:-1}" != 0 ] && [ -d "$host_cache" ]; then
+    in_sys apt-get update -qq
+    in_sys apt-get install -y -qq --no-install-recommends ccache >/dev/null
+    mkdir -p "$sys/root/.cache/ccache"
+    mount --bind "$host_cache" "$sys/root/.cache/ccache"
+    # Paths below /work are hashed relative to the build folder and the build
+    # folder itself not at all, so the clone's objects match this machine's.
+    cache=(CCACHE_DIR=/root/.cache/ccache CCACHE_BASEDIR=/work CCACHE_NOHASHDIR=1)
+  fi
+  in_sys "${cache[@]}" ORVY_BUILD_JOBS="${ORVY_BUILD_JOBS:-$(nproc)}" HOME=/root \
+    bash -c 'cd /work/orvy && scripts/package.sh' >"$sys/package.out" \
+    || fail "scripts/package.sh on a fresh Debian 12 (its output is above)"
+  built="$sys/work/orvy/$(sed -n 's|^/work/orvy/||p' "$sys/package.out" | tail -1)"
+  [ -f "$built" ] || fail "scripts/package.sh named no package: $(cat "$sys/package.out")"
+  mkdir -p /var/tmp/orvy-clean-build
+  deb="/var/tmp/orvy-clean-build/$(basename "$built")"
+  cp "$built" "$deb"
+  echo "made $deb"
+fi
+deb="$(realpath "$deb")"
+
+echo "== lintian $(basename "$deb")"
+lintian --fail-on error,warning --display-level '>=warning' "$deb" || fail "lintian finds fault with the package"
+echo "lintian: no errors, no warnings"
+
+fresh_system
 usr_listing() { in_sys find /usr -xdev -printf '%p %s %T@\n' | sort; }
 
 echo "== test tools (not the package's): a virtual X server and its tools, curl"

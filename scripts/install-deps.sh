@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in debian-packages.txt that are not yet
-# installed. Quick and silent when everything is already there.
+# installed. Quick and silent when everything is already there; otherwise it
+# says what it installs and shows apt's own progress, since a first install
+# downloads several hundred MB and would look hung without it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 lists=("$here/debian-packages.txt" "$@")
@@ -22,7 +24,9 @@ done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-echo "Installing: ${missing[*]}"
+echo "Installing the missing Debian packages (and what they need): ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get update
+# A progress bar at the bottom of a terminal; plain lines in a log (apt is
+# quieter by itself when its output is not a terminal).
+"${sudo_cmd[@]}" apt-get install -y -o Dpkg::Progress-Fancy=1 --no-install-recommends "${missing[@]}"

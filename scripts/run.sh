@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, then starts the backend and the launcher.
-# The backend is stopped when the launcher ends.
+# Installs what is missing, builds the programs (not the tests: scripts/test.sh
+# builds those), then starts the backend and the launcher. The backend is
+# stopped when the launcher ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVY_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --target orvy_programs
 bin="$build/bin"
 
 backend_pid=""

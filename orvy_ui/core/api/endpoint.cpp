@@ -1,6 +1,7 @@
 #include "core/api/endpoint.h"
 
 #include "common/home_rule.h"
+#include "core/api/debug_log.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -177,21 +178,13 @@ void OrvyEndpointDiscovery::clearCache()
     endpointCache().reset();
 }
 
-QString OrvyEndpointDiscovery::debugLogPath()
-{
-    return QDir::tempPath() + QStringLiteral("/orvy-api-debug.log");
-}
-
 void OrvyEndpointDiscovery::appendDebugLine(const QString &file, bool exists)
 {
     // The log only helps someone find out where we looked; failing to write
     // it must never stop the search.
-    QFile log(debugLogPath());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    const QString line = QStringLiteral("[api] 检查: %1 (exists=%2)\n")
+    const QString line = QStringLiteral("[api] 检查: %1 (exists=%2)")
                              .arg(file, exists ? QStringLiteral("true") : QStringLiteral("false"));
-    log.write(line.toUtf8());
+    OrvyDebugLog(QDir::tempPath()).append(line.toUtf8());
 }
 
 } // namespace orvy

@@ -43,15 +43,12 @@ public:
 
     // The first usable endpoint file under the candidate roots. Without
     // refresh a filled cache answers without touching the disk. Each root
-    // examined leaves one line in the debug log. A failed scan empties the
-    // cache, so the next call scans (and logs) again.
+    // examined leaves one line in the debug log (core/api/debug_log.h). A
+    // failed scan empties the cache, so the next call scans (and logs) again.
     static std::optional<OrvyEndpoint> readEndpointFile(bool refresh = false);
 
     static std::optional<OrvyEndpoint> cachedEndpoint();
     static void clearCache();
-
-    // <temp>/orvy-api-debug.log; only ever appended to.
-    static QString debugLogPath();
 
 private:
     static std::optional<OrvyEndpoint> readRoot(const QString &root);
