@@ -67,13 +67,43 @@ int connectToFront()
     return fd;
 }
 
-// Reads until the front closes the connection (or, for a request it is still
-// waiting on, a while longer than its idle timeout), serving it meanwhile.
+// True when the bytes are whole responses, each head followed by the body
+// its Content-Length announces.
+bool holdsWholeResponses(const QByteArray &answer)
+{
+    qsizetype at = 0;
+    while (at < answer.size()) {
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            return false;
+        qint64 length = 0;
+        for (const QByteArray &line : answer.mid(at, headEnd - at).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        at = headEnd + 4 + length;
+    }
+    return at == answer.size() && !answer.isEmpty();
+}
+
+// Reads until the front closes the connection or has answered everything it
+// was sent. A kept-alive connection stays open after its last answer until
+// the front's idle timeout, so the answer counts as complete once it holds
+// whole responses and nothing more arrives for a moment.
 QByteArray readAnswer(int fd)
 {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     QByteArray answer;
     QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(std::chrono::milliseconds(20));
+    QObject::connect(&quiet, &QTimer::timeout, &loop, [&] {
+        if (holdsWholeResponses(answer))
+            loop.quit();
+        else
+            quiet.start();
+    });
     QSocketNotifier readable(qintptr(fd), QSocketNotifier::Read);
     QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
         char buffer[4096];
@@ -81,6 +111,7 @@ QByteArray readAnswer(int fd)
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n > 0) {
                 answer.append(buffer, n);
+                quiet.start();
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
