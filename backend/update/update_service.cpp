@@ -65,7 +65,10 @@ QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
     LauncherRelease release;
     release.version = o.value(QStringLiteral("version")).toString();
     release.package = o.value(QStringLiteral("package")).toString();
-    release.size = qint64(o.value(QStringLiteral("size")).toDouble(-1));
+    // A number past what qint64 holds (or NaN) cannot be converted at all, so
+    // it is refused as a size before the conversion.
+    const double size = o.value(QStringLiteral("size")).toDouble(-1);
+    release.size = size >= 0 && size < 0x1p63 ? qint64(size) : -1;
     release.sha256 = o.value(QStringLiteral("sha256")).toString();
     static const QRegularExpression hex(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));

@@ -511,10 +511,14 @@ private Q_SLOTS:
               size >> 20);
         // Streaming from the descriptor: the peak grows by a sliver of the
         // file (buffers of the client and the server), nowhere near its size.
+        // Under AddressSanitizer freed buffers wait in its quarantine, so the
+        // figure says nothing there: it is checked in the plain build only.
+#ifndef ORVY_SANITIZED_BUILD
         QVERIFY2(growthKiB * 1024 < size / 20,
                  qPrintable(QStringLiteral("peak grew by %1 KiB for a %2 MiB file")
                                 .arg(growthKiB)
                                 .arg(size >> 20)));
+#endif
 
         // A range deep inside the file is sent from that offset.
         const auto mark = http.request("GET", "/video.mp4",

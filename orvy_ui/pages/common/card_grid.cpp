@@ -16,6 +16,19 @@ CardGrid::CardGrid(QWidget *parent)
     setSizePolicy(policy);
 }
 
+CardGrid::~CardGrid()
+{
+    if (QAbstractScrollArea *scrollArea = area())
+        scrollArea->viewport()->removeEventFilter(this);
+}
+
+QAbstractScrollArea *CardGrid::area() const
+{
+    // qobject_cast asks the object's own metaObject(), which a widget inside
+    // ~QWidget answers as a plain QWidget.
+    return qobject_cast<QAbstractScrollArea *>(m_area.data());
+}
+
 void CardGrid::setCards(const QStringList &keys, Factory factory, HeightOf heightOf)
 {
     // Built cards whose key carries on keep their widget.
@@ -139,9 +152,10 @@ void CardGrid::watchScrollArea()
 
 QRect CardGrid::wantedBand() const
 {
-    if (!m_area)
+    QAbstractScrollArea *scrollArea = area();
+    if (!scrollArea)
         return rect();
-    QWidget *viewport = m_area->viewport();
+    QWidget *viewport = scrollArea->viewport();
     const QRect visible(mapFrom(viewport, QPoint(0, 0)), viewport->size());
     const int margin = m_overscan >= 0 ? m_overscan : viewport->height();
     return visible.adjusted(0, -margin, 0, margin).intersected(rect());
@@ -208,7 +222,9 @@ void CardGrid::showEvent(QShowEvent *event)
 
 bool CardGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // The area may be half destroyed: ~QWidget sends a leave event through here.
+    QAbstractScrollArea *scrollArea = area();
+    if (scrollArea && watched == scrollArea->viewport() && event->type() == QEvent::Resize)
         syncBuilt();
     return QWidget::eventFilter(watched, event);
 }

@@ -33,6 +33,7 @@ public:
     using HeightOf = std::function<int(int index)>;
 
     explicit CardGrid(QWidget *parent = nullptr);
+    ~CardGrid() override;
 
     void setCards(const QStringList &keys, Factory factory, HeightOf heightOf);
     // How far beyond the visible part cards are built, in pixels; a screen
@@ -72,6 +73,10 @@ private:
     Rows rowsFor(int width) const;
     void relayout();
     void watchScrollArea();
+    // The scroll area followed, while it is still whole: null once its
+    // destructor has begun (a QWidget is all that is left of it then, and
+    // ~QWidget still sends events through our filter).
+    QAbstractScrollArea *area() const;
     // The part of the grid to build cards for, in its own coordinates.
     QRect wantedBand() const;
     void syncBuilt();
@@ -85,7 +90,7 @@ private:
     Rows m_rows;
     int m_rowsWidth = -1;
     int m_overscan = -1;
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_area; // a QAbstractScrollArea when set; see area()
     bool m_syncing = false;
 };
 

@@ -82,7 +82,20 @@ OrvyPullToRefresh::OrvyPullToRefresh(QAbstractScrollArea *area, Handler handler)
     connect(&m_wheelRest, &QTimer::timeout, this, &OrvyPullToRefresh::release);
 }
 
-OrvyPullToRefresh::~OrvyPullToRefresh() = default;
+OrvyPullToRefresh::~OrvyPullToRefresh()
+{
+    if (QAbstractScrollArea *scrollArea = area()) {
+        scrollArea->viewport()->removeEventFilter(this);
+        scrollArea->removeEventFilter(this);
+    }
+}
+
+QAbstractScrollArea *OrvyPullToRefresh::area() const
+{
+    // qobject_cast asks the object's own metaObject(), which a widget inside
+    // ~QWidget answers as a plain QWidget.
+    return qobject_cast<QAbstractScrollArea *>(m_area.data());
+}
 
 QWidget *OrvyPullToRefresh::indicator() const
 {
@@ -91,7 +104,9 @@ QWidget *OrvyPullToRefresh::indicator() const
 
 bool OrvyPullToRefresh::atTop() const
 {
-    return m_area && m_area->verticalScrollBar()->value() == m_area->verticalScrollBar()->minimum();
+    const QAbstractScrollArea *scrollArea = area();
+    return scrollArea
+        && scrollArea->verticalScrollBar()->value() == scrollArea->verticalScrollBar()->minimum();
 }
 
 void OrvyPullToRefresh::setPull(qreal distance)
@@ -160,11 +175,13 @@ void OrvyPullToRefresh::finish()
 
 bool OrvyPullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_area)
+    // The area may be half destroyed: ~QWidget sends a leave event through here.
+    QAbstractScrollArea *scrollArea = area();
+    if (!scrollArea)
         return false;
-    if (watched == m_area && event->type() == QEvent::Resize && m_indicator->isVisible())
-        m_indicator->move((m_area->width() - Indicator::kSize) / 2, m_indicator->y());
-    if (watched != m_area->viewport() || m_refreshing)
+    if (watched == scrollArea && event->type() == QEvent::Resize && m_indicator->isVisible())
+        m_indicator->move((scrollArea->width() - Indicator::kSize) / 2, m_indicator->y());
+    if (watched != scrollArea->viewport() || m_refreshing)
         return false;
 
     switch (event->type()) {

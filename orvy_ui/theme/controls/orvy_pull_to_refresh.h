@@ -53,8 +53,11 @@ private:
     bool atTop() const;
     void setPull(qreal distance);
     void release();
+    // The scroll area, while it is still whole: null once its destructor has
+    // begun (~QWidget still sends events through our filter then).
+    QAbstractScrollArea *area() const;
 
-    QPointer<QAbstractScrollArea> m_area;
+    QPointer<QWidget> m_area; // a QAbstractScrollArea when set; see area()
     Handler m_handler;
     Indicator *m_indicator = nullptr;
     bool m_refreshing = false;
