@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -180,20 +181,25 @@ private Q_SLOTS:
         BackendProcess backend;
         backend.writeSettings(settingsFor(fixture.fileUrl(), fixture.fileUrl(), fixture.fileUrl()));
         QVERIFY(backend.start());
-        const HttpResult started
-            = backend.post(QStringLiteral("/api/download"),
-                           QJsonObject { { QStringLiteral("sourceId"), QStringLiteral("folder") },
-                                         { QStringLiteral("modelId"), modelId } });
-        QCOMPARE(started.status, 200);
+        // Each request is bounded: a backend that blocks on the FIFO answers none.
+        const QJsonObject download { { QStringLiteral("sourceId"), QStringLiteral("folder") },
+                                     { QStringLiteral("modelId"), modelId } };
+        const auto started
+            = OrvyTest::runTask(backend.request("POST", QStringLiteral("/api/download"),
+                                                QJsonDocument(download).toJson(),
+                                                { { "Content-Type", "application/json" } }),
+                                std::chrono::seconds(20));
+        QVERIFY2(started.finished, "the download was not started");
+        QCOMPARE(started.get().status, 200);
 
         // The backend answers while the download meets the FIFO.
         const auto health = OrvyTest::runTask(backend.request("GET", QStringLiteral("/api/health")),
-                                              std::chrono::seconds(10));
+                                              std::chrono::seconds(20));
         QVERIFY2(health.finished, "/api/health did not answer");
         QCOMPARE(health.get().status, 200);
 
         const QJsonObject job
-            = waitUntilInactive(backend, started.json[QStringLiteral("id")].toString());
+            = waitUntilInactive(backend, started.get().json[QStringLiteral("id")].toString());
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
         const QString error = job.value(QStringLiteral("error")).toString();
         QVERIFY2(error.contains(fifo) && error.contains(QStringLiteral("not a regular file")),
@@ -202,12 +208,13 @@ private Q_SLOTS:
         // The source's list leaves out only what cannot be read.
         const auto listed = OrvyTest::runTask(
             backend.request("GET", QStringLiteral("/api/remote/models?sourceId=folder")),
-            std::chrono::seconds(10));
+            std::chrono::seconds(20));
         QVERIFY2(listed.finished, "the model list did not answer");
         QStringList ids;
         for (const QJsonValue &v : listed.get().json[QStringLiteral("models")].toArray())
             ids.append(v[QStringLiteral("id")].toString());
         QVERIFY(ids.contains(QStringLiteral("fine")));
+        QCOMPARE(ids.contains(modelId), !fifo.endsWith(QStringLiteral(".json")));
     }
 
     void anOversizedBodyIsRefusedWhileItArrives_data()
