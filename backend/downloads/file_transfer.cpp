@@ -1,5 +1,6 @@
 #include "downloads/file_transfer.h"
 
+#include "core/regular_file.h"
 #include "downloads/staged_file.h"
 
 #include <QDir>
@@ -119,10 +120,15 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
                                        qint64 bytesBefore, int run)
 {
     const QString sourcePath = source.toLocalFile();
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly))
-        throw transferError(sourcePath, in.errorString());
-    if (in.size() > expected.size)
+    // Opened on a worker and only as a regular file: a FIFO or a stalled mount in
+    // the source must not hold up the thread that answers requests.
+    QCoro::Task<std::shared_ptr<RegularFile>> opening = RegularFile::open(sourcePath, m_workers);
+    const std::shared_ptr<RegularFile> in = co_await opening;
+    if (job->stale(run))
+        throw canceledError();
+    if (!in->isOpen())
+        throw transferError(sourcePath, in->error());
+    if (in->size() > expected.size)
         throw tooLarge(source);
     StagedFile staged(destination, m_workers);
     if (const QString problem = staged.open(); !problem.isEmpty())
@@ -139,10 +145,10 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
     }
     // A source shorter than the manifest says is copied as it is and refused by
     // its size at the end.
-    const qint64 available = in.size();
+    const qint64 available = in->size();
     SpeedMeter meter(*job);
     while (staged.size() < available) {
-        staged.copyFrom(in.handle(), staged.size(), qMin(kCopyPiece, available - staged.size()));
+        staged.copyFrom(in->handle(), staged.size(), qMin(kCopyPiece, available - staged.size()));
         QCoro::Task<QString> settling = staged.settle();
         const QString problem = co_await settling;
         if (job->stale(run))

@@ -4,7 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <new>
+#include <unistd.h>
 
 namespace orvy::backend {
 
@@ -41,6 +43,28 @@ void Sha256::add(QByteArrayView bytes)
 {
     if (!bytes.isEmpty())
         check(EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size())));
+}
+
+QString Sha256::addFileRange(int fd, qint64 offset, qint64 length)
+{
+    if (length <= 0)
+        return {};
+    constexpr qint64 kBufferBytes = 1024 * 1024;
+    QByteArray buffer(qMin(length, kBufferBytes), Qt::Uninitialized);
+    while (length > 0) {
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(qMin<qint64>(length, buffer.size())),
+                                  off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return qt_error_string(errno);
+        if (n == 0)
+            return QStringLiteral("the file ended early");
+        add(QByteArrayView(buffer.constData(), n));
+        offset += n;
+        length -= n;
+    }
+    return {};
 }
 
 QString Sha256::hexDigest() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // OpenSSL's context type, named here so this header needs none of OpenSSL's.
 struct evp_md_ctx_st;
@@ -22,6 +23,9 @@ public:
     // Starts over, as if nothing had been added.
     void reset();
     void add(QByteArrayView bytes);
+    // Adds `length` bytes of the open file `fd` from `offset`, read in pieces and
+    // blocking the calling thread; an error text, empty when all went well.
+    QString addFileRange(int fd, qint64 offset, qint64 length);
     // The digest of everything added so far, as 64 lowercase hex digits. Does not
     // end the hash: more bytes may still be added after it.
     QString hexDigest() const;

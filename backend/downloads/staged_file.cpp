@@ -88,21 +88,14 @@ QString copyRange(int in, qint64 inOffset, int out, qint64 outOffset, qint64 len
 
 QString hashRange(int fd, qint64 offset, qint64 length, Sha256 *hash)
 {
-    if (length <= 0)
-        return {};
-    QByteArray buffer(qMin(length, kBufferBytes), Qt::Uninitialized);
-    while (length > 0) {
-        const ssize_t n = ::pread(fd, buffer.data(), size_t(qMin<qint64>(length, buffer.size())),
-                                  off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    return hash->addFileRange(fd, offset, length);
+}
+
+QString syncData(int fd)
+{
+    while (::fdatasync(fd) != 0) {
+        if (errno != EINTR)
             return systemError();
-        if (n == 0)
-            return QStringLiteral("the file ended early");
-        hash->add(QByteArrayView(buffer.constData(), n));
-        offset += n;
-        length -= n;
     }
     return {};
 }
@@ -210,6 +203,14 @@ QCoro::Task<QString> StagedFile::finish()
         QCoro::Task<QString> settlingAgain = settle();
         problem = co_await settlingAgain;
     }
+    co_return problem;
+}
+
+QCoro::Task<QString> StagedFile::sync()
+{
+    m_writing = QtConcurrent::run(&m_pool, syncData, m_file.handle());
+    QCoro::Task<QString> settling = settle();
+    const QString problem = co_await settling;
     co_return problem;
 }
 

@@ -53,6 +53,9 @@ public:
     QCoro::Task<QString> settle();
     // Waits for the step in flight and hashes whatever is not hashed yet.
     QCoro::Task<QString> finish();
+    // Waits until what was written is on the disk, not only in memory, so that a
+    // rename after it never leaves a name on a file the disk never got. After finish().
+    QCoro::Task<QString> sync();
 
     // The sha256 of the whole file; valid after finish().
     QString hexDigest() const { return m_hash.hexDigest(); }

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 namespace orvy::backend {
 
@@ -28,16 +31,49 @@ QString SourceCatalog::cacheFile(const QString &sourceId) const
     return m_cacheRoot + QStringLiteral("/sources/") + sourceId + QStringLiteral(".json");
 }
 
+namespace {
+
+// A folder source without an index.json: the folders under model/, or nothing
+// when there is an index to read. Runs on a worker, as a stalled mount would
+// hold up any call on the folder.
+struct FolderListing
+{
+    bool hasIndex = false;
+    bool hasModels = false;
+    QStringList ids;
+};
+
+FolderListing listFolderSource(const QString &indexPath, const QString &modelsPath)
+{
+    FolderListing listing;
+    listing.hasIndex = QFileInfo::exists(indexPath);
+    if (listing.hasIndex)
+        return listing;
+    const QDir models(modelsPath);
+    listing.hasModels = models.exists();
+    if (listing.hasModels)
+        listing.ids = models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return listing;
+}
+
+} // namespace
+
 QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
 {
     QStringList ids;
     const QUrl indexUrl = SourceReader::join(root, QStringLiteral("index.json"));
-    if (indexUrl.isLocalFile() && !QFileInfo::exists(indexUrl.toLocalFile())) {
+    FolderListing listing;
+    if (indexUrl.isLocalFile()) {
+        QFuture<FolderListing> listed
+            = QtConcurrent::run(listFolderSource, indexUrl.toLocalFile(),
+                                SourceReader::join(root, QStringLiteral("model")).toLocalFile());
+        listing = co_await qCoro(listed).waitForFinished();
+    }
+    if (indexUrl.isLocalFile() && !listing.hasIndex) {
         // A folder on disk can be listed, so a hand-made source needs no index.
-        const QDir models(SourceReader::join(root, QStringLiteral("model")).toLocalFile());
-        if (!models.exists())
+        if (!listing.hasModels)
             throw SourceError(QStringLiteral("%1: no index.json and no model folder").arg(root));
-        ids = models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        ids = listing.ids;
     } else {
         const QByteArray body = co_await m_reader.fetch(indexUrl);
         const QJsonDocument document = QJsonDocument::fromJson(body);

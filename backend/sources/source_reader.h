@@ -3,13 +3,17 @@
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace orvy::backend {
+
+class StagedFile;
 
 // A source could not be read; the text says what happened, for the user.
 class SourceError : public std::runtime_error
@@ -22,21 +26,55 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// Reads small documents (indexes, manifests) from a file:// folder or an http(s)
-// root, with a time limit, and joins relative paths onto a root.
+// How long a read from an http(s) source may take.
+struct FetchLimits
+{
+    // A server that sends nothing for this long is taken to be gone; a slow one
+    // that keeps sending is not.
+    std::chrono::seconds silence { 30 };
+    // The most a whole read may take, however steadily it moves.
+    std::chrono::seconds overall { 600 };
+
+    // The defaults, each overridden by ORVY_BACKEND_FETCH_SILENCE_TIMEOUT and
+    // ORVY_BACKEND_FETCH_TIMEOUT (whole seconds) when set.
+    static FetchLimits fromEnvironment();
+};
+
+// Reads from a file:// folder or an http(s) root: small documents (indexes,
+// manifests) into memory, and files of a known size (a launcher package) into a
+// file, hashed as they arrive. Either is refused the moment it passes its size,
+// never after it is all in. Local files are opened and read on worker threads, and
+// only regular files are read, so neither a FIFO nor a stalled mount can hold up
+// the thread that answers requests.
 class SourceReader
 {
 public:
-    explicit SourceReader(QNetworkAccessManager &network);
+    explicit SourceReader(QNetworkAccessManager &network,
+                          FetchLimits limits = FetchLimits::fromEnvironment());
 
     static QUrl join(const QString &root, const QString &relativePath);
     static bool isSupported(const QUrl &url);
 
-    // Throws SourceError.
+    // A whole document of at most maxBytes. Throws SourceError.
     QCoro::Task<QByteArray> fetch(QUrl url, qint64 maxBytes = 4 * 1024 * 1024);
+    // Puts the file at `url`, which must be exactly `size` bytes, at `destination`
+    // (replacing what is there), on the disk, and returns its sha256 as 64
+    // lowercase hex digits. Throws SourceError, and then leaves nothing at
+    // `destination`.
+    QCoro::Task<QString> download(QUrl url, QString destination, qint64 size);
 
 private:
+    QCoro::Task<QByteArray> fetchLocal(QString path, qint64 maxBytes);
+    QCoro::Task<> copyLocal(QString path, StagedFile &staged, qint64 size);
+    // The body of an http(s) reply, into memory or into `staged` (exactly one of
+    // them), taken piece by piece and refused as soon as it passes maxBytes.
+    QCoro::Task<> receive(QUrl url, qint64 maxBytes, QByteArray *memory, StagedFile *staged);
+
     QNetworkAccessManager &m_network;
+    FetchLimits m_limits;
+    // Local files are opened, read and copied here; a staged file is written and
+    // hashed here.
+    QThreadPool m_workers;
 };
 
 } // namespace orvy::backend

@@ -1,14 +1,21 @@
 #include "update/update_service.h"
 
-#include "core/json_file.h"
+#include "core/regular_file.h"
+#include "downloads/sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QVersionNumber>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace orvy::backend {
 
@@ -19,10 +26,11 @@ QString tr(const QString &language, const QString &zh, const QString &en)
     return language == u"en" ? en : zh;
 }
 
-QString sha256Of(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
+// The largest launcher package taken; one said to be larger is refused before
+// any of it is fetched.
+constexpr qint64 kMaxPackageBytes = 512LL * 1024 * 1024;
+// The largest whole number a JSON number holds exactly.
+constexpr double kLargestExactNumber = 9007199254740992.0;
 
 } // namespace
 
@@ -65,14 +73,14 @@ QCoro::Task<LauncherRelease> UpdateService::latestLauncher()
     LauncherRelease release;
     release.version = o.value(QStringLiteral("version")).toString();
     release.package = o.value(QStringLiteral("package")).toString();
-    // A number past what qint64 holds (or NaN) cannot be converted at all, so
-    // it is refused as a size before the conversion.
     const double size = o.value(QStringLiteral("size")).toDouble(-1);
-    release.size = size >= 0 && size < 0x1p63 ? qint64(size) : -1;
+    // Checked before it becomes an integer, which a number out of range cannot.
+    const bool sizeValid = size >= 0 && size <= kLargestExactNumber;
+    release.size = sizeValid ? qint64(size) : -1;
     release.sha256 = o.value(QStringLiteral("sha256")).toString();
     static const QRegularExpression hex(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
-    if (release.version.isEmpty() || !isSafePackageName(release.package) || release.size < 0
+    if (release.version.isEmpty() || !isSafePackageName(release.package) || !sizeValid
         || !hex.match(release.sha256).hasMatch())
         throw SourceError(QStringLiteral("launcher/latest.json is incomplete"));
     co_return release;
@@ -191,10 +199,15 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
                     QStringLiteral("Read the update manifest, version %1"))
                      .arg(release.version));
 
+    if (release.size > kMaxPackageBytes)
+        co_return failure(tr(language, QStringLiteral("启动器安装包过大：%1 字节"),
+                             QStringLiteral("The launcher package is too large: %1 bytes"))
+                              .arg(release.size));
+
     QDir().mkpath(m_home.launcherRoot());
     const QString target = m_home.launcherRoot() + u'/' + release.package;
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && sha256Of(existing.readAll()) == release.sha256) {
+    QCoro::Task<bool> checking = isAlreadyHere(target, release);
+    if (co_await checking) {
         steps.append(tr(language, QStringLiteral("本地已有校验通过的安装包"),
                         QStringLiteral("A verified package is already here")));
         co_return QJsonObject { { QStringLiteral("state"), QStringLiteral("UpToDate") },
@@ -205,14 +218,23 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
                                       .arg(target) },
                                 { QStringLiteral("steps"), steps } };
     }
-    existing.close();
 
-    QByteArray package;
+    // Fetched beside its place and moved there only once verified, so a failed or
+    // interrupted download never replaces a package that was there. Downloads that
+    // run at once each fill a file of their own; the numbers are reused, so what a
+    // run that was killed left behind is overwritten by a later one.
+    int slot = 0;
+    while (m_partialsInUse.contains(slot))
+        ++slot;
+    m_partialsInUse.insert(slot);
+    const auto freeSlot = qScopeGuard([this, slot] { m_partialsInUse.remove(slot); });
+    const QString partial = target + QStringLiteral(".part%1").arg(slot);
+    QString digest;
     try {
-        package = co_await m_reader.fetch(
+        digest = co_await m_reader.download(
             SourceReader::join(m_settings.current().updateRepository,
                                QStringLiteral("launcher/") + release.package),
-            512LL * 1024 * 1024);
+            partial, release.size);
     } catch (const SourceError &error) {
         co_return failure(tr(language, QStringLiteral("下载启动器失败：%1"),
                              QStringLiteral("Downloading the launcher failed: %1"))
@@ -220,18 +242,23 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
     }
     steps.append(
         tr(language, QStringLiteral("已下载 %1 字节"), QStringLiteral("Downloaded %1 bytes"))
-            .arg(package.size()));
-    if (package.size() != release.size || sha256Of(package) != release.sha256)
+            .arg(release.size));
+    if (digest != release.sha256) {
+        QFile::remove(partial);
         co_return failure(
             tr(language, QStringLiteral("启动器安装包校验失败（大小或 sha256 不符）"),
                QStringLiteral("The launcher package failed verification (size or sha256)")));
+    }
     steps.append(
         tr(language, QStringLiteral("sha256 校验通过"), QStringLiteral("sha256 verified")));
-    QString problem;
-    if (!JsonFile::writeAtomically(target, package, {}, &problem))
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
+        != 0) {
+        const QString problem = qt_error_string(errno);
+        QFile::remove(partial);
         co_return failure(tr(language, QStringLiteral("无法保存启动器安装包：%1（%2）"),
                              QStringLiteral("Cannot save the launcher package: %1 (%2)"))
                               .arg(target, problem));
+    }
     steps.append(
         tr(language, QStringLiteral("已保存到 %1"), QStringLiteral("Saved to %1")).arg(target));
     co_return QJsonObject { { QStringLiteral("state"), QStringLiteral("Ready") },
@@ -241,6 +268,21 @@ QCoro::Task<QJsonObject> UpdateService::redownloadLauncher(QString language)
                                  QStringLiteral("Launcher %1 downloaded and verified: %2"))
                                   .arg(release.version, target) },
                             { QStringLiteral("steps"), steps } };
+}
+
+QCoro::Task<bool> UpdateService::isAlreadyHere(QString path, LauncherRelease release)
+{
+    QCoro::Task<std::shared_ptr<RegularFile>> opening = RegularFile::open(path, m_workers);
+    const std::shared_ptr<RegularFile> file = co_await opening;
+    if (!file->isOpen() || file->size() != release.size)
+        co_return false;
+    // Hashed in pieces on a worker: the package is never held in memory whole.
+    QFuture<QString> hashing = QtConcurrent::run(&m_workers, [file] {
+        Sha256 hash;
+        return hash.addFileRange(file->handle(), 0, file->size()).isEmpty() ? hash.hexDigest()
+                                                                            : QString();
+    });
+    co_return co_await qCoro(hashing).waitForFinished() == release.sha256;
 }
 
 } // namespace orvy::backend

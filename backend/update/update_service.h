@@ -5,6 +5,8 @@
 #include "settings/settings_store.h"
 
 #include <QJsonObject>
+#include <QSet>
+#include <QThreadPool>
 
 namespace orvy::backend {
 
@@ -36,6 +38,8 @@ public:
 
 private:
     QCoro::Task<LauncherRelease> latestLauncher();
+    // True when the package at `path` is the release, by its size and sha256.
+    QCoro::Task<bool> isAlreadyHere(QString path, LauncherRelease release);
 
     BackendHome m_home;
     SettingsStore &m_settings;
@@ -44,6 +48,10 @@ private:
     ModelLibrary &m_library;
     DownloadManager &m_downloads;
     QString m_runningVersion;
+    // A package already in place is opened and hashed here, off the event loop.
+    QThreadPool m_workers;
+    // The numbers of the partial packages being filled now.
+    QSet<int> m_partialsInUse;
 };
 
 } // namespace orvy::backend

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -103,10 +104,12 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
             + QByteArray::number(size - 1) + '/' + QByteArray::number(size) + "\r\n";
     }
     file->seek(from);
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(size - from)
-                  + "\r\nContent-Type: application/octet-stream\r\n"
-                  + (m_ranges ? "Accept-Ranges: bytes\r\n" : "") + extra
-                  + "Connection: close\r\n\r\n");
+    const QByteArray length = m_noLength.contains(path)
+        ? QByteArray()
+        : "Content-Length: " + QByteArray::number(size - from) + "\r\n";
+    socket->write(
+        "HTTP/1.1 " + status + "\r\n" + length + "Content-Type: application/octet-stream\r\n"
+        + (m_ranges ? "Accept-Ranges: bytes\r\n" : "") + extra + "Connection: close\r\n\r\n");
 
     qint64 limit = size - from;
     bool closeAtLimit = false;
@@ -118,7 +121,28 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
     }
     auto sent = std::make_shared<qint64>(0);
     QPointer<QTcpSocket> guard(socket);
-    auto pump = [guard, file, sent, limit, closeAtLimit, size, from] {
+    if (!m_sent.contains(path))
+        m_sent.insert(path, std::make_shared<qint64>(0));
+    const std::shared_ptr<qint64> total = m_sent.value(path);
+    if (m_trickle.contains(path)) {
+        // One piece per tick, whatever the socket would take.
+        const Trickle trickle = m_trickle.value(path);
+        auto *ticks = new QTimer(socket);
+        connect(ticks, &QTimer::timeout, socket,
+                [guard, file, sent, limit, size, from, total, trickle] {
+                    if (!guard)
+                        return;
+                    const QByteArray chunk = file->read(qMin(trickle.bytes, limit - *sent));
+                    guard->write(chunk);
+                    *sent += chunk.size();
+                    *total += chunk.size();
+                    if (*sent >= size - from)
+                        guard->disconnectFromHost();
+                });
+        ticks->start(trickle.interval);
+        return;
+    }
+    auto pump = [guard, file, sent, limit, closeAtLimit, size, from, total] {
         if (!guard)
             return;
         while (*sent < limit && guard->bytesToWrite() < 4 * 1024 * 1024) {
@@ -127,6 +151,7 @@ void FileHttpServer::serve(QTcpSocket *socket, const QByteArray &head)
                 break;
             guard->write(chunk);
             *sent += chunk.size();
+            *total += chunk.size();
         }
         if (*sent >= limit && guard->bytesToWrite() == 0) {
             // A graceful close, so the client keeps every byte sent before the cut
