@@ -4,7 +4,12 @@
 #include "common/home_rule.h"
 #include "common/install_layout.h"
 #include "core/home_lock.h"
+#include "lessons/lesson_readiness.h"
+#include "lessons/lesson_routes.h"
+#include "lessons/lesson_store.h"
 #include "service/backend_service.h"
+#include "teacher/teacher_lock.h"
+#include "teacher/teacher_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -110,14 +115,22 @@ int main(int argc, char *argv[])
     // Made before the service so they outlive it: the routes use them until it stops.
     const std::unique_ptr<AccountClock> accountClock = makeAccountClockFromEnvironment();
     AccountService accounts(home.dataRoot() + QStringLiteral("/accounts.sqlite"), *accountClock);
+    TeacherLock teacher(TeacherPinFile(home.teacherPinFile()), *accountClock,
+                        TeacherLock::Options::fromEnvironment());
+    LessonStore lessons(home.lessonsFile());
+    lessons.load();
     BackendService service(
         home, orvy::InstallLayout::ofRunningProgram().dataFolder() + QStringLiteral("/samples"));
+    // Made after the service, whose library and sources it reads.
+    LessonReadiness readiness(service.library(), service.catalog(), service.settings());
     QString error;
     if (!accounts.open(&error)) {
         fprintf(stderr, "orvy-backend: accounts: %s\n", qPrintable(error));
         return 1;
     }
     registerAccountRoutes(service.router(), accounts);
+    registerTeacherRoutes(service.router(), teacher);
+    registerLessonRoutes(service.router(), lessons, readiness);
     if (!service.start(quint16(port), &error)) {
         fprintf(stderr, "orvy-backend: %s\n", qPrintable(error));
         return 1;

@@ -49,6 +49,16 @@ QString BackendHome::endpointFile() const
     return dataRoot() + QStringLiteral("/ui-backend.json");
 }
 
+QString BackendHome::lessonsFile() const
+{
+    return dataRoot() + QStringLiteral("/lessons.json");
+}
+
+QString BackendHome::teacherPinFile() const
+{
+    return dataRoot() + QStringLiteral("/teacher.json");
+}
+
 bool BackendHome::ensure() const
 {
     QDir dir;

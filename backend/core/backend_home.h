@@ -21,6 +21,8 @@ public:
     QString launcherRoot() const; // .ORVY/launcher
     QString settingsFile() const;
     QString endpointFile() const;
+    QString lessonsFile() const; // .ORVY/lessons.json
+    QString teacherPinFile() const; // .ORVY/teacher.json: the PIN's hash, 0600
 
     // Makes the folders above; false when the home cannot be written.
     bool ensure() const;

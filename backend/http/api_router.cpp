@@ -4,9 +4,28 @@
 
 namespace orvy::backend {
 
+namespace {
+
+// The lock is checked when the whole request is in, right before its handler.
+QCoro::Task<ApiReply> runLocked(LockCheck check, ApiHandler handler, ApiRequest request)
+{
+    if (std::optional<ApiReply> refusal = check(request))
+        co_return *refusal;
+    co_return co_await handler(std::move(request));
+}
+
+} // namespace
+
 void ApiRouter::add(const QByteArray &method, const QString &pattern, ApiHandler handler)
 {
-    m_routes.append({ method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {} });
+    add(method, pattern, std::move(handler), RouteAccess::Open);
+}
+
+void ApiRouter::add(const QByteArray &method, const QString &pattern, ApiHandler handler,
+                    RouteAccess access)
+{
+    m_routes.append(
+        { method, pattern.split(u'/', Qt::SkipEmptyParts), std::move(handler), {}, access });
 }
 
 void ApiRouter::addRaw(const QByteArray &method, const QString &pattern, RawHandler handler)
@@ -64,6 +83,11 @@ ApiRouter::Outcome ApiRouter::match(const QByteArray &method, const QString &enc
             if (route.method != method)
                 continue;
             out.json = route.json;
+            if (route.access == RouteAccess::TeacherLocked && m_lockCheck) {
+                out.json = [check = m_lockCheck, handler = route.json](ApiRequest request) {
+                    return runLocked(check, handler, std::move(request));
+                };
+            }
             out.raw = route.raw;
             out.tokenInQuery = bool(route.raw);
             out.params = *params;

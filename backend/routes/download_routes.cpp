@@ -60,7 +60,8 @@ void registerDownloadRoutes(ApiRouter &router, BackendService &service)
 {
     BackendService *s = &service;
     router.add("POST", QStringLiteral("/api/download"),
-               sync([s](const ApiRequest &r) { return startDownload(*s, r); }));
+               sync([s](const ApiRequest &r) { return startDownload(*s, r); }),
+               RouteAccess::TeacherLocked);
     router.add("GET", QStringLiteral("/api/download/jobs"), sync([s](const ApiRequest &r) {
                    QJsonArray out;
                    for (const auto &job : s->downloads().jobs())
@@ -72,26 +73,30 @@ void registerDownloadRoutes(ApiRouter &router, BackendService &service)
                                 [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
                                     m.cancel(j);
                                 });
-               }));
+               }),
+               RouteAccess::TeacherLocked);
     router.add("POST", QStringLiteral("/api/download/{id}/retry"), sync([s](const ApiRequest &r) {
                    return onJob(*s, r,
                                 [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
                                     m.retry(j);
                                 });
-               }));
+               }),
+               RouteAccess::TeacherLocked);
     router.add("POST", QStringLiteral("/api/download/{id}/remove"), sync([s](const ApiRequest &r) {
                    return onJob(*s, r,
                                 [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
                                     m.remove(j);
                                 });
-               }));
+               }),
+               RouteAccess::TeacherLocked);
     router.add(
         "POST", QStringLiteral("/api/download/clear-finished"), sync([s](const ApiRequest &r) {
             const int removed = s->downloads().clearFinished();
             return ApiReply::ok(actionResult(r.tr(QStringLiteral("已清除 %1 个已结束的任务"),
                                                   QStringLiteral("Cleared %1 finished job(s)"))
                                                  .arg(removed)));
-        }));
+        }),
+        RouteAccess::TeacherLocked);
 }
 
 } // namespace orvy::backend

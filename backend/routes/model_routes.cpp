@@ -241,7 +241,8 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
     router.add("POST", QStringLiteral("/api/models/{id}/launch"),
                sync([s](const ApiRequest &r) { return launch(*s, r); }));
     router.add("DELETE", QStringLiteral("/api/models/{id}"),
-               sync([s](const ApiRequest &r) { return removeModel(*s, r); }));
+               sync([s](const ApiRequest &r) { return removeModel(*s, r); }),
+               RouteAccess::TeacherLocked);
     router.add("POST", QStringLiteral("/api/shell/open-folder"),
                [s](ApiRequest r) { return openFolder(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/shell/open-url"),

@@ -142,7 +142,8 @@ void registerSystemRoutes(ApiRouter &router, BackendService &service)
                    return ApiReply::ok(settingsJson(*s, r.language));
                }));
     router.add("POST", QStringLiteral("/api/settings"),
-               sync([s](const ApiRequest &r) { return saveSettings(*s, r); }));
+               sync([s](const ApiRequest &r) { return saveSettings(*s, r); }),
+               RouteAccess::TeacherLocked);
     router.add("GET", QStringLiteral("/api/about"), sync(about));
     router.add("GET", QStringLiteral("/api/sources"), sync([s](const ApiRequest &r) {
                    QJsonArray out;

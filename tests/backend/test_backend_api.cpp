@@ -317,6 +317,19 @@ private Q_SLOTS:
             << QByteArray("{\"url\":\"javascript:alert(1)\"}") << "ok" << 400;
         QTest::newRow("open url as number")
             << QByteArray("POST /api/shell/open-url") << QByteArray("{\"url\":5}") << "ok" << 400;
+        QTest::newRow("lessons without token")
+            << QByteArray("GET /api/lessons") << none << "none" << 401;
+        QTest::newRow("teacher unlock from a foreign Host")
+            << QByteArray("POST /api/teacher/unlock") << QByteArray("{\"pin\":\"1234\"}")
+            << "foreignHost" << 403;
+        QTest::newRow("lesson not JSON")
+            << QByteArray("POST /api/lessons") << QByteArray("{") << "ok" << 400;
+        QTest::newRow("oversized lesson")
+            << QByteArray("POST /api/lessons") << QByteArray(70 * 1024, ' ') << "ok" << 413;
+        QTest::newRow("unknown lesson")
+            << QByteArray("GET /api/lessons/nosuch/ready") << none << "ok" << 404;
+        QTest::newRow("teacher PIN too short")
+            << QByteArray("PUT /api/teacher/pin") << QByteArray("{\"pin\":\"12\"}") << "ok" << 400;
         QTest::newRow("update force as text") << QByteArray("POST /api/update/check")
                                               << QByteArray("{\"force\":\"yes\"}") << "ok" << 400;
     }
