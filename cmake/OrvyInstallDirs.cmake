@@ -1,5 +1,5 @@
 # Where `cmake --install` puts each part, after the GNU install folders:
-#   programs a user starts        ${CMAKE_INSTALL_BINDIR}          ORVY_UI, orvy-backend
+#   programs a user starts        ${CMAKE_INSTALL_BINDIR}          ORVY_UI, orvy-backend, orvy-source
 #   private shared libraries      ${ORVY_INSTALL_LIBRARYDIR}       libApp.so, the web-view plug-in, ...
 #                                 (lib/<architecture>/orvy)
 #   helper programs               ${ORVY_INSTALL_HELPERDIR}        orvy-model-host

@@ -2,8 +2,8 @@
 # Renders each model's cover picture (cover.png, 640x360) from the model itself with
 # headless Chromium: the page is laid out at 1280x720 and captured at half scale, so
 # the cover shows the desktop layout. The pages are opened from the served layout
-# (see assemble.sh), which has the shared files in place. Run update-manifests.sh
-# afterwards.
+# (see assemble.sh), which has the shared files in place. The next build lists the
+# new covers in the published manifests.
 # Needs a Chromium binary (CHROMIUM, or chromium / chromium-browser on PATH).
 set -euo pipefail
 

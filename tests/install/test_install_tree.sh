@@ -28,10 +28,15 @@ wait_for() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for part in bin/ORVY_UI bin/orvy-backend "$libraries/libApp.so" "$libraries/liborvy_webengine_plugin.so" \
-            libexec/orvy/orvy-model-host share/orvy/about-credits.json share/orvy/samples/index.json; do
+for part in bin/ORVY_UI bin/orvy-backend bin/orvy-source "$libraries/libApp.so" "$libraries/liborvy_webengine_plugin.so" \
+            libexec/orvy/orvy-model-host share/orvy/about-credits.json share/orvy/samples/index.json \
+            share/orvy/samples/index.json.sig share/orvy/samples/source.pub; do
   [ -e "$prefix/$part" ] || fail "the installation lacks $part"
 done
+# The installed publishing tool runs from there and finds the installed samples signed.
+env -i "$prefix/bin/orvy-source" verify "$prefix/share/orvy/samples" \
+  --public-key "$prefix/share/orvy/samples/source.pub" >"$work/verify.log" \
+  || { cat "$work/verify.log" >&2; fail "the installed sample source does not verify"; }
 listing() { find "$prefix" -printf '%p %s %T@\n' | sort; }
 listing >"$work/installed"
 
