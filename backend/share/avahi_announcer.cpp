@@ -75,7 +75,7 @@ bool AvahiAnnouncer::publish(QString *error)
     QDBusMessage add = QDBusMessage::createMethodCall(kService, m_group, kEntryGroup,
                                                       QStringLiteral("AddService"));
     add << kAnyInterface << kAnyProtocol << 0u << m_name << kServiceType << QString() << QString()
-        << m_port << QVariant::fromValue(txt);
+        << QVariant::fromValue(m_port) << QVariant::fromValue(txt);
     const QDBusMessage added = bus().call(add, QDBus::Block, kCallTimeoutMs);
     const QDBusMessage committed = added.type() == QDBusMessage::ReplyMessage
         ? bus().call(QDBusMessage::createMethodCall(kService, m_group, kEntryGroup,
