@@ -21,6 +21,7 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
                 QStringLiteral(ORVY_VERSION))
     , m_startupCheck(m_home, m_settings, m_catalog, m_library, m_downloads, m_updates)
     , m_share(m_settings, m_home.modelRoot(), QStringLiteral(ORVY_VERSION))
+    , m_exports(m_home.modelRoot())
     , m_gate(m_token)
 {
     registerSystemRoutes(m_router, *this);
@@ -95,6 +96,7 @@ void BackendService::stop()
     m_endpoint.reset();
     m_front.reset();
     m_share.stop();
+    m_exports.stop();
     m_startupCheck.stop();
     m_downloads.stop();
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -237,6 +238,82 @@ private Q_SLOTS:
                      .toString()
                      .contains(QStringLiteral("model source")),
                  qPrintable(failed.value(QStringLiteral("error")).toString()));
+    }
+
+    void exportsToAFolderAndAFreshHomeInstallsFromIt()
+    {
+        QTemporaryDir stick;
+        const HttpResult started = m_sharer.post(
+            QStringLiteral("/api/export"),
+            QJsonObject { { QStringLiteral("modelIds"), QJsonArray { "tides", "orbits" } },
+                          { QStringLiteral("folder"), stick.path() } });
+        QCOMPARE(started.status, 200);
+        const QJsonArray jobs = started.json[QStringLiteral("jobs")].toArray();
+        QCOMPARE(jobs.size(), 2);
+        for (const QJsonValue &job : jobs) {
+            QCOMPARE(job[QStringLiteral("kind")].toString(), QStringLiteral("export"));
+            const QJsonObject done = waitForJob(m_sharer, job[QStringLiteral("id")].toString());
+            QCOMPARE(done.value(QStringLiteral("state")).toString(), QStringLiteral("Completed"));
+            QCOMPARE(done.value(QStringLiteral("progress")).toDouble(), 1.0);
+        }
+        QCOMPARE(QJsonDocument::fromJson(fileBytes(stick.path() + "/index.json"))
+                     .object()
+                     .value(QStringLiteral("models")),
+                 QJsonValue(QJsonArray { QStringLiteral("orbits"), QStringLiteral("tides") }));
+
+        BackendProcess fresh;
+        QVERIFY(fresh.start());
+        const HttpResult added
+            = fresh.post(QStringLiteral("/api/sources"),
+                         QJsonObject { { QStringLiteral("name"), QStringLiteral("USB stick") },
+                                       { QStringLiteral("url"),
+                                         QUrl::fromLocalFile(stick.path()).toString() } });
+        QCOMPARE(added.status, 200);
+        for (const QString id : { "tides", "orbits" }) {
+            const HttpResult download = fresh.post(
+                QStringLiteral("/api/download"),
+                QJsonObject { { QStringLiteral("sourceId"), added.json[QStringLiteral("id")] },
+                              { QStringLiteral("modelId"), id } });
+            const QJsonObject job
+                = waitForJob(fresh, download.json[QStringLiteral("id")].toString());
+            QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Completed"));
+            QCOMPARE(fileBytes(fresh.dataRoot() + "/model/" + id + "/index.html"),
+                     fileBytes(m_sharer.dataRoot() + "/model/" + id + "/index.html"));
+        }
+        QCOMPARE(fileBytes(fresh.dataRoot() + "/model/tides/data/moon.bin"),
+                 fileBytes(m_sharer.dataRoot() + "/model/tides/data/moon.bin"));
+    }
+
+    void refusesBadExports_data()
+    {
+        QTest::addColumn<QJsonValue>("modelIds");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("status");
+        const QString home = m_sharer.home();
+        QTest::newRow("relative folder") << QJsonValue(QJsonArray { "tides" }) << "stick" << 400;
+        QTest::newRow("no folder") << QJsonValue(QJsonArray { "tides" }) << "" << 400;
+        QTest::newRow("missing folder")
+            << QJsonValue(QJsonArray { "tides" }) << home + "/no/such/folder" << 409;
+        QTest::newRow("a file") << QJsonValue(QJsonArray { "tides" })
+                                << m_sharer.dataRoot() + "/secret.json" << 409;
+        QTest::newRow("no models") << QJsonValue(QJsonArray {}) << home << 400;
+        QTest::newRow("not installed")
+            << QJsonValue(QJsonArray { "tides", "comets" }) << home << 404;
+        QTest::newRow("bad id") << QJsonValue(QJsonArray { "../x" }) << home << 400;
+    }
+    void refusesBadExports()
+    {
+        QFETCH(QJsonValue, modelIds);
+        QFETCH(QString, folder);
+        QFETCH(int, status);
+        const int before = m_sharer.get(QStringLiteral("/api/download/jobs")).json.toArray().size();
+        const HttpResult reply
+            = m_sharer.post(QStringLiteral("/api/export"),
+                            QJsonObject { { QStringLiteral("modelIds"), modelIds },
+                                          { QStringLiteral("folder"), folder } });
+        QCOMPARE(reply.status, status);
+        QVERIFY(!reply.json[QStringLiteral("message")].toString().isEmpty());
+        QCOMPARE(m_sharer.get(QStringLiteral("/api/download/jobs")).json.toArray().size(), before);
     }
 
     void addsAndRemovesSources()
