@@ -3,6 +3,10 @@
 # build-asan/ (g++, the benchmarks left out) and runs every test program under
 # them. Any memory error or undefined behaviour ends its program, so the test
 # fails. Extra arguments go to ctest (e.g. -R courseware).
+#
+# ORVY_SANITIZE_TESTS, a regular expression over the test names, builds and
+# runs only those tests (and what they need): CI uses it for the layers that
+# take outside input and need no widgets, so its run stays within its time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVY_SANITIZE_BUILD_DIR:-$root/build-asan}"
@@ -13,7 +17,16 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVY_SANITIZE=ON \
     "${launcher[@]}" >/dev/null
 fi
-cmake --build "$build" --parallel "${ORVY_BUILD_JOBS:-$(nproc)}"
+selection="${ORVY_SANITIZE_TESTS:-}"
+targets=()
+if [ -n "$selection" ]; then
+  mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\(test_[a-z0-9_]*\):.*/\1/p' \
+    | grep -E "$selection" || true)
+  [ ${#targets[@]} -gt 0 ] || { echo "sanitize: no test matches $selection" >&2; exit 1; }
+  targets=(--target "${targets[@]}")
+fi
+cmake --build "$build" --parallel "${ORVY_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
+if [ -n "$selection" ]; then set -- -R "$selection" "$@"; fi
 
 # Leaks are not looked for: Qt and the browser engine keep process-wide
 # allocations to the end, which would drown anything of ours.

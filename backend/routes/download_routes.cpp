@@ -43,8 +43,24 @@ ApiReply startDownload(BackendService &service, const ApiRequest &request)
 
 using JobAction = void (*)(DownloadManager &, const std::shared_ptr<DownloadJob> &);
 
-ApiReply onJob(BackendService &service, const ApiRequest &request, JobAction action)
+using ExportAction = void (TreeExport::*)(const std::shared_ptr<ExportJob> &);
+
+// Exports share the jobs list, and with it these actions.
+std::optional<ApiReply> onExport(BackendService &service, const ApiRequest &request,
+                                 ExportAction action)
 {
+    auto job = service.exports().job(request.params.value(QStringLiteral("id")));
+    if (!job)
+        return std::nullopt;
+    (service.exports().*action)(job);
+    return ApiReply::ok(job->toJson(request.language));
+}
+
+ApiReply onJob(BackendService &service, const ApiRequest &request, JobAction action,
+               ExportAction exportAction)
+{
+    if (auto reply = onExport(service, request, exportAction))
+        return *reply;
     auto job = service.downloads().job(request.params.value(QStringLiteral("id")));
     if (!job)
         return ApiReply::error(
@@ -66,32 +82,37 @@ void registerDownloadRoutes(ApiRouter &router, BackendService &service)
                    QJsonArray out;
                    for (const auto &job : s->downloads().jobs())
                        out.append(job->toJson(r.language));
+                   for (const auto &job : s->exports().jobs())
+                       out.append(job->toJson(r.language));
                    return ApiReply::ok(out);
                }));
-    router.add("POST", QStringLiteral("/api/download/{id}/cancel"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r,
-                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
-                                    m.cancel(j);
-                                });
-               }),
-               RouteAccess::TeacherLocked);
-    router.add("POST", QStringLiteral("/api/download/{id}/retry"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r,
-                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
-                                    m.retry(j);
-                                });
-               }),
-               RouteAccess::TeacherLocked);
-    router.add("POST", QStringLiteral("/api/download/{id}/remove"), sync([s](const ApiRequest &r) {
-                   return onJob(*s, r,
-                                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) {
-                                    m.remove(j);
-                                });
-               }),
-               RouteAccess::TeacherLocked);
+    router.add(
+        "POST", QStringLiteral("/api/download/{id}/cancel"), sync([s](const ApiRequest &r) {
+            return onJob(
+                *s, r,
+                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.cancel(j); },
+                &TreeExport::cancel);
+        }),
+        RouteAccess::TeacherLocked);
+    router.add(
+        "POST", QStringLiteral("/api/download/{id}/retry"), sync([s](const ApiRequest &r) {
+            return onJob(
+                *s, r,
+                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.retry(j); },
+                &TreeExport::retry);
+        }),
+        RouteAccess::TeacherLocked);
+    router.add(
+        "POST", QStringLiteral("/api/download/{id}/remove"), sync([s](const ApiRequest &r) {
+            return onJob(
+                *s, r,
+                [](DownloadManager &m, const std::shared_ptr<DownloadJob> &j) { m.remove(j); },
+                &TreeExport::remove);
+        }),
+        RouteAccess::TeacherLocked);
     router.add(
         "POST", QStringLiteral("/api/download/clear-finished"), sync([s](const ApiRequest &r) {
-            const int removed = s->downloads().clearFinished();
+            const int removed = s->downloads().clearFinished() + s->exports().clearFinished();
             return ApiReply::ok(actionResult(r.tr(QStringLiteral("已清除 %1 个已结束的任务"),
                                                   QStringLiteral("Cleared %1 finished job(s)"))
                                                  .arg(removed)));

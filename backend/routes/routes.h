@@ -11,5 +11,6 @@ void registerModelRoutes(ApiRouter &router, BackendService &service); // library
 void registerSourceRoutes(ApiRouter &router, BackendService &service); // sources, remote models
 void registerDownloadRoutes(ApiRouter &router, BackendService &service); // download jobs
 void registerUpdateRoutes(ApiRouter &router, BackendService &service); // update check, launcher
+void registerShareRoutes(ApiRouter &router, BackendService &service); // sharing, sources, export
 
 } // namespace orvy::backend

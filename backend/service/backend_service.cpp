@@ -20,6 +20,8 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_updates(m_home, m_settings, m_catalog, m_reader, m_library, m_downloads,
                 QStringLiteral(ORVY_VERSION))
     , m_startupCheck(m_home, m_settings, m_catalog, m_library, m_downloads, m_updates)
+    , m_share(m_settings, m_home.modelRoot(), QStringLiteral(ORVY_VERSION))
+    , m_exports(m_home.modelRoot())
     , m_gate(m_token)
 {
     registerSystemRoutes(m_router, *this);
@@ -27,6 +29,7 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     registerSourceRoutes(m_router, *this);
     registerDownloadRoutes(m_router, *this);
     registerUpdateRoutes(m_router, *this);
+    registerShareRoutes(m_router, *this);
 }
 
 BackendService::~BackendService()
@@ -69,6 +72,7 @@ bool BackendService::start(quint16 port, QString *error)
         m_port = 0;
         return false;
     }
+    m_share.start();
     m_startupCheck.begin();
     return true;
 }
@@ -91,6 +95,8 @@ void BackendService::stop()
     // Nobody can reach us from here on, and no reply is sent any more.
     m_endpoint.reset();
     m_front.reset();
+    m_share.stop();
+    m_exports.stop();
     m_startupCheck.stop();
     m_downloads.stop();
 }

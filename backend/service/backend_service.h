@@ -9,6 +9,8 @@
 #include "models/model_library.h"
 #include "service/endpoint_file.h"
 #include "settings/settings_store.h"
+#include "share/share_service.h"
+#include "share/tree_export.h"
 #include "sources/source_catalog.h"
 #include "sources/source_reader.h"
 #include "system/process_launcher.h"
@@ -54,6 +56,8 @@ public:
     UpdateService &updates() { return m_updates; }
     StartupCheck &startupCheck() { return m_startupCheck; }
     ProcessLauncher &launcher() { return m_launcher; }
+    ShareService &share() { return m_share; }
+    TreeExport &exports() { return m_exports; }
     QByteArray sessionToken() const { return m_token; }
 
 private:
@@ -72,6 +76,8 @@ private:
     UpdateService m_updates;
     StartupCheck m_startupCheck;
     ProcessLauncher m_launcher;
+    ShareService m_share;
+    TreeExport m_exports;
     ApiRouter m_router;
     RequestGate m_gate;
     std::unique_ptr<orvy::backend::HttpFront> m_front;

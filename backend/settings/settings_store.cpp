@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QLocale>
+#include <QSysInfo>
 #include <QUrl>
 
 namespace orvy::backend {
@@ -135,6 +136,7 @@ void SettingsStore::load()
             c.nameEn = o.value(QStringLiteral("nameEn")).toString();
             c.url = o.value(QStringLiteral("url")).toString();
             c.enabled = o.value(QStringLiteral("enabled")).toBool(true);
+            c.publicKey = o.value(QStringLiteral("publicKey")).toString();
             const QString scheme = QUrl(c.url).scheme();
             // The id names the source's cache file, so it follows the model-id rule.
             if (!isValidModelId(c.id) || !QStringList { "file", "http", "https" }.contains(scheme))
@@ -148,6 +150,8 @@ void SettingsStore::load()
         }
     }
     s.sources.prepend(builtIn);
+    s.share = ShareSettings::fromStored(m_stored.value(QStringLiteral("share")),
+                                        QSysInfo::machineHostName());
     m_settings = s;
 }
 
@@ -169,6 +173,20 @@ SettingsStore::PatchResult SettingsStore::applyPatch(const QJsonObject &patch,
     QJsonObject stored = m_stored;
     for (auto it = patch.begin(); it != patch.end(); ++it)
         stored.insert(it.key(), it.value());
+    return write(stored, language, error);
+}
+
+SettingsStore::PatchResult SettingsStore::storeMember(const QString &name, const QJsonValue &value,
+                                                      const QString &language, QString *error)
+{
+    QJsonObject stored = m_stored;
+    stored.insert(name, value);
+    return write(stored, language, error);
+}
+
+SettingsStore::PatchResult SettingsStore::write(const QJsonObject &stored, const QString &language,
+                                                QString *error)
+{
     QString reason;
     if (!save(stored, &reason)) {
         *error = tr(language, QStringLiteral("无法保存设置文件：%1（%2）"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/share_settings.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -15,6 +17,7 @@ struct SourceConfig
     QString url;
     bool enabled = true;
     bool builtIn = false;
+    QString publicKey; // base64 of an Ed25519 key, kept for signed sources
 
     QString displayName(const QString &language) const;
 };
@@ -31,6 +34,7 @@ struct Settings
     bool autoUpdateOnStartup = true;
     QString updateRepository;
     QList<SourceConfig> sources;
+    ShareSettings share;
 };
 
 // Keeps the settings in .ORVY/settings.json. Only what was saved is written, so
@@ -54,12 +58,21 @@ public:
     enum class PatchResult { Applied, Invalid, NotSaved };
     PatchResult applyPatch(const QJsonObject &patch, const QString &language, QString *error);
 
+    // Replaces one stored member (one the launcher may not patch directly, such
+    // as "share" or "sources"), already validated by its owner, and writes the
+    // file; on failure nothing changes and error says why.
+    PatchResult storeMember(const QString &name, const QJsonValue &value, const QString &language,
+                            QString *error);
+    // A member as it is stored, untouched by the defaults.
+    QJsonValue stored(const QString &name) const { return m_stored.value(name); }
+
     QList<SourceConfig> enabledSources() const;
     const SourceConfig *source(const QString &id) const;
 
 private:
     void load();
     bool save(const QJsonObject &stored, QString *error);
+    PatchResult write(const QJsonObject &stored, const QString &language, QString *error);
 
     QString m_file;
     QString m_defaultSourceRoot;

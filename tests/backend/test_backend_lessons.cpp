@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_sourceDir.isValid());
         m_source = std::make_unique<ModelSourceFixture>(sourceRoot());
-        for (const QString id :
+        for (const QString &id :
              { QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma") })
             m_source->addModel(id,
                                { { QStringLiteral("index.html"),
@@ -96,7 +96,7 @@ private Q_SLOTS:
                                          { QStringLiteral("url"), m_source->fileUrl() } } } },
             { QStringLiteral("language"), QStringLiteral("en") } });
         QVERIFY(m_backend->start());
-        for (const QString id :
+        for (const QString &id :
              { QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma") })
             QVERIFY(install(id));
     }

@@ -113,7 +113,7 @@ private:
     QList<QByteArray> roomState()
     {
         QList<QByteArray> state;
-        for (const QString path :
+        for (const QString &path :
              { QStringLiteral("/api/settings"), QStringLiteral("/api/models"),
                QStringLiteral("/api/lessons"), QStringLiteral("/api/download/jobs") })
             state.append(m_locked->backend.get(path).body);
@@ -241,6 +241,12 @@ private Q_SLOTS:
             { "change lesson", "PUT", "/api/lessons/{lesson}", lesson, 200 },
             { "delete lesson", "DELETE", "/api/lessons/{lesson}", {}, 200 },
             { "delete model", "DELETE", "/api/models/alpha", {}, 200 },
+            { "share", "POST", "/api/share", "{\"name\":\"Room 4\"}", 200 },
+            { "add source", "POST", "/api/sources",
+              "{\"name\":\"Stick\",\"url\":\"file:///media/stick\"}", 200 },
+            { "remove source", "DELETE", "/api/sources/nosuch", {}, 404 },
+            { "export", "POST", "/api/export", "{\"modelIds\":[\"alpha\"],\"folder\":\"stick\"}",
+              400 },
         };
         for (const Route &route : routes) {
             for (const char *token : { "none", "wrong", "expired", "good" }) {
