@@ -17,12 +17,13 @@ SettingsHeader::SettingsHeader(QWidget *parent)
     build();
 }
 
-void SettingsHeader::setNotice(const std::optional<QString> &notice)
+void SettingsHeader::setNotice(const std::optional<QString> &notice, bool failure)
 {
     // The same notice again keeps its pill: making it anew would blink.
-    if (notice == m_notice)
+    if (notice == m_notice && failure == m_failure)
         return;
     m_notice = notice;
+    m_failure = failure;
     build();
     // A notice is the outcome of what the user just did: read it out.
     if (m_pill)
@@ -35,8 +36,12 @@ void SettingsHeader::build()
         m_header->hide();
         m_header->deleteLater();
     }
-    m_pill = m_notice ? new OrvyPill(*m_notice, &OrvyColors::ok, false, QStringLiteral("check"))
-                      : nullptr;
+    if (!m_notice)
+        m_pill = nullptr;
+    else if (m_failure)
+        m_pill = new OrvyPill(*m_notice, &OrvyColors::danger, false, QStringLiteral("error"));
+    else
+        m_pill = new OrvyPill(*m_notice, &OrvyColors::ok, false, QStringLiteral("check"));
     m_header = new OrvyPageHeader(T(QStringLiteral("set.title")), T(QStringLiteral("set.subtitle")),
                                   m_pill, this);
     layout()->addWidget(m_header);

@@ -11,7 +11,8 @@ class OrvyPageHeader;
 class OrvyPill;
 
 // The top of the settings page: title, subtitle and, once an action has left
-// one, the notice in a success pill with a check mark at the right. The header
+// one, the notice at the right: in a success pill with a check mark, or in a
+// danger pill with an error mark when it tells of a failure. The header
 // is made again when the notice changes, since its parts are fixed when made.
 class SettingsHeader : public QWidget
 {
@@ -19,7 +20,7 @@ class SettingsHeader : public QWidget
 public:
     explicit SettingsHeader(QWidget *parent = nullptr);
 
-    void setNotice(const std::optional<QString> &notice);
+    void setNotice(const std::optional<QString> &notice, bool failure = false);
     OrvyPageHeader *header() const { return m_header; }
     // The notice's pill, or null while there is no notice.
     OrvyPill *noticePill() const { return m_pill; }
@@ -28,6 +29,7 @@ private:
     void build();
 
     std::optional<QString> m_notice;
+    bool m_failure = false;
     OrvyPageHeader *m_header = nullptr;
     OrvyPill *m_pill = nullptr;
 };

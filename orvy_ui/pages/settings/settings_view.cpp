@@ -73,7 +73,7 @@ void SettingsView::redraw()
     m_body->setBody(m_state->body());
     if (m_state->body() != PageBody::Content)
         return;
-    m_header->setNotice(m_state->notice());
+    m_header->setNotice(m_state->notice(), m_state->noticeIsFailure());
     for (SettingsCard *card : cards())
         card->redraw();
 }
