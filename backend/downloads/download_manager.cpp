@@ -97,7 +97,9 @@ void DownloadManager::restoreAsides(const QString &jobFolder) const
         const QString target = m_library.folderOf(id);
         if (QFileInfo::exists(target))
             continue; // the new version made it into place; the old one may go
-        if (!QDir().rename(folder.filePath(aside), target))
+        if (QDir().rename(folder.filePath(aside), target))
+            m_library.noteChanged();
+        else
             qWarning("cannot put the installed version of %s back from %s", qPrintable(id),
                      qPrintable(jobFolder));
     }
@@ -315,7 +317,10 @@ void DownloadManager::install(const DownloadJob &job, const QString &stagedFolde
         throw TransferError(
             QStringLiteral("cannot move the installed version of %1 aside").arg(job.modelId),
             TransferFailure::Installation);
-    if (!QDir().rename(stagedFolder, target)) {
+    const bool placed = QDir().rename(stagedFolder, target);
+    // The older version has left its place either way, if only for a moment.
+    m_library.noteChanged();
+    if (!placed) {
         if (hadOlder)
             QDir().rename(old, target);
         throw TransferError(

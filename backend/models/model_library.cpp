@@ -97,10 +97,12 @@ QJsonObject ModelLibrary::describe(const Manifest &m, const QString &language) c
     };
 }
 
-bool ModelLibrary::remove(const QString &id) const
+bool ModelLibrary::remove(const QString &id)
 {
     if (!isValidModelId(id))
         return false;
+    // Even a removal that fails half-way has changed the library.
+    noteChanged();
     const QString folder = folderOf(id);
     // A model folder that is a link to somewhere else loses the link, never what
     // it points at.

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <atomic>
+
 namespace orvy::backend {
 
 // The installed models: one folder per model under .ORVY/model, each holding its
@@ -27,13 +29,21 @@ public:
     // An absolute path to the model's preview picture, or empty.
     QString previewFile(const Manifest &manifest) const;
     // Removes the model's folder and nothing else.
-    bool remove(const QString &id) const;
+    bool remove(const QString &id);
+
+    // Counts the changes made to the library while this process runs, so a
+    // reader can tell whether the list it holds is still the current one
+    // without reading the list again. Whoever puts a model folder into place
+    // or takes one away calls noteChanged(); installs finish on worker threads.
+    int revision() const { return m_revision.load(); }
+    void noteChanged() { ++m_revision; }
 
     static qint64 folderSize(const QString &path);
 
 private:
     QString m_modelRoot;
     QString m_modelDataRoot;
+    std::atomic<int> m_revision { 0 };
 };
 
 } // namespace orvy::backend

@@ -31,6 +31,14 @@ ApiReply notFound(const ApiRequest &request, const QString &id)
         request.tr(QStringLiteral("找不到模型：%1"), QStringLiteral("No such model: %1")).arg(id));
 }
 
+// Lets the launcher see whether its list is still current without reading it
+// again: the count moves with every change the backend makes to the library.
+ApiReply libraryRevision(BackendService &service)
+{
+    return ApiReply::ok(
+        QJsonObject { { QStringLiteral("revision"), service.library().revision() } });
+}
+
 QCoro::Task<ApiReply> listModels(QPointer<BackendService> service, ApiRequest request)
 {
     // A new home is still receiving its first models: the first look at the
@@ -236,6 +244,8 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
     BackendService *s = &service;
     router.add("GET", QStringLiteral("/api/models"),
                [s](ApiRequest r) { return listModels(QPointer(s), std::move(r)); });
+    router.add("GET", QStringLiteral("/api/models/revision"),
+               sync([s](const ApiRequest &) { return libraryRevision(*s); }));
     router.addRaw("GET", QStringLiteral("/api/models/{id}/preview"),
                   [s](ApiRequest r) { return preview(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/models/{id}/launch"),

@@ -246,30 +246,34 @@ void ShellController::adoptSettings(const SettingsInfo &settings)
 
 QCoro::Task<> ShellController::reloadSettings()
 {
-    return awaitSettings(m_api->settings());
+    auto reading = awaitSettings(m_api->settings());
+    co_await reading;
 }
 
-QCoro::Task<> ShellController::saveSettings(SettingsPatch patch)
+QCoro::Task<bool> ShellController::saveSettings(SettingsPatch patch)
 {
     return awaitSettings(m_api->saveSettings(patch));
 }
 
 // Reading and saving end alike: the reply replaces the settings, a failure
 // only sets the error, and listeners hear of it either way.
-QCoro::Task<> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
+QCoro::Task<bool> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
 {
     QPointer<ShellController> self(this);
+    bool taken = false;
     try {
         const SettingsInfo settings = co_await request;
         if (!self)
-            co_return;
+            co_return false;
         adoptSettings(settings);
+        taken = true;
     } catch (...) {
         if (!self)
-            co_return;
+            co_return false;
         m_backendError = failureText(std::current_exception());
     }
     Q_EMIT changed();
+    co_return taken;
 }
 
 } // namespace orvy

@@ -68,7 +68,9 @@ public:
                          std::optional<QString> notice = std::nullopt);
     void modelsChanged();
     QCoro::Task<> reloadSettings();
-    QCoro::Task<> saveSettings(SettingsPatch patch);
+    // True when the backend took the patch; on a failure backendError() says
+    // why and the settings stay as they were.
+    QCoro::Task<bool> saveSettings(SettingsPatch patch);
 
 Q_SIGNALS:
     void changed();
@@ -79,7 +81,7 @@ private:
     void scheduleRetry();
     void onRetryTimer();
     void adoptSettings(const SettingsInfo &settings);
-    QCoro::Task<> awaitSettings(QCoro::Task<SettingsInfo> request);
+    QCoro::Task<bool> awaitSettings(QCoro::Task<SettingsInfo> request);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
     QCoro::Task<> bringBackendBack();
 

@@ -4,6 +4,7 @@
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "host_api/startup_trace.h"
+#include "pages/common/page_view.h"
 #include "shell/backend_down.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
@@ -120,6 +121,7 @@ void ShellPage::showContent()
             m_backendDown->refresh();
             m_content->setCurrentWidget(m_backendDown);
         }
+        notePageOnShow(nullptr);
         return;
     }
     const QString key = pageKey(index);
@@ -132,6 +134,19 @@ void ShellPage::showContent()
     // The others stay alive, hidden: no drawing, no input.
     m_pages->setCurrentWidget(page);
     m_content->setCurrentWidget(m_pages);
+    notePageOnShow(page);
+}
+
+void ShellPage::notePageOnShow(QWidget *page)
+{
+    if (page == m_pageOnShow)
+        return;
+    QPointer<QWidget> previous = m_pageOnShow;
+    m_pageOnShow = page;
+    if (auto *view = dynamic_cast<PageView *>(previous.data()))
+        view->pageClosed();
+    if (auto *view = dynamic_cast<PageView *>(page))
+        view->pageOpened();
 }
 
 void ShellPage::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
@@ -20,7 +21,8 @@ class ShellUpdateBar;
 // Until the backend has answered, the content area shows a spinner or the
 // backend-down screen (the courseware works without the backend). Each page
 // is created on its first visit under a key of index and language and kept
-// alive, hidden, afterwards, so switching back is instant and keeps its state.
+// alive, hidden, afterwards, so switching back is instant and keeps its state;
+// a page's view hears when it comes on show and when it goes out of sight.
 class ShellPage : public QWidget
 {
     Q_OBJECT
@@ -62,6 +64,8 @@ protected:
 
 private:
     void showContent();
+    // Tells the page that went out of sight and the one that came on show.
+    void notePageOnShow(QWidget *page);
 
     ShellController *m_controller;
     const OrvyPluginRegistry *m_plugins;
@@ -75,6 +79,8 @@ private:
     ShellUpdateBar *m_updateBar;
     // In order of creation; never shrinks while the shell lives.
     QList<QPair<QString, QWidget *>> m_pageCache;
+    // The page last told it is on show.
+    QPointer<QWidget> m_pageOnShow;
 };
 
 } // namespace orvy

@@ -329,7 +329,9 @@ private Q_SLOTS:
         QVERIFY(!rig.state->activeJobFor("m2"));
     }
 
-    void aSlowSourceNeverOverwritesTheLastPick()
+    // Neither the slow source's failure nor its end touches the list of the
+    // source picked after it, and the spinner goes as soon as that list is in.
+    void aSlowSourceNeitherOverwritesTheLastPickNorKeepsTheSpinner()
     {
         Rig rig;
         DownloadTest::scriptCatalogue(rig.server());
@@ -345,12 +347,70 @@ private Q_SLOTS:
         auto first = rig.state->selectSource("slow");
         auto second = rig.state->selectSource("fast");
         QTRY_COMPARE(rig.modelIds(), QStringList { "fast1" });
-        // The slow one still runs: the list stays marked as loading.
-        QVERIFY(rig.state->loading());
-        QTRY_VERIFY(!rig.state->loading());
+        QVERIFY(!rig.state->loading());
+        QCOMPARE(rig.state->body(), PageBody::Content);
+        QVERIFY(OrvyTest::runTask(std::move(first)).succeeded());
+        QVERIFY(!rig.state->loading());
         QCOMPARE(rig.modelIds(), QStringList { "fast1" });
         QVERIFY(!rig.state->error());
         QCOMPARE(rig.state->selectedSourceId(), std::optional<QString>("fast"));
+    }
+
+    // A job that stops while a picked source is still answering reads the
+    // models again; that quiet read must not take the pick's place: the pick
+    // ends in its own source's list or its own source's error, whatever the
+    // quiet read brings.
+    void aPickEndsInItsOwnOutcomeWhenAJobStopsMeanwhile_data()
+    {
+        QTest::addColumn<bool>("pickSucceeds");
+        QTest::newRow("the pick answers, the quiet read fails") << true;
+        QTest::newRow("the pick fails, the quiet read answers") << false;
+    }
+    void aPickEndsInItsOwnOutcomeWhenAJobStopsMeanwhile()
+    {
+        QFETCH(bool, pickSucceeds);
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        rig.server().on(
+            "GET", "/api/sources",
+            ScriptedReply::json(QJsonArray { sourceJson("a", true), sourceJson("b", true) }));
+        rig.server().on(
+            "GET", "/api/download/jobs",
+            ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Downloading", true) }));
+        QVERIFY(OrvyTest::runTask(rig.state->load()).succeeded());
+        QCOMPARE(rig.modelIds(), (QStringList { "m1", "m2" }));
+
+        int readsOfB = 0;
+        rig.server().on("GET", "/api/remote/models", [&](const ScriptedRequest &request) {
+            if (queryValue(request, "sourceId") != u"b")
+                return ScriptedReply::json(indexJson({ "m1", "m2" }));
+            const bool pick = readsOfB++ == 0;
+            if (!pick)
+                return pickSucceeds ? failing(503, "b away")
+                                    : ScriptedReply::json(indexJson({ "b2" }));
+            ScriptedReply reply = pickSucceeds ? ScriptedReply::json(indexJson({ "b1" }))
+                                               : failing(504, "b timed out");
+            reply.delay = 300ms;
+            return reply;
+        });
+        auto picking = rig.state->selectSource("b");
+        QTRY_COMPARE(readsOfB, 1);
+        rig.server().on(
+            "GET", "/api/download/jobs",
+            ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false) }));
+        QVERIFY(OrvyTest::runTask(rig.state->refreshJobs()).succeeded());
+        QTRY_COMPARE(readsOfB, 2);
+        QVERIFY(OrvyTest::runTask(std::move(picking)).succeeded());
+
+        QVERIFY(!rig.state->loading());
+        QCOMPARE(rig.state->selectedSourceId(), std::optional<QString>("b"));
+        if (pickSucceeds) {
+            QCOMPARE(rig.state->body(), PageBody::Content);
+            QCOMPARE(rig.modelIds(), QStringList { "b1" });
+        } else {
+            QCOMPARE(rig.state->body(), PageBody::Error);
+            QCOMPARE(rig.state->error(), std::optional<QString>("b timed out"));
+        }
     }
 
     void aPickDuringALoadIsKept()
@@ -433,6 +493,26 @@ private Q_SLOTS:
         QVERIFY(OrvyTest::runTask(rig.state->clearFinished()).succeeded());
         QVERIFY(!rig.state->error());
         QCOMPARE(rig.requestsTo("GET", "/api/download/jobs").size(), 0);
+    }
+
+    // A download started here is followed at the active pace at once, not
+    // after the pause an idle list had asked for.
+    void aStartedDownloadBringsThePollForward()
+    {
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        rig.state->open();
+        QTRY_VERIFY(!rig.state->loading());
+        QVERIFY(rig.firePoll());
+        QCOMPARE(rig.timer.pauses.last(), 5000ms);
+
+        rig.server().on("POST", "/api/download",
+                        ScriptedReply::json(jobJson("j1", "m1", "Queued", true)));
+        rig.server().on("GET", "/api/download/jobs",
+                        ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Queued", true) }));
+        QVERIFY(OrvyTest::runTask(rig.state->download("m1")).succeeded());
+        QVERIFY(rig.timer.pending);
+        QCOMPARE(rig.timer.pauses.last(), 1000ms);
     }
 
     void aFailedJobReadChangesNothing()

@@ -418,13 +418,14 @@ private Q_SLOTS:
         Page page;
         QTRY_VERIFY(page.settled());
         QVERIFY(page.view->state()->isVisible());
-        page.view->hide();
+        // What the shell does when another page takes its place.
+        page.view->pageClosed();
         QVERIFY(!page.view->state()->isVisible());
         page.backend.server.clearRequests();
         QVERIFY(FakeRetryTimer::fire(page.timer));
         QCOMPARE(page.timer.pauses.last(), DownloadState::kHiddenPoll);
         QCOMPARE(page.backend.server.requests().size(), 0);
-        page.view->show();
+        page.view->pageOpened();
         QVERIFY(page.view->state()->isVisible());
         QVERIFY(page.poll());
         QCOMPARE(page.requestsTo("GET", "/api/download/jobs"), 1);

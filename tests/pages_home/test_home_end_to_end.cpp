@@ -1,6 +1,8 @@
 // The home page on the real backend: a sample model installed through the
 // backend appears as a card with its cover, launches, opens its folder and,
-// after the confirmation, is deleted from disk.
+// after the confirmation, is deleted from disk; a download that ends where the
+// launcher did not see it shows in the library while the library is on show
+// and when it comes on show.
 #include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -12,6 +14,7 @@
 #include "pages/home/model_card.h"
 #include "pages/home/model_cover.h"
 #include "pages/home/model_grid.h"
+#include "shell/shell_page.h"
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
@@ -64,6 +67,26 @@ bool installSample(BackendProcess &backend, const QString &modelId)
     return ended && state == u"Completed";
 }
 
+int libraryRevision(BackendProcess &backend)
+{
+    return backend.get(QStringLiteral("/api/models/revision"))
+        .json[QStringLiteral("revision")]
+        .toInt(-1);
+}
+
+QJsonObject samplesSettings()
+{
+    // The sample source as the build assembles it beside the programs: each
+    // model folder complete with the code the models share.
+    const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/samples");
+    return QJsonObject {
+        { "sources",
+          QJsonArray { QJsonObject { { "id", "samples" },
+                                     { "url", QUrl::fromLocalFile(samples).toString() } } } },
+        { "language", "zh-CN" }
+    };
+}
+
 } // namespace
 
 class TestHomeEndToEnd : public QObject
@@ -75,15 +98,8 @@ private Q_SLOTS:
     {
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyColors::setDark(true);
-        // The sample source as the build assembles it beside the programs: each
-        // model folder complete with the code the models share.
-        const QString samples = QCoreApplication::applicationDirPath() + QStringLiteral("/samples");
         BackendProcess backend;
-        backend.writeSettings(QJsonObject {
-            { "sources",
-              QJsonArray { QJsonObject { { "id", "samples" },
-                                         { "url", QUrl::fromLocalFile(samples).toString() } } } },
-            { "language", "zh-CN" } });
+        backend.writeSettings(samplesSettings());
         QVERIFY2(backend.start(), backend.output().constData());
 
         ScopedEnv baseUrl("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8());
@@ -147,6 +163,50 @@ private Q_SLOTS:
         QCOMPARE(view.grid()->count(), 0);
         QVERIFY(!QDir(folder).exists());
         QVERIFY(!view.hero()->launchButton()->isEnabled());
+    }
+
+    // Downloads started elsewhere (through the API, as the start-up check or
+    // another program would) that end without the download page seeing them:
+    // one while the library is on show, one while another page is.
+    void downloadsEndingUnseenReachTheLibrary()
+    {
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        BackendProcess backend;
+        backend.writeSettings(samplesSettings());
+        QVERIFY2(backend.start(), backend.output().constData());
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8());
+        ScopedEnv token("ORVY_UI_TOKEN", backend.token());
+        ScopedEnv port("ORVY_UI_PORT", std::nullopt);
+        ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
+        OrvyApi::resetProcessState();
+        ShellController controller;
+        ShellPage shell(&controller);
+        shell.resize(1100, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QTRY_VERIFY(qobject_cast<HomeView *>(shell.currentPage()));
+        auto *library = qobject_cast<HomeView *>(shell.currentPage());
+        QTRY_COMPARE(library->body()->showing(), PageBody::Empty);
+
+        const int before = libraryRevision(backend);
+        QVERIFY(before >= 0);
+        QVERIFY(installSample(backend, QStringLiteral("seasons")));
+        QVERIFY(libraryRevision(backend) > before);
+        QTRY_COMPARE_WITH_TIMEOUT(library->grid()->count(), 1, 20000);
+        QCOMPARE(controller.modelsRevision(), 0);
+
+        controller.goTo(HomeState::kSettingsPage);
+        QTRY_VERIFY(!library->isVisible());
+        QVERIFY(installSample(backend, QStringLiteral("earth-rotation")));
+        controller.goTo(0);
+        QCOMPARE(shell.currentPage(), library);
+        QTRY_COMPARE(library->grid()->count(), 2);
+
+        // A deletion elsewhere moves the count as well.
+        const int installed = libraryRevision(backend);
+        QCOMPARE(backend.del(QStringLiteral("/api/models/seasons")).status, 200);
+        QVERIFY(libraryRevision(backend) > installed);
+        QTRY_COMPARE_WITH_TIMEOUT(library->grid()->count(), 1, 20000);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/i18n.h"
 #include "core/pages/home_state.h"
+#include "shell/fake_retry_timer.h"
 #include "support/task_runner.h"
 
 #include <QJsonDocument>
@@ -25,7 +26,16 @@ struct Rig
     Rig()
     {
         state = std::make_unique<HomeState>(backend.controller.get(),
-                                            std::make_unique<HomeTest::FakePrompt>(&prompt));
+                                            std::make_unique<HomeTest::FakePrompt>(&prompt),
+                                            std::make_unique<FakeRetryTimer>(&timer));
+    }
+
+    // The backend's library: its revision and its list.
+    void scriptLibrary(int revision, const QStringList &ids)
+    {
+        backend.server.on("GET", "/api/models/revision",
+                          ScriptedReply::json(QJsonObject { { "revision", revision } }));
+        backend.server.on("GET", "/api/models", ScriptedReply::json(modelList(ids)));
     }
 
     // Loads the list and waits for the load to end.
@@ -45,10 +55,13 @@ struct Rig
 
     HomeTest::Backend backend;
     HomeTest::FakePrompt::Record prompt;
+    FakeRetryTimer::Record timer;
     std::unique_ptr<HomeState> state;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(orvy::OrvyTest::ScriptedReply)
 
 class TestHomeState : public QObject
 {
@@ -143,47 +156,52 @@ private Q_SLOTS:
         QCOMPARE(rig.ids(), QStringList { "c" });
     }
 
-    void overlappingLoadsTheLastToEndDecides()
+    // Only the newest load's outcome is shown and only its end stops the
+    // spinner, whichever of two overlapping loads ends last.
+    void overlappingLoadsTheNewestDecides_data()
     {
-        Rig rig;
-        // The first request is answered late with one list, the second at once
-        // with another: the late one ends last and decides.
-        int served = 0;
-        rig.backend.server.on("GET", "/api/models", [&served](const OrvyTest::ScriptedRequest &) {
-            ScriptedReply reply = ScriptedReply::json(
-                modelList(served == 0 ? QStringList { "late" } : QStringList { "early" }));
-            if (served++ == 0)
-                reply.delay = 300ms;
+        auto late = [](ScriptedReply reply) {
+            reply.delay = 300ms;
             return reply;
-        });
-        auto first = rig.state->load();
-        auto second = rig.state->load();
-        QTRY_COMPARE(rig.ids(), QStringList { "early" });
-        // One load still runs, so the spinner stays.
-        QVERIFY(rig.state->loading());
-        QTRY_VERIFY(!rig.state->loading());
-        QCOMPARE(rig.ids(), QStringList { "late" });
-        QCOMPARE(served, 2);
-    }
+        };
+        QTest::addColumn<ScriptedReply>("older");
+        QTest::addColumn<ScriptedReply>("newer");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("error");
 
-    void overlappingLoadsALaterSuccessClearsAnEarlierFailure()
+        QTest::newRow("the older ends last")
+            << late(ScriptedReply::json(modelList({ "old" })))
+            << ScriptedReply::json(modelList({ "new" })) << QStringList { "new" } << QString();
+        QTest::newRow("the older fails first")
+            << failing(500, "older broke") << late(ScriptedReply::json(modelList({ "new" })))
+            << QStringList { "new" } << QString();
+        QTest::newRow("the newer fails")
+            << late(ScriptedReply::json(modelList({ "old" }))) << failing(500, "newer broke")
+            << QStringList {} << QString("newer broke");
+    }
+    void overlappingLoadsTheNewestDecides()
     {
+        QFETCH(ScriptedReply, older);
+        QFETCH(ScriptedReply, newer);
+        QFETCH(QStringList, ids);
+        QFETCH(QString, error);
         Rig rig;
         int served = 0;
-        rig.backend.server.on("GET", "/api/models", [&served](const OrvyTest::ScriptedRequest &) {
-            if (served++ == 0)
-                return failing(500, "first broke");
-            ScriptedReply reply = ScriptedReply::json(modelList({ "a" }));
-            reply.delay = 200ms;
-            return reply;
+        rig.backend.server.on("GET", "/api/models", [&](const OrvyTest::ScriptedRequest &) {
+            return served++ == 0 ? older : newer;
         });
         auto first = rig.state->load();
+        QTRY_COMPARE(served, 1);
         auto second = rig.state->load();
-        QTRY_VERIFY(rig.state->error());
         QTRY_VERIFY(!rig.state->loading());
-        QVERIFY(!rig.state->error());
-        QCOMPARE(rig.ids(), QStringList { "a" });
-        QCOMPARE(rig.state->body(), PageBody::Content);
+        QCOMPARE(rig.ids(), ids);
+        QCOMPARE(rig.state->error().value_or(QString()), error);
+        // The older one ends as well, and changes nothing.
+        QVERIFY(OrvyTest::runTask(std::move(first)).succeeded());
+        QVERIFY(OrvyTest::runTask(std::move(second)).succeeded());
+        QVERIFY(!rig.state->loading());
+        QCOMPARE(rig.ids(), ids);
+        QCOMPARE(rig.state->error().value_or(QString()), error);
     }
 
     void launchShowsTheReply_data()
@@ -320,6 +338,54 @@ private Q_SLOTS:
         QVERIFY(rig.state->loading());
         QTRY_COMPARE(rig.ids(), (QStringList { "a", "b" }));
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 2);
+    }
+
+    // Whoever changed the library (a download the download page never saw, a
+    // program using the API), the list follows the backend's revision when
+    // the page comes on show and while it stays on show.
+    void theLibraryIsCheckedWhileOnShow()
+    {
+        Rig rig;
+        rig.scriptLibrary(4, { "a" });
+        rig.state->open();
+        QTRY_VERIFY(!rig.state->loading());
+        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(4));
+        QVERIFY(!rig.state->libraryCheckPending());
+
+        // On show: checked at once (the same revision: nothing to load), then
+        // again after a pause.
+        rig.state->pageShown();
+        QTRY_COMPARE(rig.backend.requestsTo("GET", "/api/models/revision"), 2);
+        QTRY_VERIFY(rig.state->libraryCheckPending());
+        QCOMPARE(rig.timer.pauses.last(), HomeState::kLibraryCheck);
+        QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 1);
+
+        // A download ends elsewhere: the next check loads the new list.
+        rig.scriptLibrary(5, { "a", "b" });
+        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QTRY_COMPARE(rig.ids(), (QStringList { "a", "b" }));
+        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(5));
+        QTRY_VERIFY(rig.state->libraryCheckPending());
+
+        // Out of sight nothing is read; back on show the news is read at once.
+        rig.state->pageHidden();
+        QVERIFY(!rig.state->libraryCheckPending());
+        rig.scriptLibrary(6, { "a", "b", "c" });
+        rig.state->pageShown();
+        QTRY_COMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
+        QCOMPARE(rig.state->seenRevision(), 0);
+
+        // A failed check changes nothing and keeps checking.
+        rig.backend.server.on("GET", "/api/models/revision", failing(503, "busy"));
+        QTRY_VERIFY(rig.state->libraryCheckPending());
+        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QTRY_VERIFY(rig.state->libraryCheckPending());
+        QCOMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
+        QVERIFY(!rig.state->error());
+
+        // Closed: no further check.
+        rig.state.reset();
+        QVERIFY(!rig.timer.pending);
     }
 
     void heroFiguresFollowTheControllerSettings()

@@ -1,7 +1,7 @@
 // The settings page's state against a scripted backend: what each control
 // sends (one key, sliders only on release), the notice it leaves, that a failed
-// save keeps what the user set, and that values are copied from each new
-// record and only from a new one.
+// save says so and puts the control back at the stored value, and that values are copied from each
+// new record and only from a new one.
 #include "settings_fixture.h"
 
 #include "core/i18n.h"
@@ -221,24 +221,47 @@ private Q_SLOTS:
         QVERIFY(!rig.state->notice());
     }
 
-    void aFailedSaveKeepsTheUsersValuesAndStillShowsTheNotice()
+    // A change the backend did not take (it is down, or refuses to write) is
+    // not in force: the notice tells the failure, as a failure, and the
+    // control goes back to the stored value.
+    void aFailedSaveShowsTheFailureAndPutsTheControlBack_data()
     {
-        Rig rig;
-        rig.backend.saveReply = failing(500, "settings file is read-only");
-        OrvyTest::runTask(rig.state->releaseRenderFps(24));
-        OrvyTest::runTask(rig.state->setAutoUpdate(false));
-        QCOMPARE(rig.state->shownRenderFps(), 24);
-        QVERIFY(!rig.state->shownAutoUpdate());
-        QCOMPARE(rig.state->notice(), std::optional<QString>(T("common.applied")));
-        // The controller keeps its record and holds the failure's text.
-        QCOMPARE(rig.backend.controller->settings()->renderFps, 120);
-        QCOMPARE(rig.backend.controller->backendError(),
-                 std::optional<QString>("settings file is read-only"));
+        QTest::addColumn<Control>("control");
+        QTest::newRow("language") << Control::Language;
+        QTest::newRow("frame rate released") << Control::FpsRelease;
+        QTest::newRow("theme") << Control::Theme;
+        QTest::newRow("memory switch") << Control::MemoryAuto;
+        QTest::newRow("memory released") << Control::MemoryRelease;
+        QTest::newRow("auto update") << Control::AutoUpdate;
+    }
+    void aFailedSaveShowsTheFailureAndPutsTheControlBack()
+    {
+        QFETCH(Control, control);
+        Rig rig({ { "memoryAuto", control != Control::MemoryRelease } });
+        const OrvyThemeMode lookBefore = OrvyPalette::mode();
+        const QString languageBefore = rig.state->shownLanguage();
+        const double memoryBefore = rig.state->shownMemoryMb();
+        const bool memoryAutoBefore = rig.state->shownMemoryAuto();
+        rig.backend.saveReply = failing(503, "backend unreachable");
+        QVERIFY(OrvyTest::runTask(operate(*rig.state, control)).succeeded());
 
-        // The next record from the backend replaces what the page shows.
-        OrvyTest::runTask(rig.backend.controller->reloadSettings());
+        QCOMPARE(rig.state->notice(), std::optional<QString>("backend unreachable"));
+        QVERIFY(rig.state->noticeIsFailure());
+        QCOMPARE(rig.backend.controller->backendError(),
+                 std::optional<QString>("backend unreachable"));
+        QCOMPARE(rig.state->shownLanguage(), languageBefore);
         QCOMPARE(rig.state->shownRenderFps(), 120);
+        QCOMPARE(rig.state->shownThemeMode(), lookBefore);
+        QCOMPARE(OrvyPalette::mode(), lookBefore);
+        QCOMPARE(rig.state->shownMemoryAuto(), memoryAutoBefore);
+        QCOMPARE(rig.state->shownMemoryMb(), memoryBefore);
         QVERIFY(rig.state->shownAutoUpdate());
+
+        // Once the backend takes a change again, its notice is a success.
+        rig.backend.saveReply.reset();
+        QVERIFY(OrvyTest::runTask(rig.state->releaseRenderFps(72)).succeeded());
+        QCOMPARE(rig.state->notice(), std::optional<QString>(T("common.applied")));
+        QVERIFY(!rig.state->noticeIsFailure());
     }
 
     void valuesAreCopiedFromANewRecordOnly()

@@ -71,20 +71,20 @@ bool build(Scene scene, std::unique_ptr<Page> &page)
         break;
     }
     UserState *state = page->view->state();
-    if (!QTest::qWaitFor([&] { return !state->loading(); }, 20000))
+    if (!QTest::qWaitFor([&] { return !state->account().loading(); }, 20000))
         return false;
     if (scene == Scene::Registering) {
         page->view->authCard()->switchButton()->click();
-        if (!QTest::qWaitFor([&] { return state->captcha().has_value(); }, 20000))
+        if (!QTest::qWaitFor([&] { return state->account().captcha().has_value(); }, 20000))
             return false;
     }
     if (scene == Scene::SignedIn || scene == Scene::CustomDialog) {
         // Both pastimes with something to show.
-        state->rollFortune();
+        state->pastimes().rollFortune();
         page->view->pickCard()->optionAField()->edit()->setText("tea");
         page->view->pickCard()->optionBField()->edit()->setText("coffee");
         page->view->pickCard()->pickButton()->click();
-        if (!QTest::qWaitFor([&] { return state->fortune().has_value(); }, 20000))
+        if (!QTest::qWaitFor([&] { return state->pastimes().fortune().has_value(); }, 20000))
             return false;
     }
     if (scene == Scene::CustomDialog) {

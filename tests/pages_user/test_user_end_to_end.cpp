@@ -69,38 +69,38 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         UserState *state = view->state();
         // A fresh home knows nobody: the login card, no error.
-        QTRY_VERIFY(!state->loading());
-        QVERIFY(!state->signedIn());
-        QVERIFY(!state->loadError());
+        QTRY_VERIFY(!state->account().loading());
+        QVERIFY(!state->account().signedIn());
+        QVERIFY(!state->account().loadError());
         AuthCard *auth = view->authCard();
         QVERIFY(auth->isVisible());
 
         // Registration with the backend's own question answered.
         QTest::mouseClick(auth->switchButton(), Qt::LeftButton);
-        QTRY_VERIFY(state->captcha());
+        QTRY_VERIFY(state->account().captcha());
         const int answer = solveCaptcha(auth->captchaText()->text());
         QVERIFY2(answer != -1, qPrintable(auth->captchaText()->text()));
         QTest::keyClicks(auth->usernameField()->edit(), "stella");
         QTest::keyClicks(auth->passwordField()->edit(), "orbit and tilt");
         QTest::keyClicks(auth->answerField()->edit(), QString::number(answer));
         QTest::keyClick(auth->answerField()->edit(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(state->signedIn(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->account().signedIn(), 30000);
         QCOMPARE(toastOf(view.get()), T("user.registerSuccess"));
         QVERIFY(OrvyApi::userToken());
         UserHeaderCard *header = view->header();
         QCOMPARE(header->nameText()->text(), QString("stella"));
-        QCOMPARE(state->user()->points, 0);
+        QCOMPARE(state->account().user()->points, 0);
 
         // The first sign-in of the day pays 10.
         QTest::mouseClick(header->signinButton(), Qt::LeftButton);
         QTRY_COMPARE(toastOf(view.get()), QString("Signed in +10 Points"));
-        QCOMPARE(state->user()->points, 10);
-        QVERIFY(state->user()->todaySigned);
+        QCOMPARE(state->account().user()->points, 10);
+        QVERIFY(state->account().user()->todaySigned);
         QVERIFY(!header->signinButton()->isEnabled());
         // The button is off now; a second request all the same is told so.
-        QVERIFY(OrvyTest::runTask(state->signin()).succeeded());
+        QVERIFY(OrvyTest::runTask(state->account().signin()).succeeded());
         QCOMPARE(toastOf(view.get()), T("user.alreadySigned"));
-        QCOMPARE(state->user()->points, 10);
+        QCOMPARE(state->account().user()->points, 10);
 
         // Red costs 50: the lock is only a hint, the backend refuses.
         ThemeCard *theme = view->themeCard();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!red->isAffordable());
         QTest::mouseClick(red, Qt::LeftButton);
         QTRY_VERIFY(toastOf(view.get()).startsWith("Not enough points"));
-        QCOMPARE(state->user()->points, 10);
+        QCOMPARE(state->account().user()->points, 10);
         QCOMPARE(OrvyPalette::accent(), QColor::fromRgba(OrvyPalette::kDefaultAccent));
 
         // The free blue works and becomes the accent.
@@ -116,30 +116,30 @@ private Q_SLOTS:
         QTRY_COMPARE(toastOf(view.get()), T("user.themeUpdated"));
         QCOMPARE(OrvyPalette::accent(), QColor(0x4A90D9));
         QVERIFY(theme->presetSwatches()[0]->isChecked());
-        QCOMPARE(state->user()->points, 10);
+        QCOMPARE(state->account().user()->points, 10);
 
         // Logging out goes back to the default accent and forgets the token.
         QTest::mouseClick(header->logoutButton(), Qt::LeftButton);
-        QTRY_VERIFY(!state->signedIn());
+        QTRY_VERIFY(!state->account().signedIn());
         QVERIFY(!OrvyApi::userToken());
         QCOMPARE(OrvyPalette::accent(), QColor::fromRgba(OrvyPalette::kDefaultAccent));
 
         // Logging in again (the card stays in the mode last used) restores it.
         QTest::mouseClick(auth->switchButton(), Qt::LeftButton);
-        QVERIFY(state->loginMode());
+        QVERIFY(state->account().loginMode());
         QTest::keyClicks(auth->usernameField()->edit(), "stella");
         QTest::keyClicks(auth->passwordField()->edit(), "orbit and tilt");
         QTest::keyClick(auth->passwordField()->edit(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(state->signedIn(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->account().signedIn(), 30000);
         QCOMPARE(toastOf(view.get()), T("user.loginSuccess"));
         QCOMPARE(OrvyPalette::accent(), QColor(0x4A90D9));
-        QCOMPARE(state->user()->points, 10);
+        QCOMPARE(state->account().user()->points, 10);
 
         // A page opened afresh (another language, say) finds the user signed in.
         view.reset();
         UserPage again(&controller);
-        QTRY_VERIFY(!again.state()->loading());
-        QVERIFY(again.state()->signedIn());
+        QTRY_VERIFY(!again.state()->account().loading());
+        QVERIFY(again.state()->account().signedIn());
         QCOMPARE(again.header()->nameText()->text(), QString("stella"));
         QVERIFY(backend.terminate() == 0);
     }

@@ -53,7 +53,7 @@ struct Page
         exposed = QTest::qWaitForWindowExposed(view.get());
     }
 
-    bool settled() const { return !view->state()->loading(); }
+    bool settled() const { return !view->state()->account().loading(); }
     QString toast() const
     {
         OrvyToast *current = OrvyToast::current(view.get());
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(page.auth()->submitButton()->text().isEmpty());
         QCOMPARE(page.auth()->submitButton()->accessibleName(), QString("Log in"));
 
-        QTRY_VERIFY(page.view->state()->signedIn());
+        QTRY_VERIFY(page.view->state()->account().signedIn());
         QCOMPARE(page.backend.requestsTo("POST", "/api/user/login"), 1);
         QVERIFY(!page.auth()->isVisible());
         QCOMPARE(page.toast(), T("user.loginSuccess"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         page.backend.server.on("GET", "/api/user/me", ScriptedReply::json(userJson("bo", 0)));
         page.backend.server.clearRequests();
         QTest::keyClick(page.auth()->answerField()->edit(), Qt::Key_Enter);
-        QTRY_VERIFY(page.view->state()->signedIn());
+        QTRY_VERIFY(page.view->state()->account().signedIn());
         QCOMPARE(page.backend.calls(),
                  (QStringList { "POST /api/user/register", "POST /api/user/login",
                                 "GET /api/user/me" }));
@@ -430,11 +430,11 @@ private Q_SLOTS:
         Page page(userJson("ann", 20, { { "theme_color", "4A90D9" } }));
         QTRY_VERIFY(page.settled());
         QCOMPARE(OrvyPalette::accent(), QColor(0x4A90D9));
-        page.view->state()->rollFortune();
-        QTRY_VERIFY(page.view->state()->fortune());
+        page.view->state()->pastimes().rollFortune();
+        QTRY_VERIFY(page.view->state()->pastimes().fortune());
         page.backend.server.on("POST", "/api/user/logout", ScriptedReply::json(QJsonObject {}));
         QTest::mouseClick(page.header()->logoutButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page.view->state()->signedIn());
+        QTRY_VERIFY(!page.view->state()->account().signedIn());
         QCOMPARE(page.toast(), T("user.logoutDone"));
         QVERIFY(page.auth()->isVisible());
         QCOMPARE(page.view->fortuneCard()->valueText()->text(), QString("?"));
@@ -446,7 +446,7 @@ private Q_SLOTS:
     {
         Page page;
         page.backend.server.on("GET", "/api/user/me", failing(500, "database gone"));
-        OrvyTest::runTask(page.view->state()->loadUser());
+        OrvyTest::runTask(page.view->state()->account().loadUser());
         QVERIFY(page.view->loadErrorText()->isVisible());
         QCOMPARE(page.view->loadErrorText()->text(), QString("database gone"));
         QCOMPARE(page.view->loadErrorText()->look().colour.resolve(), OrvyColors::danger());

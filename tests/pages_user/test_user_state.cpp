@@ -6,7 +6,6 @@
 
 #include "core/i18n.h"
 #include "core/pages/user_state.h"
-#include "core/pages/user_state_test_access.h"
 #include "core/palette.h"
 #include "support/task_runner.h"
 
@@ -37,10 +36,9 @@ struct Rig
     Rig()
     {
         OrvyPalette::setAccent(kDefaultAccent);
-        state = std::make_unique<UserState>(backend.controller.get(),
-                                            std::make_unique<UserTest::FakeColorPrompt>(&prompt));
-        UserStateTestAccess::setRollTimer(*state,
-                                          std::make_unique<UserTest::FakeRollTimer>(&timer));
+        state = std::make_unique<UserState>(
+            backend.controller.get(), std::make_unique<UserTest::FakeColorPrompt>(&prompt),
+            std::make_unique<PastimeState>(std::make_unique<UserTest::FakeRollTimer>(&timer)));
         QObject::connect(state.get(), &UserState::toastRequested,
                          [this](const QString &text) { toasts << text; });
         backend.server.on("GET", "/api/user/me", failing(401, "not signed in"));
@@ -50,11 +48,11 @@ struct Rig
     void openAs(const QJsonObject &user)
     {
         backend.server.on("GET", "/api/user/me", ScriptedReply::json(user));
-        OrvyTest::runTask(state->loadUser());
-        QVERIFY(state->signedIn());
+        OrvyTest::runTask(state->account().loadUser());
+        QVERIFY(state->account().signedIn());
     }
     // The page opens with nobody signed in.
-    void openSignedOut() { OrvyTest::runTask(state->loadUser()); }
+    void openSignedOut() { OrvyTest::runTask(state->account().loadUser()); }
 
     QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last(); }
 
@@ -77,14 +75,14 @@ private Q_SLOTS:
     void startsLoadingInLoginMode()
     {
         Rig rig;
-        QVERIFY(rig.state->loading());
-        QVERIFY(!rig.state->signedIn());
-        QVERIFY(rig.state->loginMode());
-        QVERIFY(!rig.state->loadError());
-        QVERIFY(!rig.state->captcha());
-        QVERIFY(!rig.state->fortune());
-        QVERIFY(!rig.state->pickResult());
-        QCOMPARE(rig.state->captchaText(), T("user.captcha"));
+        QVERIFY(rig.state->account().loading());
+        QVERIFY(!rig.state->account().signedIn());
+        QVERIFY(rig.state->account().loginMode());
+        QVERIFY(!rig.state->account().loadError());
+        QVERIFY(!rig.state->account().captcha());
+        QVERIFY(!rig.state->pastimes().fortune());
+        QVERIFY(!rig.state->pastimes().pickResult());
+        QCOMPARE(rig.state->account().captchaText(), T("user.captcha"));
     }
 
     void load_data()
@@ -127,18 +125,19 @@ private Q_SLOTS:
         QSignalSpy changes(rig.state.get(), &UserState::changed);
         rig.state->open();
         QCOMPARE(changes.count(), 1);
-        QVERIFY(rig.state->loading());
-        QTRY_VERIFY(!rig.state->loading());
+        QVERIFY(rig.state->account().loading());
+        QTRY_VERIFY(!rig.state->account().loading());
 
-        QCOMPARE(rig.state->signedIn(), signedIn);
+        QCOMPARE(rig.state->account().signedIn(), signedIn);
         if (error.isEmpty())
-            QVERIFY(!rig.state->loadError());
+            QVERIFY(!rig.state->account().loadError());
         else if (error == "*")
-            QVERIFY(rig.state->loadError() && !rig.state->loadError()->isEmpty());
+            QVERIFY(rig.state->account().loadError()
+                    && !rig.state->account().loadError()->isEmpty());
         else
-            QCOMPARE(rig.state->loadError(), std::optional<QString>(error));
+            QCOMPARE(rig.state->account().loadError(), std::optional<QString>(error));
         QCOMPARE(OrvyPalette::accent(), accent);
-        QVERIFY(rig.state->loginMode());
+        QVERIFY(rig.state->account().loginMode());
         QVERIFY(rig.toasts.isEmpty());
     }
 
@@ -189,18 +188,18 @@ private Q_SLOTS:
             "GET", "/api/user/captcha",
             ScriptedReply::json(QJsonObject { { "id", "c1" }, { "question", "3 + 4 = ?" } }));
         if (registering)
-            OrvyTest::runTask(rig.state->switchMode());
-        rig.state->setUsernameInput(username);
-        rig.state->setPasswordInput(password);
-        rig.state->setCaptchaAnswerInput(answer);
+            OrvyTest::runTask(rig.state->account().switchMode());
+        rig.state->account().setUsernameInput(username);
+        rig.state->account().setPasswordInput(password);
+        rig.state->account().setCaptchaAnswerInput(answer);
         rig.backend.server.clearRequests();
         QSignalSpy changes(rig.state.get(), &UserState::changed);
 
-        OrvyTest::runTask(rig.state->submit());
+        OrvyTest::runTask(rig.state->account().submit());
         QCOMPARE(rig.toasts, QStringList { T(notice) });
         QVERIFY(rig.backend.calls().isEmpty());
         QCOMPARE(changes.count(), 0);
-        QVERIFY(!rig.state->submitting());
+        QVERIFY(!rig.state->account().submitting());
     }
 
     void registeringWithoutACaptchaSendsNothing()
@@ -209,17 +208,17 @@ private Q_SLOTS:
         rig.openSignedOut();
         // The captcha could not be fetched on entering registration.
         rig.backend.server.on("GET", "/api/user/captcha", failing(503, "captcha asleep"));
-        OrvyTest::runTask(rig.state->switchMode());
-        QVERIFY(!rig.state->loginMode());
-        QVERIFY(!rig.state->captcha());
+        OrvyTest::runTask(rig.state->account().switchMode());
+        QVERIFY(!rig.state->account().loginMode());
+        QVERIFY(!rig.state->account().captcha());
         QCOMPARE(rig.lastToast(), QString("captcha asleep"));
-        QCOMPARE(rig.state->captchaText(), T("user.captcha"));
+        QCOMPARE(rig.state->account().captchaText(), T("user.captcha"));
 
-        rig.state->setUsernameInput("ann");
-        rig.state->setPasswordInput("pw");
-        rig.state->setCaptchaAnswerInput("7");
+        rig.state->account().setUsernameInput("ann");
+        rig.state->account().setPasswordInput("pw");
+        rig.state->account().setCaptchaAnswerInput("7");
         rig.backend.server.clearRequests();
-        OrvyTest::runTask(rig.state->submit());
+        OrvyTest::runTask(rig.state->account().submit());
         QCOMPARE(rig.lastToast(), T("user.captchaMissing"));
         QVERIFY(rig.backend.calls().isEmpty());
     }
@@ -230,16 +229,16 @@ private Q_SLOTS:
         rig.openSignedOut();
         rig.backend.server.on("POST", "/api/user/login",
                               ScriptedReply::json(QJsonObject { { "session_token", "tok" } }));
-        rig.state->setUsernameInput("  ann\t");
-        rig.state->setPasswordInput("   ");
+        rig.state->account().setUsernameInput("  ann\t");
+        rig.state->account().setPasswordInput("   ");
         rig.backend.server.clearRequests();
         // The scripted me still answers 401 until the login has been sent.
         rig.backend.server.on("GET", "/api/user/me", ScriptedReply::json(userJson("ann", 5)));
 
         bool sawBusy = false;
         connect(rig.state.get(), &UserState::changed, this,
-                [&] { sawBusy = sawBusy || rig.state->submitting(); });
-        OrvyTest::runTask(rig.state->submit());
+                [&] { sawBusy = sawBusy || rig.state->account().submitting(); });
+        OrvyTest::runTask(rig.state->account().submit());
         QVERIFY(sawBusy);
         QCOMPARE(rig.backend.calls(), (QStringList { "POST /api/user/login", "GET /api/user/me" }));
         QCOMPARE(bodyOf(rig.backend.lastBody("/api/user/login")),
@@ -247,13 +246,13 @@ private Q_SLOTS:
         // The second request went out with the user's token.
         QCOMPARE(rig.backend.server.requests().last().header("X-User-Token"), QByteArray("tok"));
 
-        QVERIFY(rig.state->signedIn());
-        QCOMPARE(rig.state->user()->username, QString("ann"));
-        QVERIFY(!rig.state->submitting());
-        QVERIFY(rig.state->usernameInput().isEmpty());
-        QVERIFY(rig.state->passwordInput().isEmpty());
+        QVERIFY(rig.state->account().signedIn());
+        QCOMPARE(rig.state->account().user()->username, QString("ann"));
+        QVERIFY(!rig.state->account().submitting());
+        QVERIFY(rig.state->account().usernameInput().isEmpty());
+        QVERIFY(rig.state->account().passwordInput().isEmpty());
         QCOMPARE(rig.toasts, QStringList { T("user.loginSuccess") });
-        QVERIFY(rig.state->loginMode());
+        QVERIFY(rig.state->account().loginMode());
     }
 
     void registrationIsFollowedByALogin()
@@ -267,17 +266,17 @@ private Q_SLOTS:
                               ScriptedReply::json(QJsonObject { { "message", "注册成功" } }));
         rig.backend.server.on("POST", "/api/user/login",
                               ScriptedReply::json(QJsonObject { { "session_token", "tok" } }));
-        OrvyTest::runTask(rig.state->switchMode());
-        QCOMPARE(rig.state->captchaText(), QString("3 + 4 = ?"));
+        OrvyTest::runTask(rig.state->account().switchMode());
+        QCOMPARE(rig.state->account().captchaText(), QString("3 + 4 = ?"));
         rig.backend.server.on(
             "GET", "/api/user/me",
             ScriptedReply::json(userJson("bo", 0, { { "theme_color", "27AE60" } })));
-        rig.state->setUsernameInput(" bo ");
-        rig.state->setPasswordInput("pw pw");
-        rig.state->setCaptchaAnswerInput(" 7 ");
+        rig.state->account().setUsernameInput(" bo ");
+        rig.state->account().setPasswordInput("pw pw");
+        rig.state->account().setCaptchaAnswerInput(" 7 ");
         rig.backend.server.clearRequests();
 
-        OrvyTest::runTask(rig.state->submit());
+        OrvyTest::runTask(rig.state->account().submit());
         QCOMPARE(rig.backend.calls(),
                  (QStringList { "POST /api/user/register", "POST /api/user/login",
                                 "GET /api/user/me" }));
@@ -288,13 +287,13 @@ private Q_SLOTS:
             QByteArray(R"({"username":"bo","password":"pw pw","captchaId":"c1","captcha":"7"})"));
         QCOMPARE(bodyOf(rig.backend.lastBody("/api/user/login")),
                  (QJsonObject { { "username", "bo" }, { "password", "pw pw" } }));
-        QVERIFY(rig.state->signedIn());
-        QVERIFY(!rig.state->captcha());
-        QVERIFY(rig.state->captchaAnswerInput().isEmpty());
+        QVERIFY(rig.state->account().signedIn());
+        QVERIFY(!rig.state->account().captcha());
+        QVERIFY(rig.state->account().captchaAnswerInput().isEmpty());
         QCOMPARE(rig.toasts, QStringList { T("user.registerSuccess") });
         QCOMPARE(OrvyPalette::accent(), QColor(0x27AE60));
         // The mode stays for the next time the card is shown.
-        QVERIFY(!rig.state->loginMode());
+        QVERIFY(!rig.state->account().loginMode());
     }
 
     void failedRegistrationFetchesAFreshCaptcha()
@@ -309,23 +308,23 @@ private Q_SLOTS:
                               { "question", QString("%1 + 1 = ?").arg(captchas) } });
         });
         rig.backend.server.on("POST", "/api/user/register", failing(400, "Wrong captcha answer"));
-        OrvyTest::runTask(rig.state->switchMode());
-        rig.state->setUsernameInput("bo");
-        rig.state->setPasswordInput("pw");
-        rig.state->setCaptchaAnswerInput("5");
+        OrvyTest::runTask(rig.state->account().switchMode());
+        rig.state->account().setUsernameInput("bo");
+        rig.state->account().setPasswordInput("pw");
+        rig.state->account().setCaptchaAnswerInput("5");
 
-        OrvyTest::runTask(rig.state->submit());
+        OrvyTest::runTask(rig.state->account().submit());
         QCOMPARE(rig.lastToast(), QString("Wrong captcha answer"));
-        QVERIFY(!rig.state->submitting());
-        QVERIFY(!rig.state->signedIn());
+        QVERIFY(!rig.state->account().submitting());
+        QVERIFY(!rig.state->account().signedIn());
         QCOMPARE(rig.backend.requestsTo("POST", "/api/user/login"), 0);
         QTRY_COMPARE(captchas, 2);
-        QTRY_COMPARE(rig.state->captchaText(), QString("2 + 1 = ?"));
-        QCOMPARE(rig.state->captcha()->id, QString("c2"));
+        QTRY_COMPARE(rig.state->account().captchaText(), QString("2 + 1 = ?"));
+        QCOMPARE(rig.state->account().captcha()->id, QString("c2"));
         // The answer belonged to the old question; name and password stay.
-        QVERIFY(rig.state->captchaAnswerInput().isEmpty());
-        QCOMPARE(rig.state->usernameInput(), QString("bo"));
-        QCOMPARE(rig.state->passwordInput(), QString("pw"));
+        QVERIFY(rig.state->account().captchaAnswerInput().isEmpty());
+        QCOMPARE(rig.state->account().usernameInput(), QString("bo"));
+        QCOMPARE(rig.state->account().passwordInput(), QString("pw"));
     }
 
     void failedLoginFetchesNoCaptcha()
@@ -334,14 +333,14 @@ private Q_SLOTS:
         rig.openSignedOut();
         rig.backend.server.on("POST", "/api/user/login",
                               failing(401, "Wrong user name or password"));
-        rig.state->setUsernameInput("ann");
-        rig.state->setPasswordInput("nope");
-        OrvyTest::runTask(rig.state->submit());
+        rig.state->account().setUsernameInput("ann");
+        rig.state->account().setPasswordInput("nope");
+        OrvyTest::runTask(rig.state->account().submit());
         QCOMPARE(rig.toasts, QStringList { "Wrong user name or password" });
         QCOMPARE(rig.backend.requestsTo("GET", "/api/user/captcha"), 0);
-        QCOMPARE(rig.state->passwordInput(), QString("nope"));
-        QVERIFY(!rig.state->signedIn());
-        QVERIFY(!rig.state->submitting());
+        QCOMPARE(rig.state->account().passwordInput(), QString("nope"));
+        QVERIFY(!rig.state->account().signedIn());
+        QVERIFY(!rig.state->account().submitting());
     }
 
     void aSecondSubmitWhileOneRunsIsIgnored()
@@ -351,11 +350,11 @@ private Q_SLOTS:
         ScriptedReply slow = ScriptedReply::json(QJsonObject { { "session_token", "tok" } });
         slow.delay = 150ms;
         rig.backend.server.on("POST", "/api/user/login", slow);
-        rig.state->setUsernameInput("ann");
-        rig.state->setPasswordInput("pw");
-        auto first = rig.state->submit();
-        QVERIFY(rig.state->submitting());
-        OrvyTest::runTask(rig.state->submit());
+        rig.state->account().setUsernameInput("ann");
+        rig.state->account().setPasswordInput("pw");
+        auto first = rig.state->account().submit();
+        QVERIFY(rig.state->account().submitting());
+        OrvyTest::runTask(rig.state->account().submit());
         QVERIFY(OrvyTest::runTask(std::move(first)).succeeded());
         QCOMPARE(rig.backend.requestsTo("POST", "/api/user/login"), 1);
     }
@@ -368,21 +367,21 @@ private Q_SLOTS:
             = ScriptedReply::json(QJsonObject { { "id", "c1" }, { "question", "2 × 3 = ?" } });
         question.delay = 100ms;
         rig.backend.server.on("GET", "/api/user/captcha", question);
-        rig.state->setCaptchaAnswerInput("old");
+        rig.state->account().setCaptchaAnswerInput("old");
 
-        auto entering = rig.state->switchMode();
-        QVERIFY(!rig.state->loginMode());
-        QVERIFY(rig.state->captchaLoading());
-        QCOMPARE(rig.state->captchaText(), T("common.loading"));
-        QVERIFY(rig.state->captchaAnswerInput().isEmpty());
+        auto entering = rig.state->account().switchMode();
+        QVERIFY(!rig.state->account().loginMode());
+        QVERIFY(rig.state->account().captchaLoading());
+        QCOMPARE(rig.state->account().captchaText(), T("common.loading"));
+        QVERIFY(rig.state->account().captchaAnswerInput().isEmpty());
         QVERIFY(OrvyTest::runTask(std::move(entering)).succeeded());
-        QVERIFY(!rig.state->captchaLoading());
-        QCOMPARE(rig.state->captchaText(), QString("2 × 3 = ?"));
+        QVERIFY(!rig.state->account().captchaLoading());
+        QCOMPARE(rig.state->account().captchaText(), QString("2 × 3 = ?"));
 
         // Back to login: the question is dropped and none is fetched.
-        OrvyTest::runTask(rig.state->switchMode());
-        QVERIFY(rig.state->loginMode());
-        QVERIFY(!rig.state->captcha());
+        OrvyTest::runTask(rig.state->account().switchMode());
+        QVERIFY(rig.state->account().loginMode());
+        QVERIFY(!rig.state->account().captcha());
         QCOMPARE(rig.backend.requestsTo("GET", "/api/user/captcha"), 1);
     }
 
@@ -416,13 +415,13 @@ private Q_SLOTS:
         Rig rig;
         rig.openAs(userJson("ann", 20));
         rig.backend.server.on("POST", "/api/user/signin", ScriptedReply::json(reply));
-        OrvyTest::runTask(rig.state->signin());
+        OrvyTest::runTask(rig.state->account().signin());
         QCOMPARE(rig.toasts.size(), 1);
         if (notice == "*")
             QVERIFY(!rig.lastToast().isEmpty() && !rig.lastToast().startsWith("Signed in"));
         else
             QCOMPARE(rig.lastToast(), notice);
-        QCOMPARE(rig.state->user()->points, points);
+        QCOMPARE(rig.state->account().user()->points, points);
     }
 
     void signinFailureShowsItsText()
@@ -430,9 +429,9 @@ private Q_SLOTS:
         Rig rig;
         rig.openAs(userJson("ann", 20));
         rig.backend.server.on("POST", "/api/user/signin", failing(401, "Please log in"));
-        OrvyTest::runTask(rig.state->signin());
+        OrvyTest::runTask(rig.state->account().signin());
         QCOMPARE(rig.toasts, QStringList { "Please log in" });
-        QCOMPARE(rig.state->user()->points, 20);
+        QCOMPARE(rig.state->account().user()->points, 20);
     }
 
     void signinDoesNotReapplyTheColour()
@@ -445,7 +444,7 @@ private Q_SLOTS:
             ScriptedReply::json(
                 QJsonObject { { "reward", 10 },
                               { "user", userJson("ann", 30, { { "theme_color", "E74C3C" } }) } }));
-        OrvyTest::runTask(rig.state->signin());
+        OrvyTest::runTask(rig.state->account().signin());
         QCOMPARE(OrvyPalette::accent(), QColor(0x123456));
     }
 
@@ -455,25 +454,25 @@ private Q_SLOTS:
         // Even the free blue is replaced by the palette's own default.
         rig.openAs(userJson("ann", 20, { { "theme_color", "4A90D9" } }));
         QCOMPARE(OrvyPalette::accent(), QColor(0x4A90D9));
-        UserStateTestAccess::seedRandom(*rig.state, 1);
-        rig.state->rollFortune();
+        rig.state->pastimes().seed(1);
+        rig.state->pastimes().rollFortune();
         QVERIFY(UserTest::FakeRollTimer::fire(rig.timer));
-        QVERIFY(rig.state->fortune());
-        rig.state->setOptionAInput("tea");
-        rig.state->setOptionBInput("coffee");
-        rig.state->pickRandom();
-        const auto picked = rig.state->pickResult();
+        QVERIFY(rig.state->pastimes().fortune());
+        rig.state->pastimes().setOptionAInput("tea");
+        rig.state->pastimes().setOptionBInput("coffee");
+        rig.state->pastimes().pickRandom();
+        const auto picked = rig.state->pastimes().pickResult();
         QVERIFY(picked);
 
         rig.backend.server.on("POST", "/api/user/logout", failing(500, "ignored"));
-        OrvyTest::runTask(rig.state->logout());
-        QVERIFY(!rig.state->signedIn());
-        QVERIFY(!rig.state->fortune());
-        QCOMPARE(rig.state->pickResult(), picked);
-        QCOMPARE(rig.state->optionAInput(), QString("tea"));
+        OrvyTest::runTask(rig.state->account().logout());
+        QVERIFY(!rig.state->account().signedIn());
+        QVERIFY(!rig.state->pastimes().fortune());
+        QCOMPARE(rig.state->pastimes().pickResult(), picked);
+        QCOMPARE(rig.state->pastimes().optionAInput(), QString("tea"));
         QCOMPARE(OrvyPalette::accent(), kDefaultAccent);
         QCOMPARE(rig.lastToast(), T("user.logoutDone"));
-        QVERIFY(rig.state->loginMode());
+        QVERIFY(rig.state->account().loginMode());
     }
 
     void changeTheme_data()
@@ -515,7 +514,7 @@ private Q_SLOTS:
         rig.openAs(userJson("ann", 60, { { "theme_color", "9B59B6" } }));
         OrvyPalette::setAccent(kDefaultAccent);
         rig.backend.server.on("POST", "/api/user/theme", reply);
-        OrvyTest::runTask(rig.state->changeTheme("E74C3C"));
+        OrvyTest::runTask(rig.state->themeColors().changeTheme("E74C3C"));
         QCOMPARE(bodyOf(rig.backend.lastBody("/api/user/theme")),
                  (QJsonObject { { "color", "E74C3C" } }));
         QCOMPARE(rig.toasts.size(), 1);
@@ -523,7 +522,7 @@ private Q_SLOTS:
             QVERIFY(!rig.lastToast().startsWith("Theme color updated"));
         else
             QCOMPARE(rig.lastToast(), notice);
-        QCOMPARE(rig.state->user()->points, points);
+        QCOMPARE(rig.state->account().user()->points, points);
         if (notice == "*" || notice.startsWith("Not enough"))
             QCOMPARE(OrvyPalette::accent(), kDefaultAccent); // nothing re-applied
         else
@@ -536,8 +535,8 @@ private Q_SLOTS:
         rig.openSignedOut();
         rig.prompt.answer = "7C6CFF";
         rig.backend.server.clearRequests();
-        OrvyTest::runTask(rig.state->changeTheme("4A90D9"));
-        OrvyTest::runTask(rig.state->pickCustomColor());
+        OrvyTest::runTask(rig.state->themeColors().changeTheme("4A90D9"));
+        OrvyTest::runTask(rig.state->themeColors().pickCustomColor());
         QCOMPARE(rig.toasts, (QStringList { T("user.loginFirst"), T("user.loginFirst") }));
         QVERIFY(rig.prompt.initialTexts.isEmpty());
         QVERIFY(rig.backend.calls().isEmpty());
@@ -561,13 +560,13 @@ private Q_SLOTS:
             "POST", "/api/user/theme",
             ScriptedReply::json(
                 QJsonObject { { "user", userJson("ann", 50, { { "theme_color", "7C6CFF" } }) } }));
-        OrvyTest::runTask(rig.state->pickCustomColor());
+        OrvyTest::runTask(rig.state->themeColors().pickCustomColor());
         QCOMPARE(rig.prompt.initialTexts, QStringList { "#7C6CFF" });
         QCOMPARE(rig.backend.requestsTo("POST", "/api/user/theme"), sent);
         if (sent) {
             QCOMPARE(bodyOf(rig.backend.lastBody("/api/user/theme")),
                      (QJsonObject { { "color", "7C6CFF" } }));
-            QVERIFY(rig.state->themeRules().isCustomSelected());
+            QVERIFY(rig.state->themeColors().themeRules().isCustomSelected());
             QCOMPARE(OrvyPalette::accent(), QColor(0x7C6CFF));
         } else {
             QVERIFY(rig.toasts.isEmpty());
@@ -577,21 +576,21 @@ private Q_SLOTS:
     void fortuneRoll()
     {
         Rig rig;
-        UserStateTestAccess::seedRandom(*rig.state, 4242);
+        rig.state->pastimes().seed(4242);
         QRandomGenerator reference(4242);
         QSignalSpy changes(rig.state.get(), &UserState::changed);
         for (int round = 0; round < 3; ++round) {
-            rig.state->rollFortune();
-            QVERIFY(rig.state->rolling());
+            rig.state->pastimes().rollFortune();
+            QVERIFY(rig.state->pastimes().rolling());
             // Pressing again while it runs changes nothing.
-            rig.state->rollFortune();
+            rig.state->pastimes().rollFortune();
             QCOMPARE(rig.timer.pauses.size(), round + 1);
             QCOMPARE(rig.timer.pauses.last(), 260ms);
             QVERIFY(UserTest::FakeRollTimer::fire(rig.timer));
-            QVERIFY(!rig.state->rolling());
+            QVERIFY(!rig.state->pastimes().rolling());
             const int expected = int(reference.bounded(101u));
-            QCOMPARE(rig.state->fortune()->value, expected);
-            QCOMPARE(rig.state->fortune()->text, FortuneResult::verdictFor(expected));
+            QCOMPARE(rig.state->pastimes().fortune()->value, expected);
+            QCOMPARE(rig.state->pastimes().fortune()->text, FortuneResult::verdictFor(expected));
         }
         QCOMPARE(changes.count(), 6);
         // The pastimes never ask the backend.
@@ -602,17 +601,17 @@ private Q_SLOTS:
     {
         UserTest::Backend backend;
         UserState state(backend.controller.get(), nullptr);
-        state.rollFortune();
-        QVERIFY(state.rolling());
-        QTRY_VERIFY(!state.rolling());
-        QVERIFY(state.fortune());
-        QVERIFY(state.fortune()->value >= 0 && state.fortune()->value <= 100);
+        state.pastimes().rollFortune();
+        QVERIFY(state.pastimes().rolling());
+        QTRY_VERIFY(!state.pastimes().rolling());
+        QVERIFY(state.pastimes().fortune());
+        QVERIFY(state.pastimes().fortune()->value >= 0 && state.pastimes().fortune()->value <= 100);
     }
 
     void closingWithinTheRollDropsIt()
     {
         Rig rig;
-        rig.state->rollFortune();
+        rig.state->pastimes().rollFortune();
         QPointer<UserState> watched(rig.state.get());
         rig.state.reset();
         QVERIFY(!watched);
@@ -624,29 +623,29 @@ private Q_SLOTS:
     void pickRules()
     {
         Rig rig;
-        UserStateTestAccess::seedRandom(*rig.state, 5);
-        rig.state->setOptionAInput(" tea ");
-        rig.state->setOptionBInput(" tea");
-        rig.state->pickRandom();
-        QCOMPARE(rig.state->pickResult(), std::optional<QString>("tea"));
+        rig.state->pastimes().seed(5);
+        rig.state->pastimes().setOptionAInput(" tea ");
+        rig.state->pastimes().setOptionBInput(" tea");
+        rig.state->pastimes().pickRandom();
+        QCOMPARE(rig.state->pastimes().pickResult(), std::optional<QString>("tea"));
         QVERIFY(rig.toasts.isEmpty());
 
         // An option of spaces is empty: a notice, and the last result stays.
-        rig.state->setOptionBInput("   ");
+        rig.state->pastimes().setOptionBInput("   ");
         QSignalSpy changes(rig.state.get(), &UserState::changed);
-        rig.state->pickRandom();
+        rig.state->pastimes().pickRandom();
         QCOMPARE(rig.toasts, QStringList { T("user.fillOptions") });
-        QCOMPARE(rig.state->pickResult(), std::optional<QString>("tea"));
+        QCOMPARE(rig.state->pastimes().pickResult(), std::optional<QString>("tea"));
         QCOMPARE(changes.count(), 0);
 
-        rig.state->setOptionAInput("A");
-        rig.state->setOptionBInput("B");
+        rig.state->pastimes().setOptionAInput("A");
+        rig.state->pastimes().setOptionBInput("B");
         QRandomGenerator reference;
-        UserStateTestAccess::seedRandom(*rig.state, 77);
+        rig.state->pastimes().seed(77);
         reference.seed(77);
         for (int i = 0; i < 16; ++i) {
-            rig.state->pickRandom();
-            QCOMPARE(*rig.state->pickResult(), reference.bounded(2u) == 0 ? "A" : "B");
+            rig.state->pastimes().pickRandom();
+            QCOMPARE(*rig.state->pastimes().pickResult(), reference.bounded(2u) == 0 ? "A" : "B");
         }
     }
 
@@ -664,13 +663,13 @@ private Q_SLOTS:
         ScriptedReply slowMe = ScriptedReply::json(userJson("ann", 20));
         slowMe.delay = 100ms;
         rig.backend.server.on("GET", "/api/user/me", slowMe);
-        rig.state->setUsernameInput("ann");
-        rig.state->setPasswordInput("pw");
+        rig.state->account().setUsernameInput("ann");
+        rig.state->account().setPasswordInput("pw");
 
-        auto loading = rig.state->loadUser();
-        auto signing = rig.state->signin();
-        auto theming = rig.state->changeTheme("E74C3C");
-        auto leaving = rig.state->logout();
+        auto loading = rig.state->account().loadUser();
+        auto signing = rig.state->account().signin();
+        auto theming = rig.state->themeColors().changeTheme("E74C3C");
+        auto leaving = rig.state->account().logout();
         QPointer<UserState> watched(rig.state.get());
         const int toastsBefore = int(rig.toasts.size());
         OrvyPalette::setAccent(QColor(0x123456));

@@ -4,6 +4,7 @@
 #include "core/shell_controller.h"
 #include "host_api/page_names.h"
 #include "pages/courseware/courseware_page.h"
+#include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
 #include "pages/user/user_page.h"
 #include "shell/backend_down.h"
@@ -193,6 +194,14 @@ private Q_SLOTS:
         // Hidden pages stay alive but are not drawn.
         QVERIFY(!home->isVisible());
         QVERIFY(download->isVisible());
+        // And they hear it: the download page's poll idles out of sight.
+        auto *downloads = qobject_cast<DownloadView *>(download);
+        QVERIFY(downloads);
+        QVERIFY(downloads->state()->isVisible());
+        shell.press(0);
+        QVERIFY(!downloads->state()->isVisible());
+        shell.press(2);
+        QVERIFY(downloads->state()->isVisible());
     }
 
     void aLanguageChangeBuildsPagesAfresh()

@@ -56,7 +56,7 @@ bool pageSettled(OrvyUiApp &app)
     auto *shell = qobject_cast<ShellPage *>(app.root()->shell());
     QWidget *page = shell ? shell->currentPage() : nullptr;
     if (auto *user = qobject_cast<orvy::UserPage *>(page))
-        return !user->state()->loading();
+        return !user->state()->account().loading();
     if (auto *home = qobject_cast<orvy::HomeView *>(page)) {
         const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
         return !home->state()->loading() && covers->running() + covers->waiting() == 0;

@@ -428,6 +428,13 @@ QCoro::Task<QList<ModelInfo>> OrvyApi::models()
     return sendForList<ModelInfo>(latin1("/api/models"));
 }
 
+QCoro::Task<int> OrvyApi::libraryRevision()
+{
+    auto request = sendForObject(latin1("GET"), latin1("/api/models/revision"), {});
+    const QJsonObject reply = co_await request;
+    co_return OrvyJson::integer(reply, latin1("revision"));
+}
+
 QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId)
 {
     return sendForRecord<ActionResult>(latin1("POST"),

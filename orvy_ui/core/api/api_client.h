@@ -91,6 +91,9 @@ public:
     QCoro::Task<SettingsInfo> saveSettings(SettingsPatch patch);
     QCoro::Task<UpdateCheckInfo> checkUpdate();
     QCoro::Task<QList<ModelInfo>> models();
+    // The backend's count of changes to its model library (installs,
+    // re-installs, deletions): a list read after a count is at least as new.
+    QCoro::Task<int> libraryRevision();
     QCoro::Task<ActionResult> launchModel(QString modelId);
     QCoro::Task<ActionResult> deleteModel(QString modelId);
     QCoro::Task<ActionResult> openFolder(QString path);

@@ -1,15 +1,11 @@
 #include "core/pages/about_state.h"
 
 #include "core/i18n.h"
-#include "core/pages/request_attempt.h"
-
-#include <QPointer>
 
 namespace orvy {
 
 AboutState::AboutState(ShellController *controller, AboutCredits credits, QObject *parent)
-    : QObject(parent)
-    , m_controller(controller)
+    : PageState(controller, parent)
     , m_credits(std::move(credits))
 {
 }
@@ -18,7 +14,7 @@ AboutState::~AboutState() = default;
 
 PageBody AboutState::body() const
 {
-    if (m_loading)
+    if (loading())
         return PageBody::Loading;
     if (m_loadError || !m_info)
         return PageBody::Error;
@@ -32,26 +28,24 @@ void AboutState::open()
 
 QCoro::Task<> AboutState::load()
 {
-    QPointer<AboutState> self(this);
-    ++m_runningLoads;
-    m_loading = true;
+    const ReadTracker::Ticket ticket = m_loads.begin();
     m_loadError.reset();
     Q_EMIT changed();
 
-    auto request = attemptRequest(m_controller->api().about());
-    RequestAttempt<AboutInfo> outcome = co_await request;
-    if (!self)
+    // Only the newest load's outcome is shown, and only its end stops the
+    // spinner.
+    auto failed = [this, ticket](const QString &failure) {
+        if (m_loads.end(ticket)) {
+            m_loadError = failure;
+            Q_EMIT changed();
+        }
+    };
+    auto aboutWait = run(api().about(), failed);
+    auto info = co_await aboutWait;
+    if (!info || !m_loads.end(ticket))
         co_return;
-    // Each load applies its own outcome as it ends, so the one that ends last
-    // decides; the spinner stays while any still runs.
-    --m_runningLoads;
-    m_loading = m_runningLoads > 0;
-    if (outcome.value) {
-        m_info = std::move(outcome.value);
-        m_loadError.reset();
-    } else {
-        m_loadError = outcome.failure;
-    }
+    m_info = std::move(*info);
+    m_loadError.reset();
     Q_EMIT changed();
 }
 
@@ -60,45 +54,43 @@ QCoro::Task<> AboutState::openRepository()
     if (!m_info || m_info->repository.isEmpty())
         co_return;
     // The backend opens the link in the user's browser; whatever it answers,
-    // the page has nothing to say about it, so nothing here touches the state
-    // after the wait.
-    try {
-        auto request = m_controller->api().openUrl(m_info->repository);
-        co_await request;
-    } catch (...) {
-    }
+    // the page has nothing to say about it.
+    auto openUrlWait = run(api().openUrl(m_info->repository));
+    co_await openUrlWait;
 }
 
 QCoro::Task<> AboutState::redownloadLauncher()
 {
     if (m_redownloading)
         co_return;
-    QPointer<AboutState> self(this);
     // The previous outcome goes at once, so a user sees that a new attempt runs.
     m_redownloading = true;
     m_redownloadMessage.reset();
     m_redownloadOk.reset();
     Q_EMIT changed();
 
-    auto request = attemptRequest(m_controller->api().redownloadLauncher());
-    const RequestAttempt<LauncherRedownloadInfo> outcome = co_await request;
-    if (!self)
+    auto redownloadLauncherWait = run(api().redownloadLauncher(), [this](const QString &failure) {
+        showRedownload(false, failure);
+    });
+    auto reply = co_await redownloadLauncherWait;
+    if (!reply)
         co_return;
-    m_redownloading = false;
-    const std::optional<LauncherRedownloadInfo> &reply = outcome.value;
-    if (!reply) {
-        m_redownloadOk = false;
-        m_redownloadMessage = outcome.failure;
-    } else if (reply->ok()) {
+    if (reply->ok()) {
         // The sha256 check is the backend's; "Ready" and "UpToDate" are its
         // only words for a package that passed it.
-        m_redownloadOk = true;
-        m_redownloadMessage = T(QStringLiteral("about.redownloadOk"), { reply->version });
+        showRedownload(true, T(QStringLiteral("about.redownloadOk"), { reply->version }));
     } else {
-        m_redownloadOk = false;
-        m_redownloadMessage
-            = reply->message.isEmpty() ? T(QStringLiteral("about.redownloadFail")) : reply->message;
+        showRedownload(false,
+                       reply->message.isEmpty() ? T(QStringLiteral("about.redownloadFail"))
+                                                : reply->message);
     }
+}
+
+void AboutState::showRedownload(bool ok, std::optional<QString> message)
+{
+    m_redownloading = false;
+    m_redownloadOk = ok;
+    m_redownloadMessage = std::move(message);
     Q_EMIT changed();
 }
 

@@ -3,9 +3,9 @@
 #include "core/api/records.h"
 #include "core/pages/about_credits.h"
 #include "core/pages/page_body.h"
-#include "core/shell_controller.h"
+#include "core/pages/page_state.h"
+#include "core/pages/read_tracker.h"
 
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -17,10 +17,8 @@ namespace orvy {
 // The about page's state: the backend's about record, the outcome of the last
 // launcher re-download and the configured credits, with the page's three
 // operations. Everything reaches the backend through the shell controller's
-// client. Its owner (the page) destroying it is the page closing: every
-// operation checks after each wait that it is still alive and otherwise drops
-// its outcome.
-class AboutState : public QObject
+// client; an outcome that arrives after the page has closed is dropped.
+class AboutState : public PageState
 {
     Q_OBJECT
 public:
@@ -29,7 +27,7 @@ public:
     ~AboutState() override;
 
     const std::optional<AboutInfo> &info() const { return m_info; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loads.loading(); }
     const std::optional<QString> &loadError() const { return m_loadError; }
     bool redownloading() const { return m_redownloading; }
     const std::optional<QString> &redownloadMessage() const { return m_redownloadMessage; }
@@ -54,20 +52,16 @@ public:
     // and two downloads of the same package would race for one file.
     QCoro::Task<> redownloadLauncher();
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    ShellController *m_controller;
+    void showRedownload(bool ok, std::optional<QString> message);
+
     AboutCredits m_credits;
     std::optional<AboutInfo> m_info;
-    bool m_loading = true;
+    ReadTracker m_loads;
     std::optional<QString> m_loadError;
     bool m_redownloading = false;
     std::optional<QString> m_redownloadMessage;
     std::optional<bool> m_redownloadOk;
-    // Loads that have not ended; `loading` stays set until the last one has.
-    int m_runningLoads = 0;
 };
 
 } // namespace orvy

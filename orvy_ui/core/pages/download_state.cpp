@@ -1,21 +1,15 @@
 #include "core/pages/download_state.h"
 
 #include "core/i18n.h"
-#include "core/pages/failure_text.h"
-#include "core/pages/request_attempt.h"
-
-#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
-#include <exception>
 
 namespace orvy {
 
 DownloadState::DownloadState(ShellController *controller, std::unique_ptr<OrvyRetryTimer> pollTimer,
                              QObject *parent)
-    : QObject(parent)
-    , m_controller(controller)
+    : PageState(controller, parent)
     , m_pollTimer(pollTimer ? std::move(pollTimer) : std::make_unique<OrvyQtRetryTimer>())
 {
 }
@@ -29,7 +23,7 @@ DownloadState::~DownloadState()
 
 PageBody DownloadState::body() const
 {
-    if (m_loading)
+    if (loading())
         return PageBody::Loading;
     if (m_error)
         return PageBody::Error;
@@ -75,104 +69,75 @@ void DownloadState::setVisible(bool visible)
 
 QCoro::Task<> DownloadState::load()
 {
-    QPointer<DownloadState> self(this);
-    beginRead();
-    const int indexTicket = ++m_indexTicket;
+    const ReadTracker::Ticket ticket = m_indexReads.begin();
     const int jobsTicket = ++m_jobsTicket;
+    m_error.reset();
     Q_EMIT changed();
 
     // All three are on their way before the first is waited for.
-    auto sourcesRequest = m_controller->api().sources();
-    auto indexRequest = m_controller->api().remoteModels(m_selectedSourceId);
-    auto jobsRequest = m_controller->api().jobs();
-    std::optional<QString> failure;
-    try {
-        QList<SourceInfo> sources = co_await sourcesRequest;
-        if (!self)
-            co_return;
-        // The source column fills in before the models arrive.
-        adoptSources(std::move(sources));
-        Q_EMIT changed();
+    auto sourcesRequest = api().sources();
+    auto indexRequest = attempt(api().remoteModels(m_selectedSourceId));
+    auto jobsRequest = api().jobs();
+    auto failed = [this, ticket](const QString &failure) { showIndexFailure(ticket, failure); };
 
-        std::optional<SourceIndexInfo> index;
-        std::exception_ptr indexFailure;
-        try {
-            index = co_await indexRequest;
-        } catch (...) {
-            indexFailure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        // A source picked meanwhile has asked for its own models: this reply
-        // is about a source no longer shown, and so is its failure.
-        if (indexFailure && indexTicket == m_indexTicket)
-            std::rethrow_exception(indexFailure);
-
-        QList<JobInfo> jobs = co_await jobsRequest;
-        if (!self)
-            co_return;
-        if (index && indexTicket == m_indexTicket)
-            m_remoteIndex = std::move(index);
-        endRead();
-        adoptJobs(std::move(jobs), jobsTicket);
-        Q_EMIT changed();
+    auto sourcesWait = run(std::move(sourcesRequest), failed);
+    auto sources = co_await sourcesWait;
+    if (!sources)
         co_return;
-    } catch (...) {
-        failure = failureText(std::current_exception());
+    // The source column fills in before the models arrive.
+    adoptSources(std::move(*sources));
+    Q_EMIT changed();
+
+    auto indexWait = run(std::move(indexRequest));
+    auto index = co_await indexWait;
+    if (!index)
+        co_return;
+    // A source picked meanwhile has asked for its own models: this reply is
+    // about a source no longer shown, and so is its failure.
+    if (index->failure && m_indexReads.isNewest(ticket)) {
+        showIndexFailure(ticket, *index->failure);
+        co_return;
     }
-    if (!self)
+    auto jobsWait = run(std::move(jobsRequest), failed);
+    auto jobs = co_await jobsWait;
+    if (!jobs)
         co_return;
-    // What arrived before the failure stays; the rest keeps its old value.
-    m_error = failure;
-    endRead();
+    adoptJobs(std::move(*jobs), jobsTicket);
+    if (index->value)
+        showIndex(ticket, std::move(*index->value));
     Q_EMIT changed();
 }
 
 QCoro::Task<> DownloadState::selectSource(QString sourceId)
 {
-    QPointer<DownloadState> self(this);
     m_selectedSourceId = sourceId;
-    beginRead();
-    const int ticket = ++m_indexTicket;
+    const ReadTracker::Ticket ticket = m_indexReads.begin();
+    m_error.reset();
     Q_EMIT changed();
 
-    auto request = attemptRequest(m_controller->api().remoteModels(sourceId));
-    RequestAttempt<SourceIndexInfo> outcome = co_await request;
-    if (!self)
-        co_return;
-    endRead();
     // Only the newest pick is shown: the user may have moved on to another
     // source while this one was slow to answer.
-    if (ticket == m_indexTicket) {
-        if (outcome.value)
-            m_remoteIndex = std::move(outcome.value);
-        else
-            m_error = outcome.failure;
-    }
-    Q_EMIT changed();
+    auto remoteModelsWait
+        = run(api().remoteModels(sourceId),
+              [this, ticket](const QString &failure) { showIndexFailure(ticket, failure); });
+    auto index = co_await remoteModelsWait;
+    if (index)
+        showIndex(ticket, std::move(*index));
 }
 
 QCoro::Task<> DownloadState::download(QString modelId)
 {
-    QPointer<DownloadState> self(this);
     if (!m_selectedSourceId)
         co_return;
-    const QString sourceId = *m_selectedSourceId;
-    JobInfo started;
-    try {
-        auto request = m_controller->api().startDownload(sourceId, modelId);
-        started = co_await request;
-    } catch (...) {
-        const QString text = failureText(std::current_exception());
-        if (self) {
-            self->m_error = text;
-            Q_EMIT self->changed();
-        }
+    auto startDownloadWait = run(api().startDownload(*m_selectedSourceId, modelId),
+                                 [this](const QString &failure) { showError(failure); });
+    auto started = co_await startDownloadWait;
+    if (!started)
         co_return;
-    }
-    if (!self)
-        co_return;
-    noteRunning(started);
+    noteRunning(*started);
+    // Its progress is worth following at the active pace from now on, not
+    // after whatever pause an idle list had asked for.
+    schedulePoll(kActivePoll);
     // The reply is one job; the list says where it stands among the others.
     auto refresh = refreshJobs();
     co_await refresh;
@@ -180,16 +145,11 @@ QCoro::Task<> DownloadState::download(QString modelId)
 
 QCoro::Task<> DownloadState::refreshJobs()
 {
-    QPointer<DownloadState> self(this);
     const int ticket = ++m_jobsTicket;
-    std::optional<QList<JobInfo>> jobs;
-    try {
-        auto request = m_controller->api().jobs();
-        jobs = co_await request;
-    } catch (...) {
-        // A failed read changes nothing and says nothing; the poll goes on.
-    }
-    if (!self || !jobs)
+    // A failed read changes nothing and says nothing; the poll goes on.
+    auto jobsWait = run(api().jobs());
+    auto jobs = co_await jobsWait;
+    if (!jobs)
         co_return;
     adoptJobs(std::move(*jobs), ticket);
     Q_EMIT changed();
@@ -197,22 +157,12 @@ QCoro::Task<> DownloadState::refreshJobs()
 
 QCoro::Task<> DownloadState::jobAction(JobAction action, QString jobId)
 {
-    QPointer<DownloadState> self(this);
-    JobInfo answered;
-    try {
-        auto request = startJobAction(action, jobId);
-        answered = co_await request;
-    } catch (...) {
-        const QString text = failureText(std::current_exception());
-        if (self) {
-            self->m_error = text;
-            Q_EMIT self->changed();
-        }
+    auto actionWait = run(startJobAction(action, jobId),
+                          [this](const QString &failure) { showError(failure); });
+    auto answered = co_await actionWait;
+    if (!answered)
         co_return;
-    }
-    if (!self)
-        co_return;
-    noteRunning(answered);
+    noteRunning(*answered);
     auto refresh = refreshJobs();
     co_await refresh;
 }
@@ -241,15 +191,9 @@ void DownloadState::noteRunning(const JobInfo &job)
 
 QCoro::Task<> DownloadState::clearFinished()
 {
-    QPointer<DownloadState> self(this);
-    try {
-        auto request = m_controller->api().clearFinished();
-        co_await request;
-    } catch (...) {
-        // Nothing was cleared, so there is nothing new to read.
-        co_return;
-    }
-    if (!self)
+    // A failed clear cleared nothing, so there is nothing new to read.
+    auto clearFinishedWait = run(api().clearFinished());
+    if (!co_await clearFinishedWait)
         co_return;
     auto refresh = refreshJobs();
     co_await refresh;
@@ -257,14 +201,12 @@ QCoro::Task<> DownloadState::clearFinished()
 
 QCoro::Task<> DownloadState::pollOnce()
 {
-    QPointer<DownloadState> self(this);
     if (!m_visible) {
         schedulePoll(kHiddenPoll);
         co_return;
     }
-    auto refresh = refreshJobs();
-    co_await refresh;
-    if (!self)
+    auto refresh = run(refreshJobs());
+    if (!co_await refresh)
         co_return;
     // Counted from the end of the pass, not from its start.
     schedulePoll(anyJobActive(m_jobs) ? kActivePoll : kIdlePoll);
@@ -277,17 +219,25 @@ void DownloadState::schedulePoll(std::chrono::milliseconds delay)
     m_pollTimer->start(delay, [this] { pollOnce(); });
 }
 
-void DownloadState::beginRead()
+void DownloadState::showError(const QString &failure)
 {
-    ++m_runningReads;
-    m_loading = true;
-    m_error.reset();
+    m_error = failure;
+    Q_EMIT changed();
 }
 
-void DownloadState::endRead()
+void DownloadState::showIndex(ReadTracker::Ticket ticket, SourceIndexInfo index)
 {
-    --m_runningReads;
-    m_loading = m_runningReads > 0;
+    if (!m_indexReads.end(ticket))
+        return;
+    m_remoteIndex = std::move(index);
+    Q_EMIT changed();
+}
+
+void DownloadState::showIndexFailure(ReadTracker::Ticket ticket, const QString &failure)
+{
+    // What arrived before the failure stays; the rest keeps its old value.
+    if (m_indexReads.end(ticket))
+        showError(failure);
 }
 
 void DownloadState::adoptSources(QList<SourceInfo> sources)
@@ -330,7 +280,7 @@ void DownloadState::adoptJobs(QList<JobInfo> jobs, int ticket)
     const bool ended = m_hadActiveJobs && !activeNow;
     m_hadActiveJobs = activeNow;
     if (ended)
-        m_controller->modelsChanged();
+        controller()->modelsChanged();
     // A job that has just stopped may have installed its model: the rows ask
     // the source again, so they say "Installed" instead of offering the
     // download once more.
@@ -340,18 +290,17 @@ void DownloadState::adoptJobs(QList<JobInfo> jobs, int ticket)
 
 QCoro::Task<> DownloadState::refreshIndex()
 {
-    QPointer<DownloadState> self(this);
     if (!m_selectedSourceId)
         co_return;
-    const int ticket = ++m_indexTicket;
-    std::optional<SourceIndexInfo> index;
-    try {
-        auto request = m_controller->api().remoteModels(*m_selectedSourceId);
-        index = co_await request;
-    } catch (...) {
-        // Nobody asked for this read: a failure keeps the list as it was.
-    }
-    if (!self || !index || ticket != m_indexTicket)
+    const QString sourceId = *m_selectedSourceId;
+    const ReadTracker::Ticket newestBefore = m_indexReads.newest();
+    // Nobody asked for this read: a failure keeps the list as it was.
+    auto remoteModelsWait = run(api().remoteModels(sourceId));
+    auto index = co_await remoteModelsWait;
+    // A read the user asked for decides what its source shows: one still
+    // running, or one started meanwhile (another pick), wins over this one.
+    if (!index || m_indexReads.loading() || m_indexReads.newest() != newestBefore
+        || m_selectedSourceId != sourceId)
         co_return;
     m_remoteIndex = std::move(index);
     Q_EMIT changed();
@@ -361,13 +310,13 @@ QCoro::Task<JobInfo> DownloadState::startJobAction(JobAction action, const QStri
 {
     switch (action) {
     case JobAction::Cancel:
-        return m_controller->api().cancelJob(jobId);
+        return api().cancelJob(jobId);
     case JobAction::Retry:
-        return m_controller->api().retryJob(jobId);
+        return api().retryJob(jobId);
     case JobAction::Remove:
         break;
     }
-    return m_controller->api().removeJob(jobId);
+    return api().removeJob(jobId);
 }
 
 } // namespace orvy

@@ -3,11 +3,11 @@
 #include "core/api/records.h"
 #include "core/pages/download_rules.h"
 #include "core/pages/page_body.h"
+#include "core/pages/page_state.h"
+#include "core/pages/read_tracker.h"
 #include "core/retry_timer.h"
-#include "core/shell_controller.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -21,9 +21,12 @@ namespace orvy {
 // The download page's state: the model sources, the models the selected one
 // offers, the background jobs, and the operations behind every control of
 // the page. It reaches the backend through the shell controller's client.
-// Destroying it is the page closing: every operation checks after each wait
-// that it is still alive and otherwise drops its outcome, and the poll's
-// timer goes with it.
+// Destroying it is the page closing: outcomes that arrive afterwards are
+// dropped, and the poll's timer goes with it.
+//
+// Reads of the model list (a load, a source picked) each take a ticket: only
+// the newest one's list or failure is shown and only its end stops the
+// spinner, so a pick always ends in that source's list or that source's error.
 //
 // The job list is kept fresh by a self-rearming poll: 2 s after the page
 // opens, then 1 s after a read that found an active job and 5 s after one
@@ -32,8 +35,9 @@ namespace orvy {
 // the one after a job action) finds no active job where the list before it had
 // one, the controller hears modelsChanged() once, so the model library
 // reloads. Whenever a job stops, the models of the selected source are read
-// again, so their rows say what is installed now.
-class DownloadState : public QObject
+// again, so their rows say what is installed now. A download started here
+// brings the next pass forward to the active pace.
+class DownloadState : public PageState
 {
     Q_OBJECT
 public:
@@ -54,7 +58,7 @@ public:
     const std::optional<SourceIndexInfo> &remoteIndex() const { return m_remoteIndex; }
     const QList<JobInfo> &jobs() const { return m_jobs; }
     const std::optional<QString> &selectedSourceId() const { return m_selectedSourceId; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_indexReads.loading(); }
     const std::optional<QString> &error() const { return m_error; }
     bool isVisible() const { return m_visible; }
     bool hadActiveJobs() const { return m_hadActiveJobs; }
@@ -84,41 +88,35 @@ public:
     // One pass of the poll; it arms the next one itself.
     QCoro::Task<> pollOnce();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     void schedulePoll(std::chrono::milliseconds delay);
-    void beginRead();
-    void endRead();
+    void showError(const QString &failure);
+    // Shows the outcome of the index read `ticket` when it is the newest.
+    void showIndex(ReadTracker::Ticket ticket, SourceIndexInfo index);
+    void showIndexFailure(ReadTracker::Ticket ticket, const QString &failure);
     void adoptSources(QList<SourceInfo> sources);
     // Stores a job list read with `ticket`, unless a read started later has
     // already stored its list, and judges the active-to-none transition.
     void adoptJobs(QList<JobInfo> jobs, int ticket);
     void noteRunning(const JobInfo &job);
     // Reads the selected source's models again without the spinner, after a
-    // job has stopped; a failure changes nothing.
+    // job has stopped. It takes no ticket: the list it brings is shown only
+    // when no read the user asked for runs or has started meanwhile, and a
+    // failure changes nothing.
     QCoro::Task<> refreshIndex();
     QCoro::Task<JobInfo> startJobAction(JobAction action, const QString &jobId);
 
-    ShellController *m_controller;
     std::unique_ptr<OrvyRetryTimer> m_pollTimer;
     QList<SourceInfo> m_sources;
     std::optional<SourceIndexInfo> m_remoteIndex;
     QList<JobInfo> m_jobs;
     std::optional<QString> m_selectedSourceId;
-    bool m_loading = true;
+    ReadTracker m_indexReads;
     std::optional<QString> m_error;
     bool m_visible = true;
     bool m_hadActiveJobs = false;
-    // Reads of sources or models that have not ended; `loading` stays set
-    // until the last one has.
-    int m_runningReads = 0;
-    // Each read of a model index takes the next number; only the newest one's
-    // outcome is shown, so a slow source never overwrites the one picked last.
-    int m_indexTicket = 0;
-    // The same for job lists: a list read earlier than the one shown is older
-    // news and is dropped.
+    // Job lists are numbered as their reads start: a list read earlier than
+    // the one shown is older news and is dropped.
     int m_jobsTicket = 0;
     int m_shownJobsTicket = 0;
 };

@@ -1,26 +1,26 @@
 #include "core/pages/home_state.h"
 
 #include "core/i18n.h"
-#include "core/pages/failure_text.h"
-#include "core/pages/request_attempt.h"
-
-#include <QPointer>
 
 namespace orvy {
 
 HomeState::HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-                     QObject *parent)
-    : QObject(parent)
-    , m_controller(controller)
+                     std::unique_ptr<OrvyRetryTimer> libraryTimer, QObject *parent)
+    : PageState(controller, parent)
     , m_prompt(std::move(prompt))
+    , m_libraryTimer(libraryTimer ? std::move(libraryTimer) : std::make_unique<OrvyQtRetryTimer>())
 {
 }
 
-HomeState::~HomeState() = default;
+HomeState::~HomeState()
+{
+    // The page has closed: no further check.
+    m_libraryTimer->cancel();
+}
 
 PageBody HomeState::body() const
 {
-    if (m_loading)
+    if (loading())
         return PageBody::Loading;
     if (m_error)
         return PageBody::Error;
@@ -31,7 +31,7 @@ PageBody HomeState::body() const
 
 int HomeState::enabledSourceCount() const
 {
-    const auto &settings = m_controller->settings();
+    const auto &settings = controller()->settings();
     if (!settings)
         return 0;
     int count = 0;
@@ -44,63 +44,95 @@ int HomeState::enabledSourceCount() const
 
 int HomeState::memoryBudgetMb() const
 {
-    const auto &settings = m_controller->settings();
+    const auto &settings = controller()->settings();
     return settings ? settings->memoryBudgetMb : 0;
 }
 
 QString HomeState::coverUrl(const ModelInfo &model) const
 {
-    return m_controller->api().previewUrl(model);
+    return api().previewUrl(model);
 }
 
 void HomeState::open()
 {
-    connect(m_controller, &ShellController::changed, this, &HomeState::onControllerChanged);
-    m_seenRevision = m_controller->modelsRevision();
+    connect(controller(), &ShellController::changed, this, &HomeState::onControllerChanged);
+    m_seenRevision = controller()->modelsRevision();
     load();
+}
+
+void HomeState::pageShown()
+{
+    m_shown = true;
+    checkAndRearm();
+}
+
+void HomeState::pageHidden()
+{
+    m_shown = false;
+    m_libraryTimer->cancel();
 }
 
 QCoro::Task<> HomeState::load()
 {
-    QPointer<HomeState> self(this);
-    ++m_runningLoads;
-    m_loading = true;
+    const ReadTracker::Ticket ticket = m_loads.begin();
     m_error.reset();
     Q_EMIT changed();
 
-    auto request = attemptRequest(m_controller->api().models());
-    RequestAttempt<QList<ModelInfo>> outcome = co_await request;
-    if (!self)
+    // Read before the list: a change between the two reads then makes the
+    // list newer than its revision, never older, and costs one more load.
+    // Without it the load goes on, and the next check loads once more.
+    auto revisionWait = run(attempt(api().libraryRevision()));
+    const auto revision = co_await revisionWait;
+    if (!revision)
         co_return;
-    // Each load applies its own outcome as it ends, so the one that ends last
-    // decides the list and the error; the spinner stays while any still runs.
-    --m_runningLoads;
-    m_loading = m_runningLoads > 0;
-    if (outcome.value) {
-        m_models = std::move(*outcome.value);
-        m_error.reset();
-    } else {
-        m_error = outcome.failure;
-    }
+    // Only the newest load's outcome is shown, and only its end stops the
+    // spinner; an older one that ends later is older news.
+    auto failed = [this, ticket](const QString &failure) {
+        if (m_loads.end(ticket)) {
+            m_error = failure;
+            Q_EMIT changed();
+        }
+    };
+    auto modelsWait = run(api().models(), failed);
+    auto models = co_await modelsWait;
+    if (!models || !m_loads.end(ticket))
+        co_return;
+    m_models = std::move(*models);
+    m_shownLibraryRevision = revision->value;
+    m_error.reset();
     Q_EMIT changed();
+}
+
+QCoro::Task<> HomeState::checkLibrary()
+{
+    // A load on its way brings the newest list anyway.
+    if (loading())
+        co_return;
+    auto libraryRevisionWait = run(api().libraryRevision());
+    auto revision = co_await libraryRevisionWait;
+    if (!revision || loading() || revision == m_shownLibraryRevision)
+        co_return;
+    auto reload = load();
+    co_await reload;
+}
+
+QCoro::Task<> HomeState::checkAndRearm()
+{
+    m_libraryTimer->cancel();
+    // The timer dies with the state, so `this` is safe in its callback; a
+    // state that closed during the check arms nothing.
+    auto checkLibraryWait = run(checkLibrary());
+    if (co_await checkLibraryWait && m_shown)
+        m_libraryTimer->start(kLibraryCheck, [this] { checkAndRearm(); });
 }
 
 QCoro::Task<> HomeState::launch(QString id)
 {
-    QPointer<HomeState> self(this);
     // Cleared first, so a second launch visibly replaces the first notice.
     setNotice(std::nullopt);
-    std::optional<QString> outcome;
-    try {
-        auto request = m_controller->api().launchModel(id);
-        const ActionResult result = co_await request;
-        outcome = result.message;
-    } catch (...) {
-        outcome = failureText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    setNotice(outcome);
+    auto launchModelWait = runWithNotice(api().launchModel(id));
+    if (auto result = co_await launchModelWait)
+        setNotice(result->message);
 }
 
 QCoro::Task<> HomeState::launchFirst()
@@ -113,24 +145,16 @@ QCoro::Task<> HomeState::launchFirst()
 
 QCoro::Task<> HomeState::openFolder(QString id)
 {
-    QPointer<HomeState> self(this);
     // A card only exists for a listed model; an id gone meanwhile has no card.
     const auto model = findModel(id);
     if (!model)
         co_return;
-    try {
-        auto request = m_controller->api().openFolder(model->directory);
-        co_await request;
-    } catch (...) {
-        const QString text = failureText(std::current_exception());
-        if (self)
-            self->setNotice(text);
-    }
+    auto openFolderWait = runWithNotice(api().openFolder(model->directory));
+    co_await openFolderWait;
 }
 
 QCoro::Task<> HomeState::deleteModel(QString id)
 {
-    QPointer<HomeState> self(this);
     const auto model = findModel(id);
     if (!model || !m_prompt)
         co_return;
@@ -139,21 +163,12 @@ QCoro::Task<> HomeState::deleteModel(QString id)
     question.text = T(QStringLiteral("home.deleteConfirm"), { model->name });
     question.cancelText = T(QStringLiteral("common.cancel"));
     question.confirmText = T(QStringLiteral("common.delete"));
-    auto asking = m_prompt->ask(question);
-    const bool confirmed = co_await asking;
-    if (!self || !confirmed)
+    auto askingWait = run(m_prompt->ask(question));
+    const auto confirmed = co_await askingWait;
+    if (!confirmed || !*confirmed)
         co_return;
-
-    try {
-        auto request = m_controller->api().deleteModel(model->id);
-        co_await request;
-    } catch (...) {
-        const QString text = failureText(std::current_exception());
-        if (self)
-            self->setNotice(text);
-        co_return;
-    }
-    if (!self)
+    auto deleteModelWait = runWithNotice(api().deleteModel(model->id));
+    if (!co_await deleteModelWait)
         co_return;
     // No success message: the model simply disappears with the reload.
     auto reload = load();
@@ -162,7 +177,7 @@ QCoro::Task<> HomeState::deleteModel(QString id)
 
 QCoro::Task<> HomeState::onControllerChanged()
 {
-    const int revision = m_controller->modelsRevision();
+    const int revision = controller()->modelsRevision();
     if (revision == m_seenRevision)
         co_return;
     m_seenRevision = revision;
@@ -172,12 +187,12 @@ QCoro::Task<> HomeState::onControllerChanged()
 
 void HomeState::goToDownload()
 {
-    m_controller->goTo(kDownloadPage);
+    controller()->goTo(kDownloadPage);
 }
 
 void HomeState::goToSettings()
 {
-    m_controller->goTo(kSettingsPage);
+    controller()->goTo(kSettingsPage);
 }
 
 std::optional<ModelInfo> HomeState::findModel(const QString &id) const
@@ -187,12 +202,6 @@ std::optional<ModelInfo> HomeState::findModel(const QString &id) const
             return model;
     }
     return std::nullopt;
-}
-
-void HomeState::setNotice(std::optional<QString> notice)
-{
-    m_notice = std::move(notice);
-    Q_EMIT changed();
 }
 
 } // namespace orvy

@@ -3,12 +3,14 @@
 #include "core/api/records.h"
 #include "core/pages/confirm_prompt.h"
 #include "core/pages/page_body.h"
-#include "core/shell_controller.h"
+#include "core/pages/page_state.h"
+#include "core/pages/read_tracker.h"
+#include "core/retry_timer.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,27 +20,38 @@ namespace orvy {
 
 // The model library's state: the installed models and what the page says about
 // them, with the operations the page offers. Everything it does goes through
-// the shell controller's backend client. Its owner (the page) destroying it is
-// the page closing: every operation checks after each wait that it is still
-// alive and otherwise drops its outcome.
-class HomeState : public QObject
+// the shell controller's backend client; an outcome that arrives after the
+// page has closed is dropped.
+//
+// The list is never older than the backend's library while the page is on
+// show: the backend counts every change of its library (an install, a
+// re-install, a deletion, whoever asked for it), each load notes the count it
+// read before the list, and the page compares that count with the backend's
+// when it is shown and every few seconds while it stays shown, loading again
+// when they differ.
+class HomeState : public PageState
 {
     Q_OBJECT
 public:
     static constexpr int kDownloadPage = 2;
     static constexpr int kSettingsPage = 3;
+    static constexpr std::chrono::milliseconds kLibraryCheck { 3000 };
 
     // The controller outlives the state; `prompt` asks before a model is
-    // deleted.
+    // deleted. `libraryTimer` paces the library checks while the page is on
+    // show; a real timer unless a test hands in its own.
     HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-              QObject *parent = nullptr);
+              std::unique_ptr<OrvyRetryTimer> libraryTimer = {}, QObject *parent = nullptr);
     ~HomeState() override;
 
     const QList<ModelInfo> &models() const { return m_models; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loads.loading(); }
     const std::optional<QString> &error() const { return m_error; }
-    const std::optional<QString> &notice() const { return m_notice; }
     int seenRevision() const { return m_seenRevision; }
+    // The backend's library revision read before the list shown; none before
+    // a load has read one.
+    std::optional<int> shownLibraryRevision() const { return m_shownLibraryRevision; }
+    bool libraryCheckPending() const { return m_libraryTimer->isActive(); }
 
     // What the body shows, the first case that applies.
     PageBody body() const;
@@ -54,8 +67,15 @@ public:
     // The page has opened: follow the controller's changes from now on, take
     // its models revision as seen and load the list (not waited for).
     void open();
+    // The page has come on show: check the library at once and then every
+    // kLibraryCheck until it is hidden again.
+    void pageShown();
+    void pageHidden();
 
     QCoro::Task<> load();
+    // Loads again when the backend's library revision differs from the one
+    // read with the list shown. A failed read changes nothing.
+    QCoro::Task<> checkLibrary();
     QCoro::Task<> launch(QString id);
     QCoro::Task<> launchFirst();
     QCoro::Task<> openFolder(QString id);
@@ -64,22 +84,18 @@ public:
     void goToDownload();
     void goToSettings();
 
-Q_SIGNALS:
-    void changed();
-
 private:
     std::optional<ModelInfo> findModel(const QString &id) const;
-    void setNotice(std::optional<QString> notice);
+    QCoro::Task<> checkAndRearm();
 
-    ShellController *m_controller;
     std::unique_ptr<ConfirmPrompt> m_prompt;
+    std::unique_ptr<OrvyRetryTimer> m_libraryTimer;
     QList<ModelInfo> m_models;
-    bool m_loading = true;
+    ReadTracker m_loads;
     std::optional<QString> m_error;
-    std::optional<QString> m_notice;
     int m_seenRevision = 0;
-    // Loads that have not ended; `loading` stays set until the last one has.
-    int m_runningLoads = 0;
+    std::optional<int> m_shownLibraryRevision;
+    bool m_shown = false;
 };
 
 } // namespace orvy

@@ -1,34 +1,30 @@
 #include "core/pages/settings_state.h"
 
 #include "core/i18n.h"
-#include "core/pages/failure_text.h"
-
-#include <QPointer>
 
 namespace orvy {
 
 SettingsState::SettingsState(ShellController *controller, QObject *parent)
-    : QObject(parent)
-    , m_controller(controller)
+    : PageState(controller, parent)
 {
 }
 
 PageBody SettingsState::body() const
 {
-    return m_controller->settings() ? PageBody::Content : PageBody::Loading;
+    return controller()->settings() ? PageBody::Content : PageBody::Loading;
 }
 
 const SettingsInfo &SettingsState::record() const
 {
-    return *m_controller->settings();
+    return *controller()->settings();
 }
 
 QList<SettingsState::LanguageChoice> SettingsState::languageChoices() const
 {
     QList<LanguageChoice> choices { { QString::fromLatin1(kAutoLanguage),
                                       T(QStringLiteral("set.language.auto")) } };
-    if (m_controller->settings()) {
-        for (const LanguageInfo &language : m_controller->settings()->languages)
+    if (controller()->settings()) {
+        for (const LanguageInfo &language : controller()->settings()->languages)
             choices.append({ language.code, language.label });
     }
     return choices;
@@ -57,18 +53,18 @@ QString SettingsState::memoryText() const
 QString SettingsState::memoryUsageText() const
 {
     const QString usage
-        = m_controller->settings() ? m_controller->settings()->memoryUsageText : QString();
+        = controller()->settings() ? controller()->settings()->memoryUsageText : QString();
     return T(QStringLiteral("set.memory.current")) + QStringLiteral(": ") + usage;
 }
 
 QString SettingsState::apiBaseUrl() const
 {
-    return m_controller->api().baseUrl();
+    return api().baseUrl();
 }
 
 SettingsState::HostLine SettingsState::hostLine() const
 {
-    const auto &health = m_controller->health();
+    const auto &health = controller()->health();
     if (!health)
         return { QStringLiteral("—"), HostLine::Tone::Muted };
     if (health->uiAvailable)
@@ -84,24 +80,55 @@ void SettingsState::open()
 {
     syncFromController();
     m_drawnHost = hostLine();
-    connect(m_controller, &ShellController::changed, this, &SettingsState::onControllerChanged);
+    connect(controller(), &ShellController::changed, this, &SettingsState::onControllerChanged);
     Q_EMIT changed();
-    m_controller->reloadSettings(); // not awaited: the page follows the controller
+    controller()->reloadSettings(); // not awaited: the page follows the controller
 }
 
 bool SettingsState::syncFromController()
 {
-    const auto &record = m_controller->settings();
-    if (!record || m_syncedRevision == m_controller->settingsRevision())
+    const auto &record = controller()->settings();
+    if (!record || m_syncedRevision == controller()->settingsRevision())
         return false;
-    m_syncedRevision = m_controller->settingsRevision();
-    m_shownMemoryMb = double(record->memoryMb);
-    m_shownMemoryAuto = record->memoryAuto;
-    m_shownRenderFps = record->renderFps;
-    m_shownAutoUpdate = record->autoUpdateOnStartup;
-    m_shownLanguage = record->language;
-    m_shownThemeMode = OrvyPalette::parseMode(record->theme);
+    m_syncedRevision = controller()->settingsRevision();
+    copyFromRecord(*record);
     return true;
+}
+
+void SettingsState::copyFromRecord(const SettingsInfo &record)
+{
+    m_shownMemoryMb = double(record.memoryMb);
+    m_shownMemoryAuto = record.memoryAuto;
+    m_shownRenderFps = record.renderFps;
+    m_shownAutoUpdate = record.autoUpdateOnStartup;
+    m_shownLanguage = record.language;
+    m_shownThemeMode = OrvyPalette::parseMode(record.theme);
+}
+
+template<typename Shown, typename Sent>
+QCoro::Task<> SettingsState::saveOne(Shown SettingsState::*field, Shown shown,
+                                     std::optional<Sent> SettingsPatch::*key, Sent sent,
+                                     const char *appliedKey)
+{
+    this->*field = shown;
+    Q_EMIT changed();
+    SettingsPatch patch;
+    patch.*key = sent;
+    // The controller holds a failure's text itself and only says whether the
+    // backend took the patch.
+    auto saveSettingsWait = run(controller()->saveSettings(patch));
+    const auto taken = co_await saveSettingsWait;
+    if (!taken)
+        co_return;
+    if (!*taken) {
+        // What the backend did not take is not in force: the control goes
+        // back to what is stored, and the notice says why.
+        if (const auto &record = controller()->settings())
+            copyFromRecord(*record);
+        setFailureNotice(controller()->backendError().value_or(QString()));
+    } else if (appliedKey) {
+        setNotice(T(QString::fromLatin1(appliedKey)));
+    }
 }
 
 void SettingsState::onControllerChanged()
@@ -120,11 +147,7 @@ QCoro::Task<> SettingsState::pickLanguage(QString value)
 {
     if (value.isEmpty())
         co_return;
-    m_shownLanguage = value;
-    Q_EMIT changed();
-    SettingsPatch patch;
-    patch.language = value;
-    auto saving = save(patch, nullptr);
+    auto saving = saveOne(&SettingsState::m_shownLanguage, value, &SettingsPatch::language, value);
     co_await saving;
 }
 
@@ -139,36 +162,32 @@ void SettingsState::dragRenderFps(double value)
 
 QCoro::Task<> SettingsState::releaseRenderFps(double value)
 {
-    // The shown value already follows a drag; a change from the keyboard has
-    // no drag before it.
-    dragRenderFps(value);
-    SettingsPatch patch;
-    patch.renderFps = SteppedRange::rounded(value);
-    auto saving = save(patch, "common.applied");
+    // A change from the keyboard has no drag before it, so the value is shown
+    // here too.
+    const int fps = SteppedRange::rounded(value);
+    auto saving = saveOne(&SettingsState::m_shownRenderFps, fps, &SettingsPatch::renderFps, fps,
+                          "common.applied");
     co_await saving;
 }
 
 QCoro::Task<> SettingsState::pickTheme(OrvyThemeMode mode)
 {
-    m_shownThemeMode = mode;
-    Q_EMIT changed();
-    SettingsPatch patch;
-    patch.theme = themeWord(mode);
     // The request leaves before the look changes: a flip between dark and
     // light builds a new shell at once, whose start-up reads the settings, and
     // those reads must reach the backend after this write.
-    auto saving = save(patch, "common.applied");
+    auto saving = saveOne(&SettingsState::m_shownThemeMode, mode, &SettingsPatch::theme,
+                          themeWord(mode), "common.applied");
     OrvyPalette::setMode(mode);
-    co_await saving;
+    // A change the backend did not take is not in force: the look goes back
+    // with the control.
+    auto savingWait = run(std::move(saving));
+    if (co_await savingWait && OrvyPalette::mode() != m_shownThemeMode)
+        OrvyPalette::setMode(m_shownThemeMode);
 }
 
 QCoro::Task<> SettingsState::setMemoryAuto(bool on)
 {
-    m_shownMemoryAuto = on;
-    Q_EMIT changed();
-    SettingsPatch patch;
-    patch.memoryAuto = on;
-    auto saving = save(patch, nullptr);
+    auto saving = saveOne(&SettingsState::m_shownMemoryAuto, on, &SettingsPatch::memoryAuto, on);
     co_await saving;
 }
 
@@ -185,53 +204,37 @@ QCoro::Task<> SettingsState::releaseMemory(double value)
 {
     if (m_shownMemoryAuto)
         co_return;
-    dragMemory(value);
-    SettingsPatch patch;
-    patch.memoryMb = SteppedRange::rounded(value);
-    auto saving = save(patch, "common.applied");
+    auto saving = saveOne(&SettingsState::m_shownMemoryMb, value, &SettingsPatch::memoryMb,
+                          SteppedRange::rounded(value), "common.applied");
     co_await saving;
 }
 
 QCoro::Task<> SettingsState::setAutoUpdate(bool on)
 {
-    m_shownAutoUpdate = on;
-    Q_EMIT changed();
-    SettingsPatch patch;
-    patch.autoUpdateOnStartup = on;
-    auto saving = save(patch, nullptr);
+    auto saving
+        = saveOne(&SettingsState::m_shownAutoUpdate, on, &SettingsPatch::autoUpdateOnStartup, on);
     co_await saving;
 }
 
 QCoro::Task<> SettingsState::openModelFolder()
 {
-    if (!m_controller->settings())
+    if (!controller()->settings())
         co_return;
-    QPointer<SettingsState> self(this);
-    const QString folder = m_controller->settings()->modelRoot;
-    try {
-        auto request = m_controller->api().openFolder(folder);
-        co_await request;
-    } catch (...) {
-        const QString text = failureText(std::current_exception());
-        if (self)
-            self->setNotice(text, true);
-    }
+    auto openFolderWait = runWithNotice(api().openFolder(controller()->settings()->modelRoot));
+    co_await openFolderWait;
 }
 
 QCoro::Task<> SettingsState::clearCache()
 {
-    QPointer<SettingsState> self(this);
     // The forced update check is what clears the source caches.
-    auto checking = m_controller->checkUpdate();
-    co_await checking;
-    if (!self)
-        co_return;
-    setNotice(T(QStringLiteral("set.cacheCleared")));
+    auto checkUpdateWait = run(controller()->checkUpdate());
+    if (co_await checkUpdateWait)
+        setNotice(T(QStringLiteral("set.cacheCleared")));
 }
 
 QCoro::Task<> SettingsState::checkNow()
 {
-    auto checking = m_controller->checkUpdate();
+    auto checking = controller()->checkUpdate();
     co_await checking;
 }
 
@@ -246,24 +249,6 @@ QString SettingsState::themeWord(OrvyThemeMode mode)
         return QStringLiteral("system");
     }
     return QStringLiteral("dark");
-}
-
-QCoro::Task<> SettingsState::save(SettingsPatch patch, const char *noticeKey)
-{
-    QPointer<SettingsState> self(this);
-    // The controller holds a failure's text itself and reports nothing back.
-    auto saving = m_controller->saveSettings(patch);
-    co_await saving;
-    if (!self || !noticeKey)
-        co_return;
-    setNotice(T(QString::fromLatin1(noticeKey)));
-}
-
-void SettingsState::setNotice(const QString &notice, bool failure)
-{
-    m_notice = notice;
-    m_noticeIsFailure = failure;
-    Q_EMIT changed();
 }
 
 } // namespace orvy

@@ -2,12 +2,11 @@
 
 #include "core/api/records.h"
 #include "core/pages/page_body.h"
+#include "core/pages/page_state.h"
 #include "core/pages/stepped_range.h"
 #include "core/palette.h"
-#include "core/shell_controller.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -22,9 +21,11 @@ namespace orvy {
 // Every change goes to the backend as a one-key patch through the shell
 // controller, whose reply becomes the current record; the copy is taken again
 // from each new record, and only from a new one, so a redraw in the middle of a
-// drag never undoes it. Its owner (the page) destroying it is the page closing:
-// outcomes that arrive afterwards are dropped.
-class SettingsState : public QObject
+// drag never undoes it. A change the backend did not take shows its failure in
+// the notice and puts the control back at the stored value. Its owner (the
+// page) destroying it is the page closing: outcomes that arrive afterwards are
+// dropped.
+class SettingsState : public PageState
 {
     Q_OBJECT
 public:
@@ -57,9 +58,6 @@ public:
     double shownMemoryMb() const { return m_shownMemoryMb; }
     bool shownMemoryAuto() const { return m_shownMemoryAuto; }
     bool shownAutoUpdate() const { return m_shownAutoUpdate; }
-    const std::optional<QString> &notice() const { return m_notice; }
-    // Whether the notice tells of a failure rather than of something done.
-    bool noticeIsFailure() const { return m_noticeIsFailure; }
     // The revision of the record last copied from; none before the first.
     std::optional<int> syncedRevision() const { return m_syncedRevision; }
 
@@ -100,20 +98,21 @@ public:
     // The word a theme mode is stored as.
     static QString themeWord(OrvyThemeMode mode);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     // Copies the six values from the controller's record when it is another
     // record than the one last copied from; true when it did.
     bool syncFromController();
+    void copyFromRecord(const SettingsInfo &record);
     void onControllerChanged();
-    // Sends `patch`; when the page is still open afterwards and `noticeKey` is
-    // given, that text becomes the notice, whatever the outcome of the save.
-    QCoro::Task<> save(SettingsPatch patch, const char *noticeKey);
-    void setNotice(const QString &notice, bool failure = false);
+    // One control's change: shows `shown` in `field` at once, sends `sent` as
+    // the one-key patch `key`, and tells the outcome: `appliedKey`'s text
+    // when given and the backend took it; the failure when it did not, with
+    // every control back at the stored value.
+    template<typename Shown, typename Sent>
+    QCoro::Task<> saveOne(Shown SettingsState::*field, Shown shown,
+                          std::optional<Sent> SettingsPatch::*key, Sent sent,
+                          const char *appliedKey = nullptr);
 
-    ShellController *m_controller;
     QString m_shownLanguage = QString::fromLatin1(kAutoLanguage);
     OrvyThemeMode m_shownThemeMode = OrvyThemeMode::Dark;
     int m_shownRenderFps = 120;
@@ -121,8 +120,6 @@ private:
     bool m_shownMemoryAuto = true;
     bool m_shownAutoUpdate = true;
     std::optional<int> m_syncedRevision;
-    std::optional<QString> m_notice;
-    bool m_noticeIsFailure = false;
     // What the backend card last showed of the health record, to redraw only
     // when it changes.
     HostLine m_drawnHost;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/about_state.h"
+#include "pages/common/page_view.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class VersionCard;
 // The about page: what is running, who made it, and the repository and
 // re-download actions. It owns its state, draws it and hands every click to
 // it; destroying the view is the page closing.
-class AboutView : public QWidget
+class AboutView : public QWidget, public PageView
 {
     Q_OBJECT
 public:

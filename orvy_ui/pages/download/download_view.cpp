@@ -111,18 +111,14 @@ void DownloadView::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), OrvyColors::appBg());
 }
 
-void DownloadView::showEvent(QShowEvent *event)
+void DownloadView::pageOpened()
 {
-    QWidget::showEvent(event);
-    m_state->setVisible(isVisible());
+    m_state->setVisible(true);
 }
 
-void DownloadView::hideEvent(QHideEvent *event)
+void DownloadView::pageClosed()
 {
-    QWidget::hideEvent(event);
-    // A minimised window still counts as shown (isVisible stays true): only
-    // the shell hiding the page makes it idle.
-    m_state->setVisible(isVisible());
+    m_state->setVisible(false);
 }
 
 } // namespace orvy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/download_state.h"
+#include "pages/common/page_view.h"
 
 #include <QWidget>
 
@@ -21,8 +22,9 @@ class StatusSwitcher;
 // background jobs at the end of the list. It owns its state, draws it and
 // hands every press to it; destroying the view is the page closing. Whether
 // the page is on show (the shell hides the pages it keeps) is passed on to the
-// state, whose job poll idles while nobody sees it.
-class DownloadView : public QWidget
+// state, whose job poll idles while nobody sees it; a minimised window still
+// counts as shown.
+class DownloadView : public QWidget, public PageView
 {
     Q_OBJECT
 public:
@@ -40,10 +42,11 @@ public:
     RemoteModelList *modelList() const { return m_models; }
     JobsPanel *jobsPanel() const { return m_jobs; }
 
+    void pageOpened() override;
+    void pageClosed() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void redraw();

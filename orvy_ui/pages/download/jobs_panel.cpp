@@ -1,8 +1,8 @@
 #include "pages/download/jobs_panel.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "pages/download/job_row.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/orvy_buttons.h"
@@ -31,12 +31,7 @@ JobsPanel::JobsPanel(QWidget *parent)
     column->addWidget(m_rowBox);
     m_rowBox->hide();
 
-    OrvyCard::Options options;
-    options.padding = QMargins(20, 16, 20, 18);
-    options.clip = false;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OrvyCard(column, options, this));
+    frameInCard(this, column, CardPadding::kJobsPanel);
     connect(m_clear, &QPushButton::clicked, this, &JobsPanel::clearFinishedClicked);
 }
 

@@ -1,8 +1,8 @@
 #include "pages/download/source_panel.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "pages/download/source_tile.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/orvy_buttons.h"
@@ -35,12 +35,7 @@ SourcePanel::SourcePanel(QWidget *parent)
     m_refresh->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(m_refresh);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(16, 16, 16, 16);
-    options.clip = false;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OrvyCard(column, options, this));
+    frameInCard(this, column, CardPadding::kSidePanel);
     connect(m_refresh, &QPushButton::clicked, this, &SourcePanel::refreshClicked);
 }
 

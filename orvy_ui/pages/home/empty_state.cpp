@@ -1,8 +1,8 @@
 #include "pages/home/empty_state.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -61,12 +61,7 @@ EmptyState::EmptyState(QWidget *parent)
     m_action = orvyButton(OrvyButtonRole::Filled, T(QStringLiteral("home.emptyAction")));
     column->addWidget(m_action, 0, Qt::AlignHCenter);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 40, 24, 40);
-    options.clip = false;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new OrvyCard(column, options, this));
+    frameInCard(this, column, CardPadding::kEmptyState);
     connect(m_action, &QPushButton::clicked, this, &EmptyState::actionClicked);
 }
 

@@ -1,11 +1,11 @@
 #include "pages/home/hero_card.h"
+#include "pages/common/card_frame.h"
 
 #include "pages/common/inset_panel.h"
 
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_divider.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_metric.h"
@@ -66,13 +66,7 @@ HeroCard::HeroCard(QWidget *parent)
     m_panelRow->setSpacing(16);
     content->addWidget(m_panel, 0, Qt::AlignTop);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 24, 24, 24);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kHero);
 
     connect(m_launch, &QPushButton::clicked, this, &HeroCard::launchClicked);
     connect(m_download, &QPushButton::clicked, this, &HeroCard::downloadClicked);

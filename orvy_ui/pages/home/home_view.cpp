@@ -16,11 +16,13 @@
 
 namespace orvy {
 
-HomeView::HomeView(ShellController *controller, QWidget *parent)
+HomeView::HomeView(ShellController *controller, QWidget *parent,
+                   std::unique_ptr<OrvyRetryTimer> libraryTimer)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homePage"));
-    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this), this);
+    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this),
+                            std::move(libraryTimer), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +77,16 @@ void HomeView::redraw()
         m_grid->setModels(m_state->models(),
                           [this](const ModelInfo &model) { return m_state->coverUrl(model); });
     m_body->setBody(m_state->body(), m_state->error().value_or(QString()));
+}
+
+void HomeView::pageOpened()
+{
+    m_state->pageShown();
+}
+
+void HomeView::pageClosed()
+{
+    m_state->pageHidden();
 }
 
 void HomeView::paintEvent(QPaintEvent *)

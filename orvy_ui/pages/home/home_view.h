@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/home_state.h"
+#include "pages/common/page_view.h"
 
 #include <QWidget>
 
@@ -15,12 +16,15 @@ class SectionHeader;
 class StatusSwitcher;
 
 // The home page: the installed model library. It owns its state, draws it and
-// hands every click to it; destroying the view is the page closing.
-class HomeView : public QWidget
+// hands every click to it; destroying the view is the page closing. While it
+// is on show, the state keeps the list as new as the backend's library.
+class HomeView : public QWidget, public PageView
 {
     Q_OBJECT
 public:
-    explicit HomeView(ShellController *controller, QWidget *parent = nullptr);
+    // `libraryTimer` is for tests; the page makes a real one otherwise.
+    explicit HomeView(ShellController *controller, QWidget *parent = nullptr,
+                      std::unique_ptr<OrvyRetryTimer> libraryTimer = {});
     ~HomeView() override;
 
     HomeState *state() const { return m_state; }
@@ -31,6 +35,9 @@ public:
     StatusSwitcher *body() const { return m_body; }
     EmptyState *emptyState() const { return m_empty; }
     ModelGrid *grid() const { return m_grid; }
+
+    void pageOpened() override;
+    void pageClosed() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

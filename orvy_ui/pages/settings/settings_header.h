@@ -11,9 +11,9 @@ class OrvyPageHeader;
 class OrvyPill;
 
 // The top of the settings page: title, subtitle and, once an action has left
-// one, the notice at the right: a success pill with a check mark, or for a
-// failure a danger pill with an error mark. The header is made again when the
-// notice changes, since its parts are fixed when made.
+// one, the notice at the right: in a success pill with a check mark, or in a
+// danger pill with an error mark when it tells of a failure. The header
+// is made again when the notice changes, since its parts are fixed when made.
 class SettingsHeader : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/settings_state.h"
+#include "pages/common/page_view.h"
 
 #include <QWidget>
 
@@ -22,7 +23,7 @@ class UpdateCard;
 // The settings page: a spinner until the controller holds a settings record,
 // then the header and the seven cards. It owns its state, draws it and hands
 // every change of a control to it; destroying the view is the page closing.
-class SettingsView : public QWidget
+class SettingsView : public QWidget, public PageView
 {
     Q_OBJECT
 public:

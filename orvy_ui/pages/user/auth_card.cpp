@@ -1,4 +1,5 @@
 #include "pages/user/auth_card.h"
+#include "pages/common/card_frame.h"
 
 #include "pages/common/inset_panel.h"
 
@@ -6,7 +7,6 @@
 #include "core/palette.h"
 #include "pages/user/labelled_field.h"
 #include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_hint.h"
 #include "theme/components/orvy_text.h"
 #include "theme/controls/orvy_spinner.h"
@@ -83,13 +83,7 @@ AuthCard::AuthCard(QWidget *parent)
     content->addWidget(m_submit);
     content->addWidget(new OrvyHint(T(QStringLiteral("user.noRecharge")), this));
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 22, 24, 22);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kSection);
 
     connect(m_switch, &QPushButton::clicked, this, &AuthCard::switchClicked);
     connect(m_refresh, &QPushButton::clicked, this, &AuthCard::refreshClicked);

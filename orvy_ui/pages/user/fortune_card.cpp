@@ -1,8 +1,8 @@
 #include "pages/user/fortune_card.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
@@ -72,13 +72,7 @@ FortuneCard::FortuneCard(QWidget *parent)
     row->setAlignment(side, Qt::AlignVCenter);
     content->addLayout(row);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 22, 24, 22);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kSection);
 
     connect(m_roll, &QPushButton::clicked, this, &FortuneCard::rollClicked);
     setFortune(std::nullopt, false);

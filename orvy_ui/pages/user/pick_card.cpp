@@ -1,9 +1,9 @@
 #include "pages/user/pick_card.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/user/labelled_field.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
 #include "theme/orvy_buttons.h"
@@ -75,13 +75,7 @@ PickCard::PickCard(QWidget *parent)
     row->addStretch(1);
     content->addLayout(row);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 22, 24, 22);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kSection);
 
     connect(m_pick, &QPushButton::clicked, this, &PickCard::pickClicked);
     // Enter in the second option picks, as the button beside it would.

@@ -1,10 +1,10 @@
 #include "pages/user/theme_card.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "core/pages/user_texts.h"
 #include "core/palette.h"
 #include "pages/user/color_swatch.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_section_title.h"
 #include "theme/components/orvy_text.h"
 #include "theme/controls/orvy_wrap_layout.h"
@@ -45,13 +45,7 @@ ThemeCard::ThemeCard(QWidget *parent)
     connect(m_custom, &ColorSwatch::clicked, this, &ThemeCard::customClicked);
     content->addWidget(swatches);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 22, 24, 22);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kSection);
     setView(ThemeCardRules(0, std::nullopt), std::nullopt);
 }
 

@@ -1,10 +1,10 @@
 #include "pages/user/user_header_card.h"
+#include "pages/common/card_frame.h"
 
 #include "core/i18n.h"
 #include "core/pages/user_texts.h"
 #include "core/palette.h"
 #include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_card.h"
 #include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/orvy_buttons.h"
@@ -103,13 +103,7 @@ UserHeaderCard::UserHeaderCard(QWidget *parent)
     second->addWidget(m_signin, 0, Qt::AlignVCenter);
     content->addWidget(m_cycleRow);
 
-    OrvyCard::Options options;
-    options.padding = QMargins(24, 22, 24, 22);
-    options.clip = false;
-    auto *card = new OrvyCard(content, options, this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(card);
+    frameInCard(this, content, CardPadding::kSection);
 
     connect(m_logout, &QPushButton::clicked, this, &UserHeaderCard::logoutClicked);
     connect(m_signin, &QPushButton::clicked, this, &UserHeaderCard::signinClicked);

@@ -67,21 +67,23 @@ UserPage::UserPage(ShellController *controller, QWidget *parent)
     column->addStretch(1);
     m_stack->addWidget(m_scroll);
 
-    UserState *state = m_state;
-    connect(m_header, &UserHeaderCard::logoutClicked, state, &UserState::logout);
-    connect(m_header, &UserHeaderCard::signinClicked, state, &UserState::signin);
-    connect(m_auth, &AuthCard::switchClicked, state, &UserState::switchMode);
-    connect(m_auth, &AuthCard::refreshClicked, state, &UserState::refreshCaptcha);
-    connect(m_auth, &AuthCard::submitRequested, state, &UserState::submit);
-    connect(m_auth, &AuthCard::usernameEdited, state, &UserState::setUsernameInput);
-    connect(m_auth, &AuthCard::passwordEdited, state, &UserState::setPasswordInput);
-    connect(m_auth, &AuthCard::answerEdited, state, &UserState::setCaptchaAnswerInput);
-    connect(m_fortune, &FortuneCard::rollClicked, state, &UserState::rollFortune);
-    connect(m_pick, &PickCard::pickClicked, state, &UserState::pickRandom);
-    connect(m_pick, &PickCard::optionAEdited, state, &UserState::setOptionAInput);
-    connect(m_pick, &PickCard::optionBEdited, state, &UserState::setOptionBInput);
-    connect(m_theme, &ThemeCard::presetClicked, state, &UserState::changeTheme);
-    connect(m_theme, &ThemeCard::customClicked, state, &UserState::pickCustomColor);
+    AccountState *account = &m_state->account();
+    connect(m_header, &UserHeaderCard::logoutClicked, account, &AccountState::logout);
+    connect(m_header, &UserHeaderCard::signinClicked, account, &AccountState::signin);
+    connect(m_auth, &AuthCard::switchClicked, account, &AccountState::switchMode);
+    connect(m_auth, &AuthCard::refreshClicked, account, &AccountState::refreshCaptcha);
+    connect(m_auth, &AuthCard::submitRequested, account, &AccountState::submit);
+    connect(m_auth, &AuthCard::usernameEdited, account, &AccountState::setUsernameInput);
+    connect(m_auth, &AuthCard::passwordEdited, account, &AccountState::setPasswordInput);
+    connect(m_auth, &AuthCard::answerEdited, account, &AccountState::setCaptchaAnswerInput);
+    PastimeState *pastimes = &m_state->pastimes();
+    connect(m_fortune, &FortuneCard::rollClicked, pastimes, &PastimeState::rollFortune);
+    connect(m_pick, &PickCard::pickClicked, pastimes, &PastimeState::pickRandom);
+    connect(m_pick, &PickCard::optionAEdited, pastimes, &PastimeState::setOptionAInput);
+    connect(m_pick, &PickCard::optionBEdited, pastimes, &PastimeState::setOptionBInput);
+    ThemeColorState *colours = &m_state->themeColors();
+    connect(m_theme, &ThemeCard::presetClicked, colours, &ThemeColorState::changeTheme);
+    connect(m_theme, &ThemeCard::customClicked, colours, &ThemeColorState::pickCustomColor);
 
     connect(m_state, &UserState::changed, this, &UserPage::redraw);
     connect(m_state, &UserState::toastRequested, this, &UserPage::showToast);
@@ -93,7 +95,8 @@ UserPage::~UserPage() = default;
 
 void UserPage::redraw()
 {
-    const UserState &state = *m_state;
+    const AccountState &state = m_state->account();
+    const PastimeState &pastimes = m_state->pastimes();
     m_stack->setCurrentWidget(state.loading() ? m_loading : static_cast<QWidget *>(m_scroll));
 
     m_header->setUser(state.user());
@@ -116,9 +119,9 @@ void UserPage::redraw()
     auth.captchaAnswer = state.captchaAnswerInput();
     m_auth->setView(auth);
 
-    m_fortune->setFortune(state.fortune(), state.rolling());
-    m_pick->setView(state.optionAInput(), state.optionBInput(), state.pickResult());
-    m_theme->setView(state.themeRules(),
+    m_fortune->setFortune(pastimes.fortune(), pastimes.rolling());
+    m_pick->setView(pastimes.optionAInput(), pastimes.optionBInput(), pastimes.pickResult());
+    m_theme->setView(m_state->themeColors().themeRules(),
                      state.user() ? std::optional<int>(state.user()->refundSeconds) : std::nullopt);
 
     m_loadError->setText(state.loadError().value_or(QString()));

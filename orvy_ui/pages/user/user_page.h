@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/user_state.h"
+#include "pages/common/page_view.h"
 
 #include <QWidget>
 
@@ -23,7 +24,7 @@ class UserHeaderCard;
 // state, draws it and hands every click and edit to it; the state's notices
 // appear as transient notices over the page. Destroying the view is the page
 // closing.
-class UserPage : public QWidget
+class UserPage : public QWidget, public PageView
 {
     Q_OBJECT
 public:
