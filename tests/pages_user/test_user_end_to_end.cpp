@@ -162,14 +162,14 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&view);
         QVERIFY(QTest::qWaitForWindowActive(&view));
         UserState *state = view.state();
-        QTRY_VERIFY(!state->loading());
+        QTRY_VERIFY(!state->account().loading());
         AuthCard *auth = view.authCard();
         QWidget *heading = view.header()->nameText();
 
         // After each way of signing in from the keyboard, the focus is on the
         // heading and a further Enter leaves the user signed in.
         const auto enterAgainKeepsTheUser = [&]() -> bool {
-            if (!QTest::qWaitFor([&] { return state->signedIn(); }, 30000))
+            if (!QTest::qWaitFor([&] { return state->account().signedIn(); }, 30000))
                 return false;
             if (QApplication::focusWidget() != heading) {
                 qWarning() << "focus on" << QApplication::focusWidget();
@@ -179,17 +179,18 @@ private Q_SLOTS:
             // A request after the Enter has been answered: a logout it had
             // started would have been sent before it.
             (void)OrvyTest::runTask(controller.api().me());
-            return state->signedIn() && OrvyApi::userToken() && !state->rolling()
-                && !state->fortune() && QApplication::focusWidget() == heading;
+            return state->account().signedIn() && OrvyApi::userToken()
+                && !state->pastimes().rolling() && !state->pastimes().fortune()
+                && QApplication::focusWidget() == heading;
         };
         const auto logOut = [&] {
             QTest::mouseClick(view.header()->logoutButton(), Qt::LeftButton);
-            return QTest::qWaitFor([&] { return !state->signedIn(); }, 30000);
+            return QTest::qWaitFor([&] { return !state->account().signedIn(); }, 30000);
         };
 
         // Registering, Enter in the answer field.
         QTest::mouseClick(auth->switchButton(), Qt::LeftButton);
-        QTRY_VERIFY(state->captcha());
+        QTRY_VERIFY(state->account().captcha());
         const int answer = solveCaptcha(auth->captchaText()->text());
         QVERIFY2(answer != -1, qPrintable(auth->captchaText()->text()));
         auth->usernameField()->edit()->setFocus();
