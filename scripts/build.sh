@@ -3,6 +3,9 @@
 # ORVY_BUILD_JOBS caps the parallel compile jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Paths inside the tree are hashed relative to it, so a clone in another
+# folder (CI's) reuses what an earlier build on this machine compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 build="${ORVY_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
   launcher=()

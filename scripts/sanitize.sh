@@ -9,6 +9,9 @@
 # take outside input and need no widgets, so its run stays within its time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Paths inside the tree are hashed relative to it, so a clone in another
+# folder (CI's) reuses what an earlier build on this machine compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 build="${ORVY_SANITIZE_BUILD_DIR:-$root/build-asan}"
 "$root/scripts/install-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
