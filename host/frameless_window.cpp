@@ -1,5 +1,7 @@
 #include "frameless_window.h"
 
+#include "window_placement.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
@@ -11,8 +13,9 @@ OrvyFramelessWindow::OrvyFramelessWindow(QWidget *parent)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Brisvel ORVY"));
-    setMinimumSize(960, 640);
-    resize(1280, 800);
+    // WindowPlacement fits both to the screen the window opens on.
+    setMinimumSize(WindowPlacement::kMinimumSize);
+    resize(WindowPlacement::kPreferredSize);
     // The interface's widgets cover the whole window, so the edges are watched
     // at the native window before any child sees the pointer.
     qApp->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "host_api/startup_trace.h"
 #include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,6 +92,6 @@ int main(int argc, char *argv[])
         return rc;
 
     orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
-    window.show();
+    orvy::WindowPlacement::show(window);
     return app.exec();
 }

@@ -55,6 +55,7 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
         { QStringLiteral("memoryMb"), s.memoryMb },
         { QStringLiteral("memoryAuto"), s.memoryAuto },
         { QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup },
+        { QStringLiteral("contrast"), s.contrast },
         { QStringLiteral("updateRepository"), s.updateRepository },
         { QStringLiteral("memoryBudgetMb"), budget },
         { QStringLiteral("memoryUsageText"), usage },

@@ -15,7 +15,8 @@ namespace {
 const QStringList kPatchMembers
     = { QStringLiteral("language"),   QStringLiteral("theme"),
         QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
-        QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup") };
+        QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
+        QStringLiteral("contrast") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -42,6 +43,10 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
             || !QStringList { "dark", "light", "system" }.contains(value.toString()))
             return tr(lang, QStringLiteral("theme 必须是 \"dark\"、\"light\" 或 \"system\""),
                       QStringLiteral("theme must be \"dark\", \"light\" or \"system\""));
+    } else if (name == u"contrast") {
+        if (!value.isString() || !QStringList { "standard", "high" }.contains(value.toString()))
+            return tr(lang, QStringLiteral("contrast 必须是 \"standard\" 或 \"high\""),
+                      QStringLiteral("contrast must be \"standard\" or \"high\""));
     } else if (name == u"renderFps") {
         if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
             return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
@@ -115,6 +120,8 @@ void SettingsStore::load()
             s.memoryAuto = value.toBool();
         else if (name == u"autoUpdateOnStartup")
             s.autoUpdateOnStartup = value.toBool();
+        else if (name == u"contrast")
+            s.contrast = value.toString();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())

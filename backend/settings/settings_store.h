@@ -28,6 +28,8 @@ struct Settings
 {
     QString language = QStringLiteral("auto");
     QString theme = QStringLiteral("light");
+    // "standard" or "high" (for projectors): which colour table the launcher uses.
+    QString contrast = QStringLiteral("standard");
     int renderFps = 60;
     int memoryMb = 2048;
     bool memoryAuto = true;

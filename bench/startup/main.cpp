@@ -9,8 +9,8 @@
 // and, with every page built, the memory after one and after eleven rounds of
 // every page (kept pages, nothing leaked: no growth).
 #include "support/backend_process.h"
+#include "support/xvfb_display.h"
 #include "traced_run.h"
-#include "xvfb_display.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

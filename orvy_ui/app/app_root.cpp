@@ -23,6 +23,7 @@ OrvyAppRoot::OrvyAppRoot(QWidget *host, OrvySystemAppearance *appearance, ShellF
     auto &palette = OrvyPalette::instance();
     connect(&palette, &OrvyPalette::accentChanged, this, &OrvyAppRoot::rebuild);
     connect(&palette, &OrvyPalette::modeChanged, this, &OrvyAppRoot::rebuild);
+    connect(&palette, &OrvyPalette::contrastChanged, this, &OrvyAppRoot::rebuild);
     if (m_appearance) {
         connect(m_appearance, &OrvySystemAppearance::changed, this, [this] {
             // Only the "system" mode follows the desktop.

@@ -96,6 +96,19 @@ double relativeLuminance(const QColor &c)
     return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
 }
 
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor withLightness(const QColor &c, double lightness)
+{
+    Hsl hsl = toHsl(c);
+    hsl.l = std::clamp(lightness, 0.0, 1.0);
+    return fromHsl(hsl, c.alpha());
+}
+
 QColor layOver(const QColor &colour, const QColor &base, int percent)
 {
     const int a = static_cast<int>(std::lround(255.0 * percent / 100.0));

@@ -23,6 +23,30 @@ OrvyThemeMode OrvyPalette::mode()
     return instance().m_mode;
 }
 
+OrvyContrast OrvyPalette::contrast()
+{
+    return instance().m_contrast;
+}
+
+void OrvyPalette::setContrast(OrvyContrast contrast)
+{
+    auto &self = instance();
+    if (self.m_contrast == contrast)
+        return;
+    self.m_contrast = contrast;
+    Q_EMIT self.contrastChanged(contrast);
+}
+
+void OrvyPalette::applyContrast(const QString &text)
+{
+    setContrast(parseContrast(text));
+}
+
+OrvyContrast OrvyPalette::parseContrast(const QString &text)
+{
+    return text.trimmed().toLower() == u"high" ? OrvyContrast::High : OrvyContrast::Standard;
+}
+
 void OrvyPalette::setAccent(const QColor &colour)
 {
     auto &self = instance();

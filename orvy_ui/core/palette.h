@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tokens.h"
+
 #include <QColor>
 #include <QObject>
 
@@ -9,8 +11,9 @@ namespace orvy {
 
 enum class OrvyThemeMode { Dark, Light, System };
 
-// The two observable values that decide the look: the accent colour and the
-// theme mode. One instance for the process; signals fire only on a real change.
+// The observable values that decide the look: the accent colour, the theme
+// mode and the contrast. One instance for the process; signals fire only on a
+// real change.
 class OrvyPalette : public QObject
 {
     Q_OBJECT
@@ -21,8 +24,10 @@ public:
 
     static QColor accent();
     static OrvyThemeMode mode();
+    static OrvyContrast contrast();
     static void setAccent(const QColor &colour);
     static void setMode(OrvyThemeMode mode);
+    static void setContrast(OrvyContrast contrast);
 
     // Makes `text` the accent when it parses and differs; otherwise nothing.
     static void apply(const QString &text);
@@ -30,15 +35,21 @@ public:
     // Makes the parsed mode current when it differs.
     static void applyTheme(const QString &text);
     static OrvyThemeMode parseMode(const QString &text);
+    // Makes the parsed contrast current when it differs: "high" (trimmed, any
+    // case) is high, every other text the standard look.
+    static void applyContrast(const QString &text);
+    static OrvyContrast parseContrast(const QString &text);
 
 Q_SIGNALS:
     void accentChanged(const QColor &accent);
     void modeChanged(OrvyThemeMode mode);
+    void contrastChanged(OrvyContrast contrast);
 
 private:
     OrvyPalette() = default;
     QColor m_accent = QColor::fromRgba(kDefaultAccent);
     OrvyThemeMode m_mode = OrvyThemeMode::Dark;
+    OrvyContrast m_contrast = OrvyContrast::Standard;
 };
 
 // The colour tokens in force, one accessor each, for widgets that paint: the

@@ -154,6 +154,7 @@ void ShellController::applySettings(const SettingsInfo &settings)
 {
     I18n::setLanguage(settings.language);
     OrvyPalette::applyTheme(settings.theme);
+    OrvyPalette::applyContrast(settings.contrast);
 }
 
 QCoro::Task<> ShellController::applyUserTheme()

@@ -41,6 +41,10 @@ constexpr Row kRows[] = {
     {"nav.settings", "设置", "Settings"},
     {"nav.about", "关于", "About"},
     {"nav.user", "用户", "User"},
+    {"window.minimize", "最小化", "Minimise"},
+    {"window.maximize", "最大化", "Maximise"},
+    {"window.restore", "还原", "Restore"},
+    {"window.close", "关闭", "Close"},
 
     // Model library
     {"home.title", "模型库", "Model library"},

@@ -54,7 +54,11 @@ OrvyButtonStyle buttonStyle(const OrvyTokens &colors, const OrvyButtonParams &pa
 
 OrvyButtonStyle orvyFilledButtonStyle(const OrvyTokens &colors)
 {
-    return buttonStyle(colors, { colors.primary, colors.onPrimary, colors.primary, false });
+    OrvyButtonStyle style
+        = buttonStyle(colors, { colors.primary, colors.onPrimary, colors.primary, false });
+    // The tokens say what a disabled fill is, so its text reads in every table.
+    style.disabled.background = colors.disabledFill;
+    return style;
 }
 
 OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyTokens &colors)

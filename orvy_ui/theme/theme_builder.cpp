@@ -235,7 +235,8 @@ OrvyTheme buildOrvyTheme(OrvyBrightness brightness)
 {
     OrvyTheme t;
     t.brightness = brightness;
-    t.colors = OrvyTokens::forBrightness(brightness, OrvyPalette::accent());
+    t.colors
+        = OrvyTokens::forBrightness(brightness, OrvyPalette::accent(), OrvyPalette::contrast());
     const OrvyTokens &c = t.colors;
     t.text = orvyTextStyles(c);
     t.filledButton = orvyFilledButtonStyle(c);

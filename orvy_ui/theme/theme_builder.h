@@ -39,8 +39,9 @@ struct OrvyTheme
     QColor divider;
 };
 
-// Builds the look for `brightness` from the colour tokens and the accent in
-// force. Reads OrvyPalette::accent(); no other input, no side effect.
+// Builds the look for `brightness` from the colour tokens, the accent and the
+// contrast in force. Reads OrvyPalette::accent() and OrvyPalette::contrast();
+// no other input, no side effect.
 OrvyTheme buildOrvyTheme(OrvyBrightness brightness);
 
 // The style sheet for the standard widgets; exposed for the builder and tests.

@@ -1,5 +1,6 @@
 #include "window_chrome/title_bar.h"
 
+#include "core/i18n.h"
 #include "core/palette.h"
 #include "theme/accessibility/accessible_factory.h"
 #include "theme/text_styles.h"
@@ -26,17 +27,50 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     row->setSpacing(0);
     row->addStretch(1);
 
-    // These tooltips are fixed Chinese texts in both languages.
     using Symbol = OrvyWindowButton::Symbol;
     m_minimize = new OrvyWindowButton(
-        Symbol::Minimize, QStringLiteral("最小化"), [] { OrvyWindow::minimize(); }, false, this);
+        Symbol::Minimize, QString(), [] { OrvyWindow::minimize(); }, false, this);
     m_maximize = new OrvyWindowButton(
-        Symbol::Maximize, QStringLiteral("最大化"), [] { OrvyWindow::toggleMaximize(); }, false,
-        this);
+        Symbol::Maximize, QString(), [] { OrvyWindow::toggleMaximize(); }, false, this);
     m_close = new OrvyWindowButton(
-        Symbol::Close, QStringLiteral("关闭"), [] { OrvyWindow::close(); }, true, this);
+        Symbol::Close, QString(), [] { OrvyWindow::close(); }, true, this);
     for (auto *button : { m_minimize, m_maximize, m_close })
         row->addWidget(button, 0, Qt::AlignVCenter);
+    refreshLabels();
+    // The names follow the language at once, whoever rebuilds or not.
+    connect(&I18n::instance(), &I18n::languageChanged, this, &OrvyTitleBar::refreshLabels);
+}
+
+void OrvyTitleBar::refreshLabels()
+{
+    const QWidget *top = window();
+    const bool maximized = top != this && top->isMaximized();
+    m_minimize->setLabel(T(QStringLiteral("window.minimize")));
+    m_maximize->setLabel(
+        T(maximized ? QStringLiteral("window.restore") : QStringLiteral("window.maximize")));
+    m_close->setLabel(T(QStringLiteral("window.close")));
+}
+
+void OrvyTitleBar::showEvent(QShowEvent *event)
+{
+    // Shown in a window: watch that one's maximised state from now on.
+    QWidget *top = window() != this ? window() : nullptr;
+    if (top != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = top;
+        if (top)
+            top->installEventFilter(this);
+    }
+    refreshLabels();
+    QWidget::showEvent(event);
+}
+
+bool OrvyTitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        refreshLabels();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrvyTitleBar::paintEvent(QPaintEvent *)
@@ -82,7 +116,10 @@ void OrvyTitleBar::mouseReleaseEvent(QMouseEvent *event)
 
 void OrvyTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // A double click does not maximise: only the button does.
+    // As on the system's own title bars: a double click maximises, and
+    // restores a maximised window.
+    if (event->button() == Qt::LeftButton)
+        OrvyWindow::toggleMaximize();
     event->accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 namespace orvy {
@@ -23,6 +24,10 @@ public:
 
     static constexpr int kHeight = 38;
 
+    // Names the buttons in the language in force, the maximise button after
+    // what it will do: maximise, or restore a maximised window.
+    void refreshLabels();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -30,6 +35,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_title;
@@ -41,6 +48,8 @@ private:
     bool m_pressed = false;
     bool m_dragStarted = false;
     QPoint m_pressPos;
+    // The window whose state the maximise button names; watched for changes.
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace orvy

@@ -27,9 +27,7 @@ OrvyWindowButton::OrvyWindowButton(Symbol symbol, const QString &tooltip,
     , m_animation(new QVariantAnimation(this))
 {
     setFixedSize(40, 38);
-    setToolTip(tooltip);
-    // Icon-only: screen readers need the name the tooltip shows.
-    setAccessibleName(tooltip);
+    setLabel(tooltip);
     setCursor(Qt::ArrowCursor);
     // Window buttons act on the pointer only, like the system's own.
     setFocusPolicy(Qt::NoFocus);
@@ -43,6 +41,13 @@ OrvyWindowButton::OrvyWindowButton(Symbol symbol, const QString &tooltip,
         if (onTap)
             onTap();
     });
+}
+
+void OrvyWindowButton::setLabel(const QString &label)
+{
+    setToolTip(label);
+    // Icon-only: screen readers need the name the tooltip shows.
+    setAccessibleName(label);
 }
 
 QColor OrvyWindowButton::backgroundColour() const

@@ -19,6 +19,9 @@ public:
     OrvyWindowButton(Symbol symbol, const QString &tooltip, std::function<void()> onTap,
                      bool danger, QWidget *parent = nullptr);
 
+    // The tooltip, which is also the name a screen reader says.
+    void setLabel(const QString &label);
+
     bool hovered() const { return m_hovered; }
     bool danger() const { return m_danger; }
     Symbol symbol() const { return m_symbol; }

@@ -291,6 +291,10 @@ private Q_SLOTS:
                                           << QByteArray("{\"language\":\"fr\"}") << "ok" << 400;
         QTest::newRow("unknown theme") << QByteArray("POST /api/settings")
                                        << QByteArray("{\"theme\":\"blue\"}") << "ok" << 400;
+        QTest::newRow("unknown contrast") << QByteArray("POST /api/settings")
+                                          << QByteArray("{\"contrast\":\"extra\"}") << "ok" << 400;
+        QTest::newRow("contrast as flag")
+            << QByteArray("POST /api/settings") << QByteArray("{\"contrast\":true}") << "ok" << 400;
         QTest::newRow("unknown setting") << QByteArray("POST /api/settings")
                                          << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
         QTest::newRow("download ids as numbers")
@@ -453,7 +457,8 @@ private Q_SLOTS:
             { QStringLiteral("renderFps"), 72 },
             { QStringLiteral("memoryMb"), 4096 },
             { QStringLiteral("memoryAuto"), false },
-            { QStringLiteral("autoUpdateOnStartup"), false }
+            { QStringLiteral("autoUpdateOnStartup"), false },
+            { QStringLiteral("contrast"), QStringLiteral("high") }
         };
         for (const auto &[name, value] : patch)
             QCOMPARE(

@@ -67,6 +67,7 @@ private Q_SLOTS:
         const SettingsInfo settings = SettingsInfo::fromJson({});
         QCOMPARE(settings.language, QStringLiteral("auto"));
         QCOMPARE(settings.theme, QStringLiteral("light"));
+        QCOMPARE(settings.contrast, QStringLiteral("standard"));
         QCOMPARE(settings.renderFps, 120);
         QCOMPARE(settings.memoryMb, 2048);
         QCOMPARE(settings.memoryAuto, true);
@@ -83,7 +84,8 @@ private Q_SLOTS:
     void settingsFullDecode()
     {
         const SettingsInfo settings = SettingsInfo::fromJson(parse(
-            "{ 'language': 'en', 'theme': 'dark', 'renderFps': 60, 'memoryMb': 4096, "
+            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'renderFps': 60, "
+            "'memoryMb': 4096, "
             "'memoryAuto': false, 'autoUpdateOnStartup': false, 'updateRepository': 'repo', "
             "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': "
             "'/d', "
@@ -95,6 +97,7 @@ private Q_SLOTS:
             "'label': '中文'}, {'code': 'en', 'label': 'English'}] }"));
         QCOMPARE(settings.language, QStringLiteral("en"));
         QCOMPARE(settings.theme, QStringLiteral("dark"));
+        QCOMPARE(settings.contrast, QStringLiteral("high"));
         QCOMPARE(settings.renderFps, 60);
         QCOMPARE(settings.memoryMb, 4096);
         QCOMPARE(settings.memoryAuto, false);
@@ -349,10 +352,18 @@ private Q_SLOTS:
             << SettingsPatch { .memoryAuto = true } << QByteArray("{'memoryAuto':true}");
         QTest::newRow("only theme") << SettingsPatch { .theme = QStringLiteral("system") }
                                     << QByteArray("{'theme':'system'}");
+        QTest::newRow("only contrast") << SettingsPatch { .contrast = QStringLiteral("high") }
+                                       << QByteArray("{'contrast':'high'}");
         QTest::newRow("all, in their fixed order")
-            << SettingsPatch { QStringLiteral("en"), QStringLiteral("dark"), 60, 4096, false, true }
+            << SettingsPatch { QStringLiteral("en"),
+                               QStringLiteral("dark"),
+                               60,
+                               4096,
+                               false,
+                               true,
+                               QStringLiteral("standard") }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
-                          "memoryAuto':false,'autoUpdateOnStartup':true}");
+                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard'}");
     }
 
     void settingsPatch()

@@ -325,6 +325,10 @@ private Q_SLOTS:
             "nav.settings",
             "nav.about",
             "nav.user",
+            "window.minimize",
+            "window.maximize",
+            "window.restore",
+            "window.close",
 
             "home.title",
             "home.subtitle",
@@ -521,7 +525,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 195);
+        QCOMPARE(expectedKeys.size(), 199);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -532,7 +536,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 195);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 199);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -13,6 +13,7 @@ void resetProcessState()
     OrvyApi::resetProcessState();
     I18n::setLanguage(QStringLiteral("zh-CN"));
     OrvyPalette::setMode(OrvyThemeMode::Dark);
+    OrvyPalette::setContrast(OrvyContrast::Standard);
     OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
     OrvyColors::setDark(true);
 }

@@ -1,3 +1,4 @@
+#include "core/i18n.h"
 #include "core/palette.h"
 #include "host_api/method_channel.h"
 #include "window_chrome/orvy_window.h"
@@ -47,6 +48,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyWindow::setChannel(nullptr);
         delete m_channel;
         m_channel = nullptr;
@@ -103,7 +105,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
         QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(300, 19));
-        QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(300, 19));
 
         QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(300, 19));
         QTest::mouseMove(&bar, QPoint(310, 20));
@@ -114,6 +115,43 @@ private Q_SLOTS:
         const QStringList after = m_calls;
         QCoreApplication::processEvents();
         QCOMPARE(m_calls, after);
+    }
+
+    // A double click on the bar maximises (and restores), as on the system's
+    // own title bars; the press that begins it starts no drag.
+    void doubleClickTogglesMaximize()
+    {
+        OrvyTitleBar bar(QStringLiteral("Brisvel ORVY"));
+        bar.resize(800, 38);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(300, 19));
+        QTRY_COMPARE(m_calls, QStringList { "toggleMaximize" });
+        QTest::mouseDClick(&bar, Qt::RightButton, {}, QPoint(300, 19));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_calls, QStringList { "toggleMaximize" });
+    }
+
+    // The buttons' tooltips and the names a screen reader says are the
+    // interface's language, and follow it when it changes.
+    void namesFollowTheLanguage()
+    {
+        OrvyTitleBar bar(QStringLiteral("Brisvel ORVY"));
+        // Each button's name and tooltip, one after the other.
+        const auto names = [&bar] {
+            QStringList out;
+            for (int i = 0; i < 3; ++i)
+                out << windowButton(bar, i)->accessibleName() << windowButton(bar, i)->toolTip();
+            return out;
+        };
+        const QStringList chinese { "最小化", "最小化", "最大化", "最大化", "关闭", "关闭" };
+        QCOMPARE(names(), chinese);
+        I18n::setLanguage(QStringLiteral("en"));
+        QCOMPARE(
+            names(),
+            (QStringList { "Minimise", "Minimise", "Maximise", "Maximise", "Close", "Close" }));
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        QCOMPARE(names(), chinese);
     }
 
     void failuresAreSwallowed_data()

@@ -1,6 +1,7 @@
 // Renders the launcher's window as a user would see it and saves it as a PNG:
 //   QT_QPA_PLATFORM=offscreen orvy-shell-shot --theme dark --out shell-dark.png
-//   (--page 3 opens the settings page, --size 960x900 sets the window's size)
+//   (--page 3 opens the settings page, --size 960x900 sets the window's size,
+//   --contrast high the projector contrast)
 // It starts the interface exactly as the host does (same entry, same window),
 // waits until start-up has settled (pages or the backend-down screen), then
 // switches to the requested theme and grabs the window.
@@ -159,7 +160,9 @@ int main(int argc, char *argv[])
                              QStringLiteral("name"));
     QCommandLineOption redownload(QStringLiteral("redownload"),
                                   QStringLiteral("on the about page, re-download the launcher"));
-    parser.addOptions({ theme, out, page, update, download, login, size, redownload });
+    QCommandLineOption contrast(QStringLiteral("contrast"), QStringLiteral("standard or high"),
+                                QStringLiteral("contrast"), QStringLiteral("standard"));
+    parser.addOptions({ theme, contrast, out, page, update, download, login, size, redownload });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -198,14 +201,17 @@ int main(int argc, char *argv[])
     // Every start-up applies the stored theme, so with a backend the requested
     // one is stored there, as the settings page would; without one it is set here.
     const bool light = parser.value(theme) == QStringLiteral("light");
+    const QString contrastValue = parser.value(contrast);
     if (app.controller()->settings()) {
         SettingsPatch patch;
         patch.theme = light ? QStringLiteral("light") : QStringLiteral("dark");
+        patch.contrast = contrastValue;
         bool saved = false;
         QCoro::connect(app.controller()->saveSettings(patch), &app, [&saved] { saved = true; });
         waitFor([&] { return saved; }, std::chrono::seconds(60));
     } else {
         OrvyPalette::setMode(light ? OrvyThemeMode::Light : OrvyThemeMode::Dark);
+        OrvyPalette::applyContrast(contrastValue);
     }
     waitFor([&] { return settled(app); }, std::chrono::seconds(60));
     if (parser.isSet(update)) {

@@ -53,6 +53,7 @@ SettingsInfo SettingsInfo::fromJson(const QJsonObject &json)
     SettingsInfo info;
     info.language = text(json, key("language"), info.language);
     info.theme = text(json, key("theme"), info.theme);
+    info.contrast = text(json, key("contrast"), info.contrast);
     info.renderFps = integer(json, key("renderFps"), info.renderFps);
     info.memoryMb = integer(json, key("memoryMb"), info.memoryMb);
     info.memoryAuto = flag(json, key("memoryAuto"), info.memoryAuto);
@@ -84,6 +85,8 @@ OrderedJsonObject SettingsPatch::toJson() const
         json.insert(key("memoryAuto"), *memoryAuto);
     if (autoUpdateOnStartup)
         json.insert(key("autoUpdateOnStartup"), *autoUpdateOnStartup);
+    if (contrast)
+        json.insert(key("contrast"), *contrast);
     return json;
 }
 

@@ -49,6 +49,7 @@ struct SettingsInfo
 {
     QString language = QStringLiteral("auto");
     QString theme = QStringLiteral("light");
+    QString contrast = QStringLiteral("standard");
     int renderFps = 120;
     int memoryMb = 2048;
     bool memoryAuto = true;
@@ -75,9 +76,10 @@ struct SettingsPatch
     std::optional<int> memoryMb = std::nullopt;
     std::optional<bool> memoryAuto = std::nullopt;
     std::optional<bool> autoUpdateOnStartup = std::nullopt;
+    std::optional<QString> contrast = std::nullopt; // "standard" or "high"
 
     // The set fields in the order language, theme, renderFps, memoryMb,
-    // memoryAuto, autoUpdateOnStartup.
+    // memoryAuto, autoUpdateOnStartup, contrast.
     OrderedJsonObject toJson() const;
 };
 

@@ -5,6 +5,7 @@
 #include "pages/download/download_action.h"
 #include "theme/components/orvy_pill.h"
 #include "theme/components/orvy_text.h"
+#include "theme/controls/orvy_wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -33,8 +34,9 @@ RemoteModelRow::RemoteModelRow(const RemoteModelInfo &model, QWidget *parent)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(4);
-    auto *firstLine = new QHBoxLayout;
-    firstLine->setSpacing(8);
+    // Name, version and the installed mark; on a narrow window what does not
+    // fit goes to the next line rather than squeezing the name away.
+    auto *firstLine = new OrvyWrapLayout(nullptr, 8, 2);
     m_name
         = new OrvyText(model.name, OrvyTextLook { 14, QFont::DemiBold, 0, 1.45, &OrvyColors::ink },
                        OrvyText::Mode::Elide, child());
@@ -43,14 +45,13 @@ RemoteModelRow::RemoteModelRow(const RemoteModelInfo &model, QWidget *parent)
         = new OrvyText(QStringLiteral("v") + model.version + QStringLiteral(" · ") + model.sizeText,
                        OrvyTextLook { 12, QFont::Normal, 0, 1.4, &OrvyColors::faint },
                        OrvyText::Mode::SingleLine, child());
-    firstLine->addWidget(m_name, 0, Qt::AlignVCenter);
-    firstLine->addWidget(m_meta, 0, Qt::AlignVCenter);
+    firstLine->addWidget(m_name);
+    firstLine->addWidget(m_meta);
     if (model.installed) {
         m_installed = new OrvyPill(T(QStringLiteral("dl.installed")), &OrvyColors::ok, false,
                                    QString(), child());
-        firstLine->addWidget(m_installed, 0, Qt::AlignVCenter);
+        firstLine->addWidget(m_installed);
     }
-    firstLine->addStretch(1);
     text->addLayout(firstLine);
     if (!model.description.isEmpty()) {
         m_description = new ClampedText(

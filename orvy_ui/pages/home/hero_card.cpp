@@ -24,6 +24,7 @@ HeroCard::HeroCard(QWidget *parent)
 {
     auto *content = new QHBoxLayout;
     content->setSpacing(24);
+    m_content = content;
 
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
@@ -64,7 +65,7 @@ HeroCard::HeroCard(QWidget *parent)
     m_panelRow = new QHBoxLayout(m_panel);
     m_panelRow->setContentsMargins(18, 14, 18, 14);
     m_panelRow->setSpacing(16);
-    content->addWidget(m_panel, 0, Qt::AlignTop);
+    content->addWidget(m_panel, 0, Qt::AlignTop | Qt::AlignLeft);
 
     frameInCard(this, content, CardPadding::kHero);
 
@@ -105,6 +106,39 @@ void HeroCard::setFigures(const Figures &figures)
         m_metrics << metric;
         m_panelRow->addWidget(metric);
     }
+    placeFigures();
+}
+
+void HeroCard::resizeEvent(QResizeEvent *event)
+{
+    placeFigures();
+    QWidget::resizeEvent(event);
+}
+
+// The panel's width with every label whole. Summed from the widgets: new
+// metrics are shown only after this runs, and a layout leaves hidden ones out.
+int HeroCard::figuresWidth() const
+{
+    const QMargins margins = m_panelRow->contentsMargins();
+    int width = margins.left() + margins.right();
+    for (int i = 0; i < m_panelRow->count(); ++i) {
+        if (const QWidget *widget = m_panelRow->itemAt(i)->widget())
+            width += widget->sizeHint().width() + (i > 0 ? m_panelRow->spacing() : 0);
+    }
+    return width;
+}
+
+void HeroCard::placeFigures()
+{
+    // On a narrow window the figures go below the text rather than squeeze
+    // their labels (or the text): beside it only while both get their width.
+    const int room = width() - CardPadding::kHero.left() - CardPadding::kHero.right();
+    const int text = m_content->itemAt(0)->sizeHint().width();
+    const auto direction = room >= text + m_content->spacing() + figuresWidth()
+        ? QBoxLayout::LeftToRight
+        : QBoxLayout::TopToBottom;
+    if (m_content->direction() != direction)
+        m_content->setDirection(direction);
 }
 
 void HeroCard::setLaunchEnabled(bool enabled)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
 
@@ -46,7 +47,14 @@ Q_SIGNALS:
     void downloadClicked();
     void settingsClicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeFigures();
+    int figuresWidth() const;
+
+    QBoxLayout *m_content;
     QPushButton *m_launch;
     QPushButton *m_download;
     QPushButton *m_settings;

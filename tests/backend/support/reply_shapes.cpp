@@ -38,6 +38,7 @@ QList<Member> membersOf(Record record)
                  { "memoryMb", Kind::Number, true },
                  { "memoryAuto", Kind::Flag, true },
                  { "autoUpdateOnStartup", Kind::Flag, true },
+                 { "contrast", Kind::Text, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },

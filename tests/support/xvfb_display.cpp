@@ -1,6 +1,7 @@
-#include "xvfb_display.h"
+#include "support/xvfb_display.h"
 
 #include <QDeadlineTimer>
+#include <QStandardPaths>
 
 namespace orvy {
 
@@ -14,16 +15,21 @@ XvfbDisplay::~XvfbDisplay()
     }
 }
 
-bool XvfbDisplay::start()
+bool XvfbDisplay::installed()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+bool XvfbDisplay::start(const QSize &size)
 {
     // -displayfd: the server picks a free number and writes it to its standard
     // output once it accepts clients, so there is no guessing and no polling.
     m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start(QStringLiteral("Xvfb"),
-                   { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                     QStringLiteral("-noreset") });
+    m_server.start(
+        QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
     if (!m_server.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start Xvfb (install the xvfb package): ")
             + m_server.errorString();
