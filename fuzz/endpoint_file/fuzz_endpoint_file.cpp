@@ -6,7 +6,6 @@
 
 #include "core/api/endpoint.h"
 
-#include <QFile>
 #include <QUrl>
 
 using namespace orvy;
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     home = fuzz::scratchFolder();
     // The file is looked for under ORVY_UI_HOME first (the scratch folder
     // here), and the search leaves a line in a log in the temporary folder,
-    // which is kept inside the scratch folder too.
+    // which is kept inside the scratch folder too (the log keeps its own size down).
     qputenv("ORVY_UI_HOME", home.toLocal8Bit());
     qputenv("TMPDIR", home.toLocal8Bit());
     qunsetenv("ORVY_UI_BASE_URL");
@@ -33,9 +32,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int runs = 0;
-    if (++runs % 4096 == 0)
-        QFile::resize(OrvyEndpointDiscovery::debugLogPath(), 0);
     fuzz::writeFile(home + QStringLiteral("/.ORVY/ui-backend.json"), fuzz::bytesOf(data, size));
     const auto endpoint = OrvyEndpointDiscovery::readEndpointFile(true);
     if (endpoint) {
