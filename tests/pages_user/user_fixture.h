@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "core/one_shot_timer.h"
 #include "core/pages/custom_color_prompt.h"
-#include "core/retry_timer.h"
 #include "core/shell_controller.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
@@ -67,7 +67,7 @@ private:
 };
 
 // A one-shot timer that never runs by itself: the test fires it.
-class FakeRollTimer final : public OrvyRetryTimer
+class FakeRollTimer final : public OneShotTimer
 {
 public:
     struct Record

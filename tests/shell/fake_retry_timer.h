@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/retry_timer.h"
+#include "core/one_shot_timer.h"
 
 #include <QList>
 
@@ -11,7 +11,7 @@ namespace orvy {
 
 // A retry timer that never runs by itself: the test reads the pauses asked for
 // and fires the pending one when it chooses.
-class FakeRetryTimer final : public OrvyRetryTimer
+class FakeRetryTimer final : public OneShotTimer
 {
 public:
     struct Record
