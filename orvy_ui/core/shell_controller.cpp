@@ -44,11 +44,11 @@ QCoro::Task<> fetchSettings(OrvyApi *api, std::shared_ptr<StartupOutcome> outcom
 
 } // namespace
 
-ShellController::ShellController(int initialPage, std::unique_ptr<OrvyRetryTimer> retryTimer,
+ShellController::ShellController(int initialPage, std::unique_ptr<OneShotTimer> retryTimer,
                                  QObject *parent)
     : QObject(parent)
     , m_api(std::make_unique<OrvyApi>(OrvyApi::defaultBaseUrl()))
-    , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<OrvyQtRetryTimer>())
+    , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<QtOneShotTimer>())
     , m_pageIndex(initialPage)
 {
 }

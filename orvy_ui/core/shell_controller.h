@@ -2,7 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/api/records.h"
-#include "core/retry_timer.h"
+#include "core/one_shot_timer.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +29,7 @@ public:
 
     // `initialPage` is the sidebar index shown first; `retryTimer` defaults to
     // a real timer and is only replaced by tests.
-    explicit ShellController(int initialPage = 0, std::unique_ptr<OrvyRetryTimer> retryTimer = {},
+    explicit ShellController(int initialPage = 0, std::unique_ptr<OneShotTimer> retryTimer = {},
                              QObject *parent = nullptr);
     ~ShellController() override;
 
@@ -86,7 +86,7 @@ private:
     QCoro::Task<> bringBackendBack();
 
     std::unique_ptr<OrvyApi> m_api;
-    std::unique_ptr<OrvyRetryTimer> m_retryTimer;
+    std::unique_ptr<OneShotTimer> m_retryTimer;
     std::unique_ptr<BackendStarter> m_backendStarter;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;

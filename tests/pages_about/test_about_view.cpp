@@ -16,6 +16,7 @@
 #include "pages/about/version_card.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
+#include "support/png_bytes.h"
 #include "support/scripted_backend.h"
 #include "support/task_runner.h"
 #include "theme/accessibility/install_accessibility.h"
@@ -50,13 +51,7 @@ namespace {
 
 QByteArray pngBytes()
 {
-    QImage image(48, 48, QImage::Format_RGB32);
-    image.fill(QColor(0x33, 0x66, 0x99));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return OrvyTest::pngBytes(QSize(48, 48), QColor(0x33, 0x66, 0x99));
 }
 
 AboutCredits testCredits()

@@ -5,7 +5,7 @@
 
 #include "core/i18n.h"
 #include "core/pages/download_state.h"
-#include "shell/fake_retry_timer.h"
+#include "support/fake_one_shot_timer.h"
 #include "support/task_runner.h"
 
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ struct Rig
     Rig()
     {
         state = std::make_unique<DownloadState>(backend.controller.get(),
-                                                std::make_unique<FakeRetryTimer>(&timer));
+                                                std::make_unique<FakeOneShotTimer>(&timer));
     }
 
     OrvyTest::ScriptedHttpServer &server() { return backend.server; }
@@ -40,7 +40,7 @@ struct Rig
     // Fires the pending poll and waits until its pass has armed the next one.
     bool firePoll()
     {
-        if (!FakeRetryTimer::fire(timer))
+        if (!FakeOneShotTimer::fire(timer))
             return false;
         return QTest::qWaitFor([this] { return bool(timer.pending); });
     }
@@ -64,7 +64,7 @@ struct Rig
     }
 
     HomeTest::Backend backend;
-    FakeRetryTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     std::unique_ptr<DownloadState> state;
 };
 
@@ -565,10 +565,10 @@ private Q_SLOTS:
         // Hidden: ten-second passes that read nothing.
         rig.state->setVisible(false);
         rig.server().clearRequests();
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QVERIFY(rig.timer.pending);
         QCOMPARE(rig.timer.pauses.last(), 10000ms);
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QCOMPARE(rig.timer.pauses.last(), 10000ms);
         QCOMPARE(rig.server().requests().size(), 0);
 
@@ -665,7 +665,7 @@ private Q_SLOTS:
         rig.server().on(
             "GET", "/api/download/jobs",
             ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false) }));
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QCOMPARE(rig.revision(), 0);
         rig.state->setVisible(true);
         QVERIFY(rig.firePoll());
@@ -734,7 +734,7 @@ private Q_SLOTS:
             }
             return ScriptedReply::json(QJsonArray { jobJson("j1", "m1", "Completed", false) });
         });
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QTRY_COMPARE(served, 1);
         QVERIFY(OrvyTest::runTask(rig.state->refreshJobs()).succeeded());
         QCOMPARE(rig.revision(), 1);
@@ -778,7 +778,7 @@ private Q_SLOTS:
             return ScriptedReply::json(index);
         });
         sincePoll.start();
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QTRY_COMPARE(listReads, 1);
         QVERIFY(OrvyTest::runTask(rig.state->download("m1")).succeeded());
         QCOMPARE(listReads, 2);

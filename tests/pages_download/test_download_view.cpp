@@ -17,7 +17,7 @@
 #include "pages/download/remote_model_row.h"
 #include "pages/download/source_panel.h"
 #include "pages/download/source_tile.h"
-#include "shell/fake_retry_timer.h"
+#include "support/fake_one_shot_timer.h"
 #include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "theme/components/orvy_hint.h"
@@ -56,7 +56,7 @@ struct Page
         if (script)
             script(backend.server);
         view = std::make_unique<DownloadView>(backend.controller.get(), nullptr,
-                                              std::make_unique<FakeRetryTimer>(&timer));
+                                              std::make_unique<FakeOneShotTimer>(&timer));
         view->resize(1100, 800);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -70,7 +70,7 @@ struct Page
     // Fires the pending poll and waits for its pass to end.
     bool poll()
     {
-        if (!FakeRetryTimer::fire(timer))
+        if (!FakeOneShotTimer::fire(timer))
             return false;
         return QTest::qWaitFor([this] { return bool(timer.pending); });
     }
@@ -81,7 +81,7 @@ struct Page
     }
 
     HomeTest::Backend backend;
-    FakeRetryTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     std::unique_ptr<DownloadView> view;
 };
 
@@ -422,7 +422,7 @@ private Q_SLOTS:
         page.view->pageClosed();
         QVERIFY(!page.view->state()->isVisible());
         page.backend.server.clearRequests();
-        QVERIFY(FakeRetryTimer::fire(page.timer));
+        QVERIFY(FakeOneShotTimer::fire(page.timer));
         QCOMPARE(page.timer.pauses.last(), DownloadState::kHiddenPoll);
         QCOMPARE(page.backend.server.requests().size(), 0);
         page.view->pageOpened();

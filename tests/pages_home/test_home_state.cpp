@@ -4,7 +4,7 @@
 
 #include "core/i18n.h"
 #include "core/pages/home_state.h"
-#include "shell/fake_retry_timer.h"
+#include "support/fake_one_shot_timer.h"
 #include "support/task_runner.h"
 
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ struct Rig
     {
         state = std::make_unique<HomeState>(backend.controller.get(),
                                             std::make_unique<HomeTest::FakePrompt>(&prompt),
-                                            std::make_unique<FakeRetryTimer>(&timer));
+                                            std::make_unique<FakeOneShotTimer>(&timer));
     }
 
     // The backend's library: its revision and its list.
@@ -55,7 +55,7 @@ struct Rig
 
     HomeTest::Backend backend;
     HomeTest::FakePrompt::Record prompt;
-    FakeRetryTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     std::unique_ptr<HomeState> state;
 };
 
@@ -362,7 +362,7 @@ private Q_SLOTS:
 
         // A download ends elsewhere: the next check loads the new list.
         rig.scriptLibrary(5, { "a", "b" });
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QTRY_COMPARE(rig.ids(), (QStringList { "a", "b" }));
         QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(5));
         QTRY_VERIFY(rig.state->libraryCheckPending());
@@ -378,7 +378,7 @@ private Q_SLOTS:
         // A failed check changes nothing and keeps checking.
         rig.backend.server.on("GET", "/api/models/revision", failing(503, "busy"));
         QTRY_VERIFY(rig.state->libraryCheckPending());
-        QVERIFY(FakeRetryTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QTRY_VERIFY(rig.state->libraryCheckPending());
         QCOMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
         QVERIFY(!rig.state->error());

@@ -17,6 +17,7 @@
 #include "pages/home/model_grid.h"
 #include "pages/home/preview_fallback.h"
 #include "pages/home/section_header.h"
+#include "support/png_bytes.h"
 #include "support/task_runner.h"
 #include "theme/components/orvy_message.h"
 #include "theme/components/orvy_metric.h"
@@ -40,13 +41,7 @@ namespace {
 
 QByteArray pngBytes()
 {
-    QImage image(64, 32, QImage::Format_RGB32);
-    image.fill(QColor(0x33, 0x66, 0x99));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return OrvyTest::pngBytes(QSize(64, 32), QColor(0x33, 0x66, 0x99));
 }
 
 // The page on a scripted backend, on screen at a given size.

@@ -38,7 +38,7 @@ struct Rig
         OrvyPalette::setAccent(kDefaultAccent);
         state = std::make_unique<UserState>(
             backend.controller.get(), std::make_unique<UserTest::FakeColorPrompt>(&prompt),
-            std::make_unique<PastimeState>(std::make_unique<UserTest::FakeRollTimer>(&timer)));
+            std::make_unique<PastimeState>(std::make_unique<FakeOneShotTimer>(&timer)));
         QObject::connect(state.get(), &UserState::toastRequested,
                          [this](const QString &text) { toasts << text; });
         backend.server.on("GET", "/api/user/me", failing(401, "not signed in"));
@@ -58,7 +58,7 @@ struct Rig
 
     UserTest::Backend backend;
     UserTest::FakeColorPrompt::Record prompt;
-    UserTest::FakeRollTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     std::unique_ptr<UserState> state;
     QStringList toasts;
 };
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(OrvyPalette::accent(), QColor(0x4A90D9));
         rig.state->pastimes().seed(1);
         rig.state->pastimes().rollFortune();
-        QVERIFY(UserTest::FakeRollTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
         QVERIFY(rig.state->pastimes().fortune());
         rig.state->pastimes().setOptionAInput("tea");
         rig.state->pastimes().setOptionBInput("coffee");
@@ -586,7 +586,7 @@ private Q_SLOTS:
             rig.state->pastimes().rollFortune();
             QCOMPARE(rig.timer.pauses.size(), round + 1);
             QCOMPARE(rig.timer.pauses.last(), 260ms);
-            QVERIFY(UserTest::FakeRollTimer::fire(rig.timer));
+            QVERIFY(FakeOneShotTimer::fire(rig.timer));
             QVERIFY(!rig.state->pastimes().rolling());
             const int expected = int(reference.bounded(101u));
             QCOMPARE(rig.state->pastimes().fortune()->value, expected);
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QVERIFY(!watched);
         // The pending callback outlived the page (a timer replaced, say): it
         // must find nothing to touch.
-        QVERIFY(UserTest::FakeRollTimer::fire(rig.timer));
+        QVERIFY(FakeOneShotTimer::fire(rig.timer));
     }
 
     void pickRules()

@@ -2,8 +2,8 @@
 
 #include "core/api/api_client.h"
 #include "core/pages/custom_color_prompt.h"
-#include "core/retry_timer.h"
 #include "core/shell_controller.h"
+#include "support/fake_one_shot_timer.h"
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 
@@ -63,43 +63,6 @@ private:
     {
         co_return colour;
     }
-    Record *m_record;
-};
-
-// A one-shot timer that never runs by itself: the test fires it.
-class FakeRollTimer final : public OrvyRetryTimer
-{
-public:
-    struct Record
-    {
-        QList<std::chrono::milliseconds> pauses;
-        std::function<void()> pending;
-    };
-
-    explicit FakeRollTimer(Record *record)
-        : m_record(record)
-    {
-    }
-    void start(std::chrono::milliseconds pause, std::function<void()> fire) override
-    {
-        m_record->pauses << pause;
-        m_record->pending = std::move(fire);
-    }
-    void cancel() override { m_record->pending = nullptr; }
-    bool isActive() const override { return bool(m_record->pending); }
-
-    // Ends the pause now, as the real timer would when it runs out.
-    static bool fire(Record &record)
-    {
-        auto fire = std::move(record.pending);
-        record.pending = nullptr;
-        if (!fire)
-            return false;
-        fire();
-        return true;
-    }
-
-private:
     Record *m_record;
 };
 

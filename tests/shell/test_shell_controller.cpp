@@ -1,4 +1,4 @@
-#include "fake_retry_timer.h"
+#include "support/fake_one_shot_timer.h"
 
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -56,7 +56,7 @@ struct Rig
 {
     explicit Rig(const QString &baseUrl, int initialPage = 0)
         : baseUrlEnv("ORVY_UI_BASE_URL", baseUrl.toUtf8())
-        , controller(initialPage, std::make_unique<FakeRetryTimer>(&timer))
+        , controller(initialPage, std::make_unique<FakeOneShotTimer>(&timer))
         , notifications(&controller, &ShellController::changed)
     {
     }
@@ -64,7 +64,7 @@ struct Rig
     ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
     ScopedEnv tokenEnv { "ORVY_UI_TOKEN", QByteArray("test-token") };
     ScopedEnv baseUrlEnv;
-    FakeRetryTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     ShellController controller;
     QSignalSpy notifications;
 };
@@ -179,7 +179,7 @@ private Q_SLOTS:
         for (int retry = 1; retry <= 5; ++retry) {
             QCOMPARE(rig.controller.retryAttempts(), retry);
             const int before = rig.notifications.count();
-            QVERIFY(FakeRetryTimer::fire(rig.timer));
+            QVERIFY(FakeOneShotTimer::fire(rig.timer));
             // Each retry is a full start-up that ends in one notification.
             QTRY_COMPARE(rig.notifications.count(), before + 1);
         }
@@ -207,12 +207,12 @@ private Q_SLOTS:
         ScopedEnv noPort("ORVY_UI_PORT", std::nullopt);
         ScopedEnv noToken("ORVY_UI_TOKEN", std::nullopt);
 
-        FakeRetryTimer::Record timer;
-        ShellController controller(0, std::make_unique<FakeRetryTimer>(&timer));
+        FakeOneShotTimer::Record timer;
+        ShellController controller(0, std::make_unique<FakeOneShotTimer>(&timer));
         QSignalSpy notifications(&controller, &ShellController::changed);
         QVERIFY(OrvyTest::runTask(controller.bootstrap()).succeeded());
         QVERIFY(controller.backendError());
-        QVERIFY(FakeRetryTimer::fire(timer));
+        QVERIFY(FakeOneShotTimer::fire(timer));
         QTRY_COMPARE(notifications.count(), 2);
         QVERIFY(controller.backendError());
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         server.on("GET", "/api/user/me", failing(401, "no user"));
         writeEndpointFile(home.path(), server.baseUrl(), "new-token");
 
-        QVERIFY(FakeRetryTimer::fire(timer));
+        QVERIFY(FakeOneShotTimer::fire(timer));
         QTRY_VERIFY(controller.settings().has_value());
         QVERIFY(!controller.backendError());
         QCOMPARE(controller.retryAttempts(), 0);

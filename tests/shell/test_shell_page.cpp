@@ -1,4 +1,4 @@
-#include "fake_retry_timer.h"
+#include "support/fake_one_shot_timer.h"
 
 #include "core/i18n.h"
 #include "core/shell_controller.h"
@@ -69,7 +69,7 @@ struct Shell
     explicit Shell(const QString &baseUrl, std::optional<QByteArray> token = std::nullopt)
         : tokenEnv("ORVY_UI_TOKEN", token)
         , baseUrlEnv("ORVY_UI_BASE_URL", baseUrl.toUtf8())
-        , controller(0, std::make_unique<FakeRetryTimer>(&timer))
+        , controller(0, std::make_unique<FakeOneShotTimer>(&timer))
     {
         page = new ShellPage(&controller);
         page->resize(1280, 800);
@@ -95,7 +95,7 @@ struct Shell
     ScopedEnv portEnv { "ORVY_UI_PORT", std::nullopt };
     ScopedEnv homeEnv { "ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home") };
     ScopedEnv baseUrlEnv;
-    FakeRetryTimer::Record timer;
+    FakeOneShotTimer::Record timer;
     ShellController controller;
     ShellPage *page = nullptr;
 };

@@ -7,10 +7,10 @@
 
 namespace orvy {
 
-DownloadState::DownloadState(ShellController *controller, std::unique_ptr<OrvyRetryTimer> pollTimer,
+DownloadState::DownloadState(ShellController *controller, std::unique_ptr<OneShotTimer> pollTimer,
                              QObject *parent)
     : PageState(controller, parent)
-    , m_pollTimer(pollTimer ? std::move(pollTimer) : std::make_unique<OrvyQtRetryTimer>())
+    , m_pollTimer(pollTimer ? std::move(pollTimer) : std::make_unique<QtOneShotTimer>())
 {
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/api/records.h"
+#include "core/one_shot_timer.h"
 #include "core/pages/download_rules.h"
 #include "core/pages/page_body.h"
 #include "core/pages/page_state.h"
 #include "core/pages/read_tracker.h"
-#include "core/retry_timer.h"
 
 #include <QList>
 #include <QString>
@@ -50,8 +50,7 @@ public:
     // timer (the same small timer interface the shell's retries use); a real
     // timer unless a test hands in its own.
     explicit DownloadState(ShellController *controller,
-                           std::unique_ptr<OrvyRetryTimer> pollTimer = {},
-                           QObject *parent = nullptr);
+                           std::unique_ptr<OneShotTimer> pollTimer = {}, QObject *parent = nullptr);
     ~DownloadState() override;
 
     const QList<SourceInfo> &sources() const { return m_sources; }
@@ -106,7 +105,7 @@ private:
     QCoro::Task<> refreshIndex();
     QCoro::Task<JobInfo> startJobAction(JobAction action, const QString &jobId);
 
-    std::unique_ptr<OrvyRetryTimer> m_pollTimer;
+    std::unique_ptr<OneShotTimer> m_pollTimer;
     QList<SourceInfo> m_sources;
     std::optional<SourceIndexInfo> m_remoteIndex;
     QList<JobInfo> m_jobs;

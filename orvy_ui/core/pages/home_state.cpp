@@ -5,10 +5,10 @@
 namespace orvy {
 
 HomeState::HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-                     std::unique_ptr<OrvyRetryTimer> libraryTimer, QObject *parent)
+                     std::unique_ptr<OneShotTimer> libraryTimer, QObject *parent)
     : PageState(controller, parent)
     , m_prompt(std::move(prompt))
-    , m_libraryTimer(libraryTimer ? std::move(libraryTimer) : std::make_unique<OrvyQtRetryTimer>())
+    , m_libraryTimer(libraryTimer ? std::move(libraryTimer) : std::make_unique<QtOneShotTimer>())
 {
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/api/records.h"
+#include "core/one_shot_timer.h"
 #include "core/pages/confirm_prompt.h"
 #include "core/pages/page_body.h"
 #include "core/pages/page_state.h"
 #include "core/pages/read_tracker.h"
-#include "core/retry_timer.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     // deleted. `libraryTimer` paces the library checks while the page is on
     // show; a real timer unless a test hands in its own.
     HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-              std::unique_ptr<OrvyRetryTimer> libraryTimer = {}, QObject *parent = nullptr);
+              std::unique_ptr<OneShotTimer> libraryTimer = {}, QObject *parent = nullptr);
     ~HomeState() override;
 
     const QList<ModelInfo> &models() const { return m_models; }
@@ -89,7 +89,7 @@ private:
     QCoro::Task<> checkAndRearm();
 
     std::unique_ptr<ConfirmPrompt> m_prompt;
-    std::unique_ptr<OrvyRetryTimer> m_libraryTimer;
+    std::unique_ptr<OneShotTimer> m_libraryTimer;
     QList<ModelInfo> m_models;
     ReadTracker m_loads;
     std::optional<QString> m_error;

@@ -6,9 +6,9 @@
 
 namespace orvy {
 
-PastimeState::PastimeState(std::unique_ptr<OrvyRetryTimer> rollTimer, QObject *parent)
+PastimeState::PastimeState(std::unique_ptr<OneShotTimer> rollTimer, QObject *parent)
     : QObject(parent)
-    , m_rollTimer(rollTimer ? std::move(rollTimer) : std::make_unique<OrvyQtRetryTimer>())
+    , m_rollTimer(rollTimer ? std::move(rollTimer) : std::make_unique<QtOneShotTimer>())
     // Only for the pastimes; nothing secret depends on it.
     , m_random(QRandomGenerator::securelySeeded())
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/one_shot_timer.h"
 #include "core/pages/fortune.h"
-#include "core/retry_timer.h"
 
 #include <QObject>
 #include <QRandomGenerator>
@@ -24,8 +24,7 @@ public:
 
     // `rollTimer` is the roll's one-shot timer; a real timer unless a test
     // hands in its own.
-    explicit PastimeState(std::unique_ptr<OrvyRetryTimer> rollTimer = {},
-                          QObject *parent = nullptr);
+    explicit PastimeState(std::unique_ptr<OneShotTimer> rollTimer = {}, QObject *parent = nullptr);
     ~PastimeState() override;
 
     const std::optional<FortuneResult> &fortune() const { return m_fortune; }
@@ -56,7 +55,7 @@ Q_SIGNALS:
 private:
     void finishRoll();
 
-    std::unique_ptr<OrvyRetryTimer> m_rollTimer;
+    std::unique_ptr<OneShotTimer> m_rollTimer;
     QRandomGenerator m_random;
     QString m_optionAInput;
     QString m_optionBInput;

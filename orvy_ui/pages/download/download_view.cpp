@@ -23,7 +23,7 @@ constexpr int kColumnGap = 20;
 } // namespace
 
 DownloadView::DownloadView(ShellController *controller, QWidget *parent,
-                           std::unique_ptr<OrvyRetryTimer> pollTimer)
+                           std::unique_ptr<OneShotTimer> pollTimer)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("downloadPage"));

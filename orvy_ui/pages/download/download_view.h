@@ -30,7 +30,7 @@ class DownloadView : public QWidget, public PageView
 public:
     // `pollTimer` is for tests; the page makes a real one otherwise.
     explicit DownloadView(ShellController *controller, QWidget *parent = nullptr,
-                          std::unique_ptr<OrvyRetryTimer> pollTimer = {});
+                          std::unique_ptr<OneShotTimer> pollTimer = {});
     ~DownloadView() override;
 
     DownloadState *state() const { return m_state; }

@@ -17,7 +17,7 @@
 namespace orvy {
 
 HomeView::HomeView(ShellController *controller, QWidget *parent,
-                   std::unique_ptr<OrvyRetryTimer> libraryTimer)
+                   std::unique_ptr<OneShotTimer> libraryTimer)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homePage"));

@@ -24,7 +24,7 @@ class HomeView : public QWidget, public PageView
 public:
     // `libraryTimer` is for tests; the page makes a real one otherwise.
     explicit HomeView(ShellController *controller, QWidget *parent = nullptr,
-                      std::unique_ptr<OrvyRetryTimer> libraryTimer = {});
+                      std::unique_ptr<OneShotTimer> libraryTimer = {});
     ~HomeView() override;
 
     HomeState *state() const { return m_state; }

@@ -1,8 +1,8 @@
-#include "core/retry_timer.h"
+#include "core/one_shot_timer.h"
 
 namespace orvy {
 
-OrvyQtRetryTimer::OrvyQtRetryTimer()
+QtOneShotTimer::QtOneShotTimer()
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -13,14 +13,14 @@ OrvyQtRetryTimer::OrvyQtRetryTimer()
     });
 }
 
-void OrvyQtRetryTimer::start(std::chrono::milliseconds pause, std::function<void()> fire)
+void QtOneShotTimer::start(std::chrono::milliseconds pause, std::function<void()> fire)
 {
     m_timer.stop();
     m_fire = std::move(fire);
     m_timer.start(pause);
 }
 
-void OrvyQtRetryTimer::cancel()
+void QtOneShotTimer::cancel()
 {
     m_timer.stop();
     m_fire = nullptr;

@@ -8,13 +8,13 @@
 
 namespace orvy {
 
-// The one-shot timer behind the shell's automatic start-up retries. Behind an
-// interface so that tests can fire the retries themselves instead of waiting
-// half a minute of real time.
-class OrvyRetryTimer
+// A pause that runs one function when it ends: the shell's start-up retries,
+// the pages' refresh pauses and the fortune roll. Behind an interface so that
+// tests can fire it themselves instead of waiting in real time.
+class OneShotTimer
 {
 public:
-    virtual ~OrvyRetryTimer() = default;
+    virtual ~OneShotTimer() = default;
     // Starts the pause; `fire` runs once when it ends. A pending one is replaced.
     virtual void start(std::chrono::milliseconds pause, std::function<void()> fire) = 0;
     virtual void cancel() = 0;
@@ -22,10 +22,10 @@ public:
 };
 
 // The real timer, on the user-interface thread's event loop.
-class OrvyQtRetryTimer final : public OrvyRetryTimer
+class QtOneShotTimer final : public OneShotTimer
 {
 public:
-    OrvyQtRetryTimer();
+    QtOneShotTimer();
     void start(std::chrono::milliseconds pause, std::function<void()> fire) override;
     void cancel() override;
     bool isActive() const override { return m_timer.isActive(); }

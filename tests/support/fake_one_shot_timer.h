@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/retry_timer.h"
+#include "core/one_shot_timer.h"
 
 #include <QList>
 
@@ -9,9 +9,9 @@
 
 namespace orvy {
 
-// A retry timer that never runs by itself: the test reads the pauses asked for
-// and fires the pending one when it chooses.
-class FakeRetryTimer final : public OrvyRetryTimer
+// A one-shot timer that never runs by itself: the test reads the pauses asked
+// for and fires the pending one when it chooses.
+class FakeOneShotTimer final : public OneShotTimer
 {
 public:
     struct Record
@@ -21,7 +21,7 @@ public:
         int cancels = 0;
     };
 
-    explicit FakeRetryTimer(Record *record)
+    explicit FakeOneShotTimer(Record *record)
         : m_record(record)
     {
     }
@@ -38,7 +38,7 @@ public:
     }
     bool isActive() const override { return bool(m_record->pending); }
 
-    // Runs the pending retry as the real timer would at the end of its pause.
+    // Ends the pause now, as the real timer would when it runs out.
     static bool fire(Record &record)
     {
         auto fire = std::move(record.pending);
