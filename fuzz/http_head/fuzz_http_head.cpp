@@ -52,7 +52,7 @@ QCoro::Task<backend::ApiReply> echo(backend::ApiRequest request)
 
 QCoro::Task<backend::RawReply> picture(backend::ApiRequest)
 {
-    co_return backend::RawReply { 200, "image/png", QByteArray(16, 'x') };
+    co_return backend::RawReply { 200, "image/png", QByteArray(16, 'x'), nullptr };
 }
 
 int connectToFront()
