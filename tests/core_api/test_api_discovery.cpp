@@ -127,6 +127,14 @@ private Q_SLOTS:
         QTest::newRow("https url, port used")
             << object({ { "url", "https://127.0.0.1:17890" }, { "port", 17891 } }) << qint64(0)
             << p17891 << none;
+        QTest::newRow("url leading to another host, port used")
+            << object({ { "url", "http://127.0.0.1:4012@example.org" }, { "port", 17891 } })
+            << qint64(0) << p17891 << none;
+        QTest::newRow("url leading to another host, no port")
+            << object({ { "url", "http://127.0.0.1:4012@2" } }) << qint64(0) << QString() << none;
+        QTest::newRow("loopback url with a path, port used")
+            << object({ { "url", "http://127.0.0.1:18123/elsewhere" }, { "port", 17891 } })
+            << qint64(0) << p17891 << none;
         QTest::newRow("url not a string, port used")
             << object({ { "url", 5 }, { "port", 17891 } }) << qint64(0) << p17891 << none;
         QTest::newRow("port truncated")

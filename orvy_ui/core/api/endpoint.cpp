@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cmath>
 
@@ -19,6 +20,21 @@ namespace {
 
 const QString kEndpointFile = QStringLiteral("/.ORVY/ui-backend.json");
 const QString kLoopbackPrefix = QStringLiteral("http://127.0.0.1:");
+
+// A url whose text starts with the loopback address may still lead elsewhere
+// ("http://127.0.0.1:4012@example.org" names 127.0.0.1:4012 as a user of
+// another host), and the session token goes wherever it leads: it counts only
+// when it parses to the loopback address and a port, with nothing else.
+bool namesTheLoopbackAddress(const QString &text)
+{
+    if (!text.startsWith(kLoopbackPrefix))
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QStringLiteral("http")
+        && url.host() == QStringLiteral("127.0.0.1") && url.userInfo().isEmpty() && url.port() >= 1
+        && (url.path().isEmpty() || url.path() == QStringLiteral("/")) && !url.hasQuery()
+        && !url.hasFragment();
+}
 
 std::optional<OrvyEndpoint> &endpointCache()
 {
@@ -151,7 +167,7 @@ std::optional<OrvyEndpoint> OrvyEndpointDiscovery::readRoot(const QString &root)
     OrvyEndpoint endpoint;
     const QJsonValue url = json.value(QStringLiteral("url"));
     const QJsonValue port = json.value(QStringLiteral("port"));
-    if (url.isString() && url.toString().startsWith(kLoopbackPrefix)) {
+    if (url.isString() && namesTheLoopbackAddress(url.toString())) {
         endpoint.url = url.toString();
     } else if (port.isDouble()) {
         const double whole = std::trunc(port.toDouble());
