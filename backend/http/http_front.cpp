@@ -1,5 +1,6 @@
 #include "http/http_front.h"
 
+#include "core/environment_seconds.h"
 #include "http/front_refusals.h"
 
 #include <QJsonArray>
@@ -199,17 +200,7 @@ struct HttpFront::Callbacks
 HttpFront::Options HttpFront::Options::fromEnvironment()
 {
     Options options;
-    const QByteArray text = qgetenv("ORVY_BACKEND_IDLE_TIMEOUT");
-    if (text.isEmpty())
-        return options;
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (ok && seconds > 0 && seconds <= 24 * 3600)
-        options.idleTimeout = std::chrono::seconds(seconds);
-    else
-        qWarning("ORVY_BACKEND_IDLE_TIMEOUT=%s is not a number of seconds from 1 to 86400; "
-                 "idle connections are closed after %lld s",
-                 text.constData(), static_cast<long long>(options.idleTimeout.count()));
+    options.idleTimeout = secondsFromEnvironment("ORVY_BACKEND_IDLE_TIMEOUT", options.idleTimeout);
     return options;
 }
 

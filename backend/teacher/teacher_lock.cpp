@@ -1,5 +1,7 @@
 #include "teacher/teacher_lock.h"
 
+#include "core/environment_seconds.h"
+
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -30,17 +32,8 @@ ApiReply failedToStore(const QString &language, const QString &why)
 TeacherLock::Options TeacherLock::Options::fromEnvironment()
 {
     Options options;
-    const QByteArray text = qgetenv("ORVY_BACKEND_TEACHER_UNLOCK_SECONDS");
-    if (text.isEmpty())
-        return options;
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (ok && seconds > 0 && seconds <= 24 * 3600)
-        options.unlockLifetime = std::chrono::seconds(seconds);
-    else
-        qWarning("ORVY_BACKEND_TEACHER_UNLOCK_SECONDS=%s is not a number of seconds from 1 to "
-                 "86400; an unlock lasts %lld s",
-                 text.constData(), static_cast<long long>(options.unlockLifetime.count()));
+    options.unlockLifetime
+        = secondsFromEnvironment("ORVY_BACKEND_TEACHER_UNLOCK_SECONDS", options.unlockLifetime);
     return options;
 }
 
