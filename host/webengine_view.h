@@ -17,7 +17,7 @@ namespace orvy {
 // are blocked, navigations elsewhere are refused, and scripts cannot open
 // windows. Full-screen requests from the page are accepted: the view leaves
 // its container for a full-screen window of its own and comes back after.
-class WebEngineView : public OrvyWebView
+class WebEngineView final : public OrvyWebView
 {
     Q_OBJECT
 public:

@@ -7,8 +7,9 @@ QString formatBytes(qint64 bytes)
     if (bytes < 1024)
         return QStringLiteral("%1 B").arg(bytes);
     const char *units[] = { "KB", "MB", "GB", "TB" };
-    double value = double(bytes);
-    int unit = -1;
+    // At least one kilobyte here, so the walk starts at KB and stays in the table.
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
     while (value >= 1024.0 && unit < 3) {
         value /= 1024.0;
         ++unit;

@@ -2,6 +2,7 @@
 
 #include "core/color_math.h"
 
+#include <cmath>
 #include <optional>
 
 namespace orvy {
@@ -22,7 +23,10 @@ bool standsOut(const QColor &colour, const QList<QColor> &backgrounds, double ra
 // The least blend of the surface toward `accent` that marks a selection.
 std::optional<QColor> softTint(const QColor &accent, const OrvyAccentFitTargets &targets)
 {
-    for (double t = targets.softBlend; t <= 1.0 + 1e-9; t += kBlendStep) {
+    // Counted in whole steps, so the blend does not drift by adding kBlendStep over and over.
+    const int steps = int(std::floor((1.0 - targets.softBlend) / kBlendStep + 1e-9));
+    for (int step = 0; step <= steps; ++step) {
+        const double t = targets.softBlend + step * kBlendStep;
         const QColor soft = OrvyColorMath::blend(targets.surface, accent, t);
         if (standsOut(soft, targets.markBackgrounds, targets.markContrast))
             return soft;

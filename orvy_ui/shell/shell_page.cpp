@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orvy {
 
 ShellPage::ShellPage(ShellController *controller, QWidget *parent,
@@ -141,8 +143,7 @@ void ShellPage::notePageOnShow(QWidget *page)
 {
     if (page == m_pageOnShow)
         return;
-    QPointer<QWidget> previous = m_pageOnShow;
-    m_pageOnShow = page;
+    const QPointer<QWidget> previous = std::exchange(m_pageOnShow, page);
     if (auto *view = dynamic_cast<PageView *>(previous.data()))
         view->pageClosed();
     if (auto *view = dynamic_cast<PageView *>(page))

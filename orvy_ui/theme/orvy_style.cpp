@@ -30,7 +30,6 @@ int OrvyStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidg
     case SH_ToolTip_WakeUpDelay:
         return OrvyTooltipTheme::kWakeUpDelayMs;
     case SH_UnderlineShortcut:
-        return 0;
     case SH_FocusFrame_AboveWidget:
         return 0;
     case SH_ToolTip_Mask:

@@ -6,13 +6,15 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace orvy {
 
 namespace {
 
 QColor mix(const QColor &from, const QColor &to, double t)
 {
-    auto lerp = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
+    auto lerp = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
     return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()),
                   lerp(from.blue(), to.blue()), lerp(from.alpha(), to.alpha()));
 }

@@ -8,7 +8,7 @@ namespace orvy {
 // Lays items left to right and starts a new line when the next one would not
 // fit: swatches, contributor tiles, button pairs that must wrap on narrow
 // windows. Its height follows its width.
-class OrvyWrapLayout : public QLayout
+class OrvyWrapLayout final : public QLayout
 {
     Q_OBJECT
 public:
