@@ -1,6 +1,6 @@
 #include "downloads/download_job.h"
 
-#include "core/text_format.h"
+#include "base/text_format.h"
 
 namespace orvy::backend {
 

@@ -1,6 +1,6 @@
 #include "downloads/download_manager.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_job.h"
 #include "downloads/file_transfer.h"
 #include "models/model_library.h"

@@ -1,6 +1,6 @@
 #include "downloads/file_transfer.h"
 
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 #include "downloads/staged_file.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "service/backend_service.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "routes/routes.h"
 
 #include <sodium.h>

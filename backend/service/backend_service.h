@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_manager.h"
 #include "downloads/file_transfer.h"
 #include "http/api_router.h"

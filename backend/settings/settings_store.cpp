@@ -1,6 +1,6 @@
 #include "settings/settings_store.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "models/manifest.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "sources/source_catalog.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "sources/source_reader.h"
 
-#include "core/environment_seconds.h"
-#include "core/regular_file.h"
+#include "base/environment_seconds.h"
+#include "base/regular_file.h"
 #include "downloads/staged_file.h"
 #include "sources/reply_waiter.h"
 

@@ -1,5 +1,6 @@
 #include "app/orvy_ui_app.h"
 
+#include "accessibility/install_accessibility.h"
 #include "app/app_root.h"
 #include "app/startup_tour.h"
 #include "app/system_appearance.h"
@@ -9,7 +10,6 @@
 #include "host_api/app_entry.h"
 #include "host_api/startup_trace.h"
 #include "shell/shell_page.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 

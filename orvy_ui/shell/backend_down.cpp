@@ -1,14 +1,14 @@
 #include "shell/backend_down.h"
 
+#include "accessibility/accessible_factory.h"
+#include "accessibility/announce.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_card.h"
-#include "theme/components/orvy_hint.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_card.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

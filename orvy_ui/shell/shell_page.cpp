@@ -4,14 +4,14 @@
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "host_api/startup_trace.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_view.h"
 #include "shell/backend_down.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/controls/orvy_spinner.h"
 #include "window_chrome/title_bar.h"
 
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "accessible_tree.h"
 
 #include "shell/nav_button.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,6 +5,7 @@
 // its dialog.
 #include "accessible_tree.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
@@ -15,9 +16,8 @@
 #include "support/closed_port.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,6 +2,8 @@
 // accessible event, not only drawn; ordinary cards are not. The events are
 // watched where the interface hands them to Qt, as no platform bridge runs
 // headless.
+#include "accessibility/accessible_events_p.h"
+#include "accessibility/install_accessibility.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "shell/backend_down.h"
@@ -9,11 +11,9 @@
 #include "support/closed_port.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
-#include "theme/accessibility/accessible_events_p.h"
-#include "theme/accessibility/install_accessibility.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QAccessible>
 #include <QPointer>

@@ -1,9 +1,11 @@
 // The keyboard alone: Tab in reading order, Enter and Space press, Escape
 // closes the dialog, arrows and Ctrl+1 … Ctrl+6 in the sidebar, and a focus
 // ring in the accent colour on every control that the keyboard reaches.
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "keyboard/focus_ring.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -12,13 +14,11 @@
 #include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/focus_ring.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_switch.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QApplication>
 #include <QLineEdit>

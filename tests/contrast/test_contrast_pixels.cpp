@@ -1,14 +1,14 @@
 #include "core/palette.h"
+#include "keyboard/focus_ring.h"
 #include "pixel_contrast.h"
 #include "shell/nav_button.h"
 #include "support/process_state.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/focus_ring.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_switch.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QApplication>
 #include <QPushButton>

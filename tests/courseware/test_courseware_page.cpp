@@ -3,8 +3,8 @@
 #include "pages/courseware/courseware_page.h"
 #include "pages/courseware/courseware_progress_line.h"
 #include "support/scoped_env.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>

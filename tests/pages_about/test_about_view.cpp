@@ -3,6 +3,7 @@
 // by what a screen reader finds in the accessibility tree.
 #include "about_fixture.h"
 
+#include "accessibility/install_accessibility.h"
 #include "accessible_tree.h"
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -19,19 +20,18 @@
 #include "support/png_bytes.h"
 #include "support/scripted_backend.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_network_image.h"
-#include "theme/controls/orvy_spinner.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_network_image.h"
+#include "widgets/controls/orvy_spinner.h"
 
 #include <QAccessible>
 #include <QApplication>

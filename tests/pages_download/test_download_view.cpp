@@ -4,8 +4,10 @@
 #include "download_fixture.h"
 
 #include "accessibility/accessible_tree.h"
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/download/download_action.h"
@@ -18,15 +20,13 @@
 #include "pages/download/source_panel.h"
 #include "pages/download/source_tile.h"
 #include "support/fake_one_shot_timer.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/keyboard/reading_order.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QAccessible>
 #include <QApplication>

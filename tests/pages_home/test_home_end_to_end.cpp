@@ -18,11 +18,11 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_metric.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_network_image.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_metric.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <QDir>
 #include <QJsonArray>

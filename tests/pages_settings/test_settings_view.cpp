@@ -5,6 +5,7 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
@@ -22,16 +23,15 @@
 #include "pages/settings/storage_card.h"
 #include "pages/settings/update_card.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,19 +5,19 @@
 #include "../accessibility/accessible_tree.h"
 #include "user_fixture.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
 #include "pages/user/auth_card.h"
 #include "pages/user/color_swatch.h"
 #include "pages/user/labelled_field.h"
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_page.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -6,6 +6,7 @@
 // Enter does nothing.
 #include "../backend_accounts/captcha_answer.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -19,9 +20,8 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -16,10 +16,10 @@
 #include "pages/user/user_header_card.h"
 #include "pages/user/user_page.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -17,7 +17,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 #include "window_chrome/title_bar.h"
 #include "window_chrome/window_button.h"
 

@@ -1,7 +1,7 @@
 // The shared components as real widgets: what they lay out and what they
 // paint, in both themes.
 #include "core/palette.h"
-#include "theme/components.h"
+#include "widgets/components.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // turns, and pictures fetched from real files.
 #include "core/palette.h"
 #include "theme/component_themes.h"
-#include "theme/controls.h"
+#include "widgets/controls.h"
 
 #include <qcoro/qcorosignal.h>
 

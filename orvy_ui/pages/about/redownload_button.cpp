@@ -2,9 +2,9 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/controls/orvy_spinner.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "pages/common/dialog_confirm_prompt.h"
 
-#include "theme/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_dialog.h"
 
 namespace orvy {
 

@@ -1,6 +1,6 @@
 #include "pages/common/notice_slot.h"
 
-#include "theme/components/orvy_message.h"
+#include "widgets/components/orvy_message.h"
 
 #include <QVBoxLayout>
 

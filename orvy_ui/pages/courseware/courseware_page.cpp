@@ -4,8 +4,8 @@
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_progress_line.h"
 #include "pages/courseware/courseware_toolbar.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_spinner.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_spinner.h"
 
 #include <QEvent>
 #include <QStackedWidget>

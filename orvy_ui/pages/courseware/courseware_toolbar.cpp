@@ -1,10 +1,10 @@
 #include "pages/courseware/courseware_toolbar.h"
 
+#include "accessibility/accessible_factory.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "pages/download/model_column_header.h"
 #include "pages/download/remote_model_list.h"
 #include "pages/download/source_panel.h"
-#include "theme/components/orvy_message.h"
+#include "widgets/components/orvy_message.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "pages/download/model_column_header.h"
 
 #include "core/i18n.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "pages/download/source_tile.h"
 
+#include "accessibility/accessible_factory.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/keyboard/focus_ring.h"
+#include "keyboard/focus_ring.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "core/i18n.h"
 #include "pages/common/clamped_text.h"
 #include "pages/home/model_cover.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "core/palette.h"
 #include "pages/common/image_load_queue.h"
 #include "pages/home/preview_fallback.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_network_image.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

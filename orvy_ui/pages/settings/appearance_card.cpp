@@ -2,8 +2,8 @@
 
 #include "core/i18n.h"
 #include "core/pages/settings_state.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/controls/orvy_segmented_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
 #include "pages/settings/settings_header.h"
 
+#include "accessibility/announce.h"
 #include "core/i18n.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
 
 #include <QVBoxLayout>
 

@@ -3,8 +3,8 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/user/labelled_field.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "pages/user/labelled_field.h"
 
 #include "core/palette.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,0 +1,109 @@
+#include "widgets/controls/orvy_toast.h"
+
+#include "accessibility/announce.h"
+#include "theme/component_themes.h"
+#include "theme/text_styles.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace orvy {
+
+namespace {
+constexpr int kPadX = 16;
+constexpr int kPadY = 12;
+constexpr int kBottomGap = 24;
+constexpr int kMaxWidth = 560;
+} // namespace
+
+OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
+    : QWidget(host)
+    , m_host(host)
+    , m_text(text)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFont(orvyFont(OrvyNoticeTheme::kTextSize));
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+    });
+    m_hideTimer.start(durationMs);
+    host->installEventFilter(this);
+}
+
+OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationMs)
+{
+    if (!host)
+        return nullptr;
+    if (OrvyToast *previous = current(host)) {
+        previous->hide();
+        previous->deleteLater();
+    }
+    auto *toast = new OrvyToast(host, text, durationMs);
+    toast->place();
+    toast->show();
+    toast->raise();
+    // A notice nobody can see must still be heard.
+    orvy::announce(toast);
+    return toast;
+}
+
+OrvyToast *OrvyToast::current(const QWidget *host)
+{
+    if (!host)
+        return nullptr;
+    // The newest visible notice; one being replaced is hidden before it goes.
+    const auto toasts = host->findChildren<OrvyToast *>(Qt::FindDirectChildrenOnly);
+    for (auto it = toasts.crbegin(); it != toasts.crend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+QSize OrvyToast::sizeHint() const
+{
+    const int available = m_host ? qMax(120, m_host->width() - 2 * kBottomGap) : kMaxWidth;
+    const int maxText = qMin(kMaxWidth, available) - 2 * kPadX;
+    const QFontMetrics metrics(font());
+    const QRect bounds
+        = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
+    return { bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY };
+}
+
+void OrvyToast::place()
+{
+    if (!m_host)
+        return;
+    const QSize size = sizeHint();
+    setGeometry((m_host->width() - size.width()) / 2, m_host->height() - kBottomGap - size.height(),
+                size.width(), size.height());
+}
+
+bool OrvyToast::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        place();
+    if (watched == m_host && event->type() == QEvent::ChildAdded)
+        raise();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrvyToast::paintEvent(QPaintEvent *)
+{
+    const OrvyNoticeTheme theme = OrvyNoticeTheme::from(OrvyTokens::current());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.background);
+    painter.drawRoundedRect(QRectF(rect()), OrvyNoticeTheme::kRadius, OrvyNoticeTheme::kRadius);
+    painter.setPen(theme.text);
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
+                     Qt::TextWordWrap | Qt::AlignCenter, m_text);
+}
+
+} // namespace orvy
