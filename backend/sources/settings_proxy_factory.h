@@ -11,6 +11,10 @@ namespace orvy::backend {
 // the system says, as Qt reads it: http_proxy, https_proxy and no_proxy from
 // the environment, else the desktop's proxy settings. Asked afresh for each
 // request, so a changed setting applies to the next one.
+//
+// Unlike Qt's default, which never sends a loopback address through a proxy,
+// the environment is followed as written (as curl and wget do): no_proxy is
+// where a user exempts hosts, loopback ones included.
 class SettingsProxyFactory : public QNetworkProxyFactory
 {
 public:
