@@ -251,7 +251,10 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         if (job->run == run) {
             job->state = DownloadJob::State::Failed;
             job->error = error.message();
-            job->failure = TransferFailure::Source;
+            // What the source serves is not what its publisher signed.
+            job->failure = dynamic_cast<const SourceVerificationError *>(&error)
+                ? TransferFailure::Verification
+                : TransferFailure::Source;
         }
     }
     job->activeReply = nullptr;

@@ -97,20 +97,22 @@ QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QUrl source,
 }
 
 void FileTransfer::verify(const StagedFile &staged, const QString &destination,
-                          const ManifestFile &expected)
+                          const ManifestFile &expected, const QString &modelId)
 {
     if (staged.size() != expected.size) {
         QFile::remove(destination);
-        throw TransferError(QStringLiteral("%1: size %2, expected %3")
-                                .arg(expected.path)
-                                .arg(staged.size())
-                                .arg(expected.size),
-                            TransferFailure::Verification);
+        throw TransferError(
+            QStringLiteral("file %1 of %2 does not match its manifest (%3 bytes, not %4)")
+                .arg(expected.path, modelId)
+                .arg(staged.size())
+                .arg(expected.size),
+            TransferFailure::Verification);
     }
     if (staged.hexDigest() != expected.sha256) {
         // A corrupt file is dropped so a retry fetches it whole.
         QFile::remove(destination);
-        throw TransferError(QStringLiteral("%1: sha256 does not match").arg(expected.path),
+        throw TransferError(QStringLiteral("file %1 of %2 does not match its manifest (sha256)")
+                                .arg(expected.path, modelId),
                             TransferFailure::Verification);
     }
 }
@@ -164,7 +166,7 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<DownloadJob> job, QUrl so
         throw canceledError();
     if (!problem.isEmpty())
         throw transferError(destination, problem);
-    verify(staged, destination, expected);
+    verify(staged, destination, expected, job->modelId);
 }
 
 QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source,
@@ -184,7 +186,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
             throw canceledError();
         if (!problem.isEmpty())
             throw transferError(destination, problem);
-        verify(staged, destination, expected);
+        verify(staged, destination, expected, job->modelId);
         co_return;
     }
     QNetworkRequest request(source);
@@ -281,7 +283,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<DownloadJob> job, QUrl sou
                                 .arg(expected.size),
                             TransferFailure::Transfer);
     }
-    verify(staged, destination, expected);
+    verify(staged, destination, expected, job->modelId);
 }
 
 } // namespace orvy::backend

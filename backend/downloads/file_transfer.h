@@ -53,9 +53,10 @@ private:
                             ManifestFile expected, qint64 bytesBefore, int run);
     QCoro::Task<> fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
                              ManifestFile expected, qint64 bytesBefore, int run);
-    // Compares a finished file with the manifest; throws TransferError.
+    // Compares a finished file of the model `modelId` with its manifest; throws
+    // TransferError.
     static void verify(const orvy::backend::StagedFile &staged, const QString &destination,
-                       const ManifestFile &expected);
+                       const ManifestFile &expected, const QString &modelId);
 
     QNetworkAccessManager &m_network;
     // Writing and hashing run here side by side, off the thread that serves requests.

@@ -2,6 +2,7 @@
 
 #include "base/json_file.h"
 #include "routes/routes.h"
+#include "sources/settings_proxy_factory.h"
 
 #include <sodium.h>
 
@@ -24,6 +25,8 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_exports(m_home.modelRoot())
     , m_gate(m_token)
 {
+    // Every read of a source, index and files alike, goes through this choice.
+    m_network.setProxyFactory(new SettingsProxyFactory(m_settings));
     registerSystemRoutes(m_router, *this);
     registerModelRoutes(m_router, *this);
     registerSourceRoutes(m_router, *this);

@@ -2,7 +2,10 @@
 
 #include "base/json_file.h"
 #include "models/manifest.h"
+#include "publishing/source_signing.h"
+#include "settings/proxy_setting.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
 #include <QSysInfo>
@@ -16,7 +19,7 @@ const QStringList kPatchMembers
     = { QStringLiteral("language"),   QStringLiteral("theme"),
         QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
         QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
-        QStringLiteral("contrast") };
+        QStringLiteral("contrast"),   QStringLiteral("proxy") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -47,6 +50,13 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
         if (!value.isString() || !QStringList { "standard", "high" }.contains(value.toString()))
             return tr(lang, QStringLiteral("contrast 必须是 \"standard\" 或 \"high\""),
                       QStringLiteral("contrast must be \"standard\" or \"high\""));
+    } else if (name == u"proxy") {
+        if (!value.isString() || !ProxySetting::isValid(value.toString()))
+            return tr(lang,
+                      QStringLiteral("proxy 必须为空（使用环境变量中的代理），或是 "
+                                     "http://主机:端口 或 socks5://主机:端口"),
+                      QStringLiteral("proxy must be empty (the environment's proxy) or "
+                                     "http://host:port or socks5://host:port"));
     } else if (name == u"renderFps") {
         if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
             return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
@@ -65,6 +75,20 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
             .arg(name);
     }
     return {};
+}
+
+QString builtInPublicKey(const QString &sourceRoot)
+{
+    const QString file = sourceRoot + QStringLiteral("/source.pub");
+    if (!QFileInfo::exists(file))
+        return {};
+    QString problem;
+    if (const auto key = SourceSigning::readPublicKey(file, &problem))
+        return QString::fromLatin1(key->toBase64());
+    // A key file that cannot be read must not turn the check off: a key that
+    // matches nothing makes every read of the samples fail, and say why.
+    qWarning("%s", qPrintable(problem));
+    return QStringLiteral("unreadable");
 }
 
 } // namespace
@@ -122,6 +146,8 @@ void SettingsStore::load()
             s.autoUpdateOnStartup = value.toBool();
         else if (name == u"contrast")
             s.contrast = value.toString();
+        else if (name == u"proxy")
+            s.proxy = value.toString().trimmed();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())
@@ -133,6 +159,11 @@ void SettingsStore::load()
     builtIn.nameEn = QStringLiteral("Sample models");
     builtIn.url = defaultUrl;
     builtIn.builtIn = true;
+    // The build signs the sample source and lays its public key beside it, so the
+    // built-in source is checked like any signed one; a samples folder without
+    // the key (laid out by hand) is read unsigned.
+    const QString builtKey = builtInPublicKey(m_defaultSourceRoot);
+    builtIn.publicKey = builtKey;
     const QJsonValue sources = m_stored.value(QStringLiteral("sources"));
     if (sources.isArray()) {
         for (const QJsonValue &entry : sources.toArray()) {
@@ -151,6 +182,12 @@ void SettingsStore::load()
             if (c.id == builtIn.id) {
                 builtIn.url = c.url;
                 builtIn.enabled = c.enabled;
+                // The build's key vouches for the build's samples only; an entry
+                // that moves them elsewhere names its own key, or has none.
+                if (!c.publicKey.isEmpty())
+                    builtIn.publicKey = c.publicKey;
+                else if (c.url != defaultUrl)
+                    builtIn.publicKey.clear();
                 continue;
             }
             s.sources.append(c);

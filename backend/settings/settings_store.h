@@ -17,7 +17,9 @@ struct SourceConfig
     QString url;
     bool enabled = true;
     bool builtIn = false;
-    QString publicKey; // base64 of an Ed25519 key, kept for signed sources
+    // Base64 of the Ed25519 key the source's index must be signed with; empty
+    // for a source that is read unsigned.
+    QString publicKey;
 
     QString displayName(const QString &language) const;
 };
@@ -34,6 +36,8 @@ struct Settings
     int memoryMb = 2048;
     bool memoryAuto = true;
     bool autoUpdateOnStartup = true;
+    // Empty: the environment's proxies; else the one proxy for every source.
+    QString proxy;
     QString updateRepository;
     QList<SourceConfig> sources;
     ShareSettings share;

@@ -113,6 +113,9 @@ constexpr Row kRows[] = {
     {"dl.ready", "共 {0} 个模型", "{0} models", "{0} model"},
     {"dl.fromCache", "来自本地缓存", "from local cache"},
     {"dl.pickSource", "请先选择一个模型源", "Pick a source first"},
+    {"dl.signed", "已签名", "Signed"},
+    {"dl.signedKey", "已签名 · 密钥 {0}", "Signed · key {0}"},
+    {"dl.signedKeySpoken", "已签名，密钥指纹 {0}", "Signed, key fingerprint {0}"},
 
     // Settings
     {"set.title", "设置", "Settings"},

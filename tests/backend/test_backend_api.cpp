@@ -295,6 +295,17 @@ private Q_SLOTS:
                                           << QByteArray("{\"contrast\":\"extra\"}") << "ok" << 400;
         QTest::newRow("contrast as flag")
             << QByteArray("POST /api/settings") << QByteArray("{\"contrast\":true}") << "ok" << 400;
+        QTest::newRow("proxy as flag")
+            << QByteArray("POST /api/settings") << QByteArray("{\"proxy\":true}") << "ok" << 400;
+        QTest::newRow("proxy without a port")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"http://proxy.example\"}") << "ok" << 400;
+        QTest::newRow("proxy of another kind")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"ftp://proxy.example:21\"}") << "ok" << 400;
+        QTest::newRow("proxy a PAC file")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"http://wpad.example:80/wpad.dat\"}") << "ok" << 400;
         QTest::newRow("unknown setting") << QByteArray("POST /api/settings")
                                          << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
         QTest::newRow("download ids as numbers")
@@ -458,7 +469,8 @@ private Q_SLOTS:
             { QStringLiteral("memoryMb"), 4096 },
             { QStringLiteral("memoryAuto"), false },
             { QStringLiteral("autoUpdateOnStartup"), false },
-            { QStringLiteral("contrast"), QStringLiteral("high") }
+            { QStringLiteral("contrast"), QStringLiteral("high") },
+            { QStringLiteral("proxy"), QStringLiteral("http://127.0.0.1:3128") }
         };
         for (const auto &[name, value] : patch)
             QCOMPARE(

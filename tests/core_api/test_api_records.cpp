@@ -93,7 +93,8 @@ private Q_SLOTS:
             "'requireSignedManifest': true, 'updateLocalRoot': '/u', 'modelRootOverride': '/o', "
             "'settingsFile': '/s.json', 'sources': [{'id': 's1', 'name': 'Sample', 'url': "
             "'samples', "
-            "'enabled': true, 'host': 'x', 'builtIn': true}], 'languages': [{'code': 'zh-CN', "
+            "'enabled': true, 'host': 'x', 'builtIn': true, 'signed': true, 'keyFingerprint': "
+            "'3f9a 07c2 b115 e8d4'}], 'languages': [{'code': 'zh-CN', "
             "'label': '中文'}, {'code': 'en', 'label': 'English'}] }"));
         QCOMPARE(settings.language, QStringLiteral("en"));
         QCOMPARE(settings.theme, QStringLiteral("dark"));
@@ -108,6 +109,8 @@ private Q_SLOTS:
         QCOMPARE(settings.sources.first().id, QStringLiteral("s1"));
         QCOMPARE(settings.sources.first().enabled, true);
         QCOMPARE(settings.sources.first().host, QStringLiteral("x"));
+        QCOMPARE(settings.sources.first().isSigned, true);
+        QCOMPARE(settings.sources.first().keyFingerprint, QStringLiteral("3f9a 07c2 b115 e8d4"));
         QCOMPARE(settings.languages.size(), 2);
         QCOMPARE(settings.languages.at(1).code, QStringLiteral("en"));
         QCOMPARE(settings.languages.at(0).label, QStringLiteral("中文"));
@@ -152,6 +155,9 @@ private Q_SLOTS:
             << "health" << QByteArray("{'ok': 'true', 'uiAvailable': true}");
         QTest::newRow("health uiError as a flag") << "health" << QByteArray("{'uiError': false}");
         QTest::newRow("source builtIn as text") << "source" << QByteArray("{'builtIn': 'yes'}");
+        QTest::newRow("source signed as text") << "source" << QByteArray("{'signed': 'yes'}");
+        QTest::newRow("source keyFingerprint as a number")
+            << "source" << QByteArray("{'keyFingerprint': 1}");
         QTest::newRow("update modelNames not a list")
             << "update" << QByteArray("{'modelNames': 'a'}");
         QTest::newRow("update launcherMessage as a number")

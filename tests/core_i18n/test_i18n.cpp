@@ -380,6 +380,9 @@ private Q_SLOTS:
             "dl.ready",
             "dl.fromCache",
             "dl.pickSource",
+            "dl.signed",
+            "dl.signedKey",
+            "dl.signedKeySpoken",
 
             "set.title",
             "set.subtitle",
@@ -525,7 +528,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 199);
+        QCOMPARE(expectedKeys.size(), 202);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -536,7 +539,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 199);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 202);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

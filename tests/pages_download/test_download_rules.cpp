@@ -146,6 +146,27 @@ private Q_SLOTS:
         QVERIFY(!anyJobActive({ done, done }));
         QVERIFY(anyJobActive({ done, running }));
     }
+
+    void aSignedSourceSaysSoWithItsKeysFingerprint()
+    {
+        SourceInfo source;
+        QVERIFY(!sourceSignatureText(source));
+
+        source.isSigned = true;
+        source.keyFingerprint = QStringLiteral("3f9a 07c2 b115 e8d4");
+        auto text = sourceSignatureText(source);
+        QVERIFY(text);
+        QCOMPARE(text->shown, QStringLiteral("已签名 · 密钥 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(text->spoken, QStringLiteral("已签名，密钥指纹 3f9a 07c2 b115 e8d4"));
+        I18n::setLanguage(QStringLiteral("en"));
+        text = sourceSignatureText(source);
+        QCOMPARE(text->shown, QStringLiteral("Signed · key 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(text->spoken, QStringLiteral("Signed, key fingerprint 3f9a 07c2 b115 e8d4"));
+
+        // A key the backend could not read still marks the source as signed.
+        source.keyFingerprint.clear();
+        QCOMPARE(sourceSignatureText(source)->shown, QStringLiteral("Signed"));
+    }
 };
 
 QTEST_MAIN(TestDownloadRules)

@@ -489,6 +489,30 @@ private Q_SLOTS:
         QCOMPARE(cancel->text(QAccessible::Description), QString("M1"));
     }
 
+    void aSignedSourceShowsItsKeysFingerprintInWords()
+    {
+        Page page([](OrvyTest::ScriptedHttpServer &server) {
+            QJsonObject signedSource = sourceJson("a", true);
+            signedSource["signed"] = true;
+            signedSource["keyFingerprint"] = "3f9a 07c2 b115 e8d4";
+            server.on("GET", "/api/sources",
+                      ScriptedReply::json(QJsonArray { signedSource, sourceJson("b", true) }));
+        });
+        QTRY_VERIFY(page.settled());
+        QTRY_COMPARE(page.view->sourcePanel()->tiles().size(), 2);
+
+        // A line of its own under the host, and the same in the tree.
+        QVERIFY(page.tile(0)->toolTip().endsWith(QString("\n已签名 · 密钥 3f9a 07c2 b115 e8d4")));
+        QVERIFY(page.tile(0)->height() > page.tile(1)->height());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(page.tile(0))->text(QAccessible::Description),
+            QString("a.example. 已签名，密钥指纹 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(page.tile(1))->text(QAccessible::Description),
+            QString("b.example"));
+        QVERIFY(!page.tile(1)->toolTip().contains(QString("已签名")));
+    }
+
     void theKeyboardReachesEveryControlInReadingOrder()
     {
         Page page([](OrvyTest::ScriptedHttpServer &server) {

@@ -40,6 +40,8 @@ SourceInfo SourceInfo::fromJson(const QJsonObject &json)
     info.url = text(json, key("url"));
     info.enabled = flag(json, key("enabled"), info.enabled);
     info.host = text(json, key("host"));
+    info.isSigned = flag(json, key("signed"), info.isSigned);
+    info.keyFingerprint = text(json, key("keyFingerprint"));
     return info;
 }
 

@@ -39,6 +39,10 @@ struct SourceInfo
     QString url;
     bool enabled = false;
     QString host;
+    // Read only as its publisher signed it; the key's fingerprint, when known,
+    // is what a teacher compares with the one the publisher gave out.
+    bool isSigned = false;
+    QString keyFingerprint;
 
     static SourceInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.

@@ -84,4 +84,17 @@ bool anyJobActive(const QList<JobInfo> &jobs)
     return false;
 }
 
+std::optional<SourceSignatureText> sourceSignatureText(const SourceInfo &source)
+{
+    if (!source.isSigned)
+        return std::nullopt;
+    if (source.keyFingerprint.isEmpty())
+        return SourceSignatureText { T(QStringLiteral("dl.signed")),
+                                     T(QStringLiteral("dl.signed")) };
+    return SourceSignatureText {
+        T(QStringLiteral("dl.signedKey"), { source.keyFingerprint }),
+        T(QStringLiteral("dl.signedKeySpoken"), { source.keyFingerprint }),
+    };
+}
+
 } // namespace orvy

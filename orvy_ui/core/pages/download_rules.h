@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace orvy {
 
 // The widget-free rules behind the download page's drawing: what a job's
@@ -41,5 +43,15 @@ QString jobRowTitle(const JobInfo &job);
 QString progressDetail(const JobInfo &job);
 
 bool anyJobActive(const QList<JobInfo> &jobs);
+
+// What a source tile says of a signed source: "Signed · key <fingerprint>"
+// shown under its host, and the same in words for a screen reader; none for
+// a source read unsigned.
+struct SourceSignatureText
+{
+    QString shown;
+    QString spoken;
+};
+std::optional<SourceSignatureText> sourceSignatureText(const SourceInfo &source);
 
 } // namespace orvy

@@ -39,6 +39,7 @@ QList<Member> membersOf(Record record)
                  { "memoryAuto", Kind::Flag, true },
                  { "autoUpdateOnStartup", Kind::Flag, true },
                  { "contrast", Kind::Text, true },
+                 { "proxy", Kind::Text, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },
@@ -56,9 +57,10 @@ QList<Member> membersOf(Record record)
     case Record::Language:
         return { { "code", Kind::Text, true }, { "label", Kind::Text, true } };
     case Record::Source:
-        return { { "id", Kind::Text, true },   { "name", Kind::Text, true },
-                 { "url", Kind::Text, true },  { "enabled", Kind::Flag, true },
-                 { "host", Kind::Text, true }, { "builtIn", Kind::Flag, false } };
+        return { { "id", Kind::Text, true },     { "name", Kind::Text, true },
+                 { "url", Kind::Text, true },    { "enabled", Kind::Flag, true },
+                 { "host", Kind::Text, true },   { "builtIn", Kind::Flag, false },
+                 { "signed", Kind::Flag, true }, { "keyFingerprint", Kind::Text, false } };
     case Record::UpdateCheck:
         return { { "message", Kind::Text, true },          { "updatedModels", Kind::Number, true },
                  { "launcherMessage", Kind::Text, false }, { "error", Kind::Text, false },
