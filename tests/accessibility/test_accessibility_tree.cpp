@@ -3,7 +3,7 @@
 // the widget really has. One table of scenes: the shell with the real backend
 // up and with it down, the courseware page, and the gallery with and without
 // its dialog.
-#include "accessible_tree.h"
+#include "support/accessible_tree.h"
 
 #include "accessibility/install_accessibility.h"
 #include "core/palette.h"
@@ -148,32 +148,14 @@ private Q_SLOTS:
         Stage stage;
         QVERIFY2(build(scene, stage), "the scene did not settle");
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(stage.root.get());
-        QVERIFY(root);
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-
-        QStringList shown = OrvyTest::shownTexts(stage.root.get()) + stage.paintedTexts;
-        QVERIFY(shown.size() > 5);
-        QStringList missing;
-        for (const QString &text : std::as_const(shown)) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("not in the tree: ") + missing.join(" | ")));
-
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(stage.root.get(), stage.paintedTexts);
+        QVERIFY(tree.shown.size() > 5);
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         if (stage.shell) {
             // Exactly one sidebar entry reads as selected: the page on screen.
             int selected = 0;
-            for (QAccessibleInterface *node : nodes) {
+            for (QAccessibleInterface *node : tree.nodes) {
                 if (node->role() == QAccessible::PageTab && node->state().selected) {
                     ++selected;
                     QCOMPARE(node->object(),
@@ -183,10 +165,10 @@ private Q_SLOTS:
             QCOMPARE(selected, 1);
         }
         if (scene == Scene::GalleryDialog) {
-            const auto dialog = std::find_if(nodes.begin(), nodes.end(), [](auto *node) {
+            const auto dialog = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](auto *node) {
                 return node->role() == QAccessible::Dialog;
             });
-            QVERIFY(dialog != nodes.end());
+            QVERIFY(dialog != tree.nodes.end());
             QCOMPARE((*dialog)->text(QAccessible::Name), QStringLiteral("确认删除"));
             QVERIFY((*dialog)->state().modal);
             QVERIFY(

@@ -3,7 +3,6 @@
 // what a screen reader and the keyboard reach.
 #include "download_fixture.h"
 
-#include "accessibility/accessible_tree.h"
 #include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -19,6 +18,7 @@
 #include "pages/download/remote_model_row.h"
 #include "pages/download/source_panel.h"
 #include "pages/download/source_tile.h"
+#include "support/accessible_tree.h"
 #include "support/fake_one_shot_timer.h"
 #include "theme/apply_theme.h"
 #include "widgets/components/orvy_hint.h"
@@ -446,21 +446,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(page.settled());
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(page.view.get());
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-        QStringList missing;
-        for (const QString &text : OrvyTest::shownTexts(page.view.get())) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(), qPrintable("not in the tree: " + missing.join(" | ")));
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(page.view.get());
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         // Each source is a radio button named by the source and described by
         // its host, checked when selected, pressed through the tree.
@@ -470,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(tile->text(QAccessible::Description), QString("b.example"));
         QVERIFY(tile->state().checkable);
         QVERIFY(!tile->state().checked);
-        QVERIFY(spoken.contains("b.example"));
+        QVERIFY(tree.spoken.contains("b.example"));
         tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(tile->state().checked);
         QVERIFY(!QAccessible::queryAccessibleInterface(page.tile(0))->state().checked);

@@ -1,5 +1,6 @@
 #include "widgets/controls/orvy_network_image.h"
 
+#include "core/while_alive.h"
 #include "theme/icons/orvy_icon.h"
 
 #include <qcoro/qcoronetworkreply.h>
@@ -102,37 +103,38 @@ void OrvyNetworkImage::load(const QUrl &url, int decodeWidth)
 
 QCoro::Task<void> OrvyNetworkImage::fetch(QUrl url, int decodeWidth, quint64 generation)
 {
-    QPointer<OrvyNetworkImage> self(this);
     // Start on the next turn of the event loop: load() never reports before it
     // returns (local files answer at once), and an address replaced right away
     // is never fetched.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || generation != self->m_generation)
+    auto nextTurn = whileAlive(this, QCoro::sleepFor(std::chrono::milliseconds(0)));
+    const auto turned = co_await nextTurn;
+    if (!turned || generation != m_generation)
         co_return;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        self->manager()->get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+        manager()->get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    auto finishing = whileAlive(this, qCoro(reply.get()).waitForFinished());
+    const auto finished = co_await finishing;
     // The widget may have gone, or a newer address replaced this one.
-    if (!self || generation != self->m_generation)
+    if (!finished || generation != m_generation)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {
-        self->setState(State::Failed);
-        Q_EMIT self->failed(reply->errorString());
+        setState(State::Failed);
+        Q_EMIT failed(reply->errorString());
         co_return;
     }
     const QImage decoded = orvyDecodeImageAtWidth(reply->readAll(), decodeWidth);
     if (decoded.isNull()) {
-        self->setState(State::Failed);
-        Q_EMIT self->failed(QStringLiteral("not a picture"));
+        setState(State::Failed);
+        Q_EMIT failed(QStringLiteral("not a picture"));
         co_return;
     }
-    self->m_image = decoded;
-    self->m_image.setDevicePixelRatio(self->devicePixelRatioF());
-    self->setState(State::Ready);
-    Q_EMIT self->loaded();
+    m_image = decoded;
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    setState(State::Ready);
+    Q_EMIT loaded();
 }
 
 void OrvyNetworkImage::resizeEvent(QResizeEvent *event)

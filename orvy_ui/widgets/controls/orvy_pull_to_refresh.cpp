@@ -1,5 +1,6 @@
 #include "widgets/controls/orvy_pull_to_refresh.h"
 
+#include "core/while_alive.h"
 #include "widgets/controls/orvy_spinner.h"
 
 #include <QAbstractScrollArea>
@@ -153,14 +154,14 @@ void OrvyPullToRefresh::trigger()
 
 QCoro::Task<void> OrvyPullToRefresh::runHandler()
 {
-    QPointer<OrvyPullToRefresh> self(this);
     // A failing refresh is the page's to report; the spinner ends either way.
+    auto refreshing = whileAlive(this, m_handler());
     try {
-        co_await m_handler();
+        if (!co_await refreshing)
+            co_return;
     } catch (...) {
     }
-    if (self)
-        self->finish();
+    finish();
 }
 
 void OrvyPullToRefresh::finish()

@@ -1,4 +1,4 @@
-#include "accessible_tree.h"
+#include "support/accessible_tree.h"
 
 #include "shell/nav_button.h"
 #include "widgets/components/orvy_pill.h"
@@ -186,6 +186,34 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes)
                    "one child per segment");
     }
     return problems;
+}
+
+QString TreeReading::faults() const
+{
+    QStringList lines;
+    if (!root)
+        lines << QStringLiteral("no accessible interface for the root");
+    if (!missing.isEmpty())
+        lines << QStringLiteral("not in the tree: ") + missing.join(QStringLiteral(" | "));
+    lines << unnamed << wrong;
+    return lines.join(QLatin1Char('\n'));
+}
+
+TreeReading readTree(QWidget *root, const QStringList &paintedTexts)
+{
+    TreeReading reading;
+    reading.root = QAccessible::queryAccessibleInterface(root);
+    reading.nodes = visibleNodes(reading.root);
+    for (QAccessibleInterface *node : std::as_const(reading.nodes))
+        reading.spoken << spokenTexts(node);
+    reading.shown = shownTexts(root) + paintedTexts;
+    for (const QString &text : std::as_const(reading.shown)) {
+        if (!reading.spoken.contains(text))
+            reading.missing << text;
+    }
+    reading.unnamed = unnamedControls(reading.nodes);
+    reading.wrong = wrongStates(reading.nodes);
+    return reading;
 }
 
 } // namespace OrvyTest

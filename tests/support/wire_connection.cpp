@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvy {
@@ -40,6 +41,31 @@ WireConnection::~WireConnection()
         ::close(m_fd);
 }
 
+bool WireConnection::isConnected() const
+{
+    if (m_fd < 0 || m_closed)
+        return false;
+    // A close from the other side shows as a readable socket with nothing in it.
+    pollfd waiting { m_fd, POLLIN, 0 };
+    if (::poll(&waiting, 1, 0) <= 0)
+        return true;
+    char byte;
+    const ssize_t n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+void WireConnection::abort()
+{
+    if (m_fd < 0)
+        return;
+    // No lingering: the other side sees the connection reset, as when a
+    // client is killed halfway through a reply.
+    const linger now { 1, 0 };
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
 bool WireConnection::send(const QByteArray &bytes)
 {
     qsizetype sent = 0;
@@ -68,21 +94,45 @@ qint64 WireConnection::push(qint64 total)
     return sent;
 }
 
-bool WireConnection::fill(std::chrono::milliseconds limit)
+std::optional<WireConnection::Reply> WireConnection::request(const QByteArray &method,
+                                                             const QByteArray &target,
+                                                             const QList<QByteArray> &headerLines)
+{
+    QByteArray raw = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const QByteArray &line : headerLines)
+        raw += line + "\r\n";
+    raw += "\r\n";
+    return exchange(raw);
+}
+
+std::optional<WireConnection::Reply> WireConnection::exchange(const QByteArray &raw)
+{
+    if (!send(raw))
+        return std::nullopt;
+    return readReply();
+}
+
+qint64 WireConnection::receive(char *into, qint64 most, std::chrono::milliseconds limit)
 {
     if (m_fd < 0 || m_closed)
-        return false;
+        return 0;
     pollfd waiting { m_fd, POLLIN, 0 };
     if (::poll(&waiting, 1, int(limit.count())) <= 0)
-        return false;
-    char buffer[64 * 1024];
-    const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return 0;
+    const ssize_t n = ::recv(m_fd, into, size_t(most), 0);
     if (n <= 0) {
         m_closed = true;
-        return false;
+        return 0;
     }
+    return n;
+}
+
+bool WireConnection::fill(std::chrono::milliseconds limit)
+{
+    char buffer[64 * 1024];
+    const qint64 n = receive(buffer, sizeof buffer, limit);
     m_pending.append(buffer, n);
-    return true;
+    return n > 0;
 }
 
 std::optional<WireConnection::Reply> WireConnection::readHead()
@@ -117,6 +167,20 @@ std::optional<QByteArray> WireConnection::readBytes(qint64 count)
     QByteArray bytes = m_pending.left(count);
     m_pending.remove(0, count);
     return bytes;
+}
+
+qint64 WireConnection::drainBody(qint64 count)
+{
+    qint64 dropped = std::min<qint64>(m_pending.size(), count);
+    m_pending.remove(0, dropped);
+    char slice[64 * 1024];
+    while (dropped < count) {
+        const qint64 n = receive(slice, std::min<qint64>(sizeof slice, count - dropped), m_timeout);
+        if (n == 0)
+            break;
+        dropped += n;
+    }
+    return dropped;
 }
 
 std::optional<WireConnection::Reply> WireConnection::readReply()

@@ -34,6 +34,27 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes);
 
 QString describe(QAccessibleInterface *node);
 
+// What a screen reader gets out of the widgets under a root, set beside what
+// they put on the screen.
+struct TreeReading
+{
+    QAccessibleInterface *root = nullptr;
+    QList<QAccessibleInterface *> nodes; // visibleNodes(root)
+    QStringList spoken; // spokenTexts() of every node
+    QStringList shown; // shownTexts() and the painted texts given
+    QStringList missing; // shown, but spoken by no node
+    QStringList unnamed; // unnamedControls(nodes)
+    QStringList wrong; // wrongStates(nodes)
+
+    // Every fault, one a line; empty when every text shown is spoken and
+    // every control has a role, a name and the states of its widget.
+    QString faults() const;
+};
+
+// Reads the tree under `root`. `paintedTexts` are texts a widget paints
+// itself, which shownTexts() cannot see.
+TreeReading readTree(QWidget *root, const QStringList &paintedTexts = {});
+
 } // namespace OrvyTest
 
 } // namespace orvy
