@@ -39,6 +39,7 @@ QList<Member> membersOf(Record record)
                  { "memoryAuto", Kind::Flag, true },
                  { "autoUpdateOnStartup", Kind::Flag, true },
                  { "contrast", Kind::Text, true },
+                 { "downloadLimitKBps", Kind::Number, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },
@@ -94,7 +95,8 @@ QList<Member> membersOf(Record record)
                  { "state", Kind::Text, true },      { "progress", Kind::Number, true },
                  { "statusText", Kind::Text, true }, { "detailText", Kind::Text, true },
                  { "error", Kind::Text, false },     { "isActive", Kind::Flag, true },
-                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false } };
+                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false },
+                 { "throttled", Kind::Flag, false }, { "limitKBps", Kind::Number, false } };
     case Record::ActionResult:
         return { { "message", Kind::Text, true }, { "ok", Kind::Flag, false } };
     case Record::About:
