@@ -175,8 +175,8 @@ QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QList<FileTo
     const qsizetype lanes = qMin<qsizetype>(kFilesAtOnce, files.size());
     auto batch = std::make_shared<Batch>(job, std::move(files), run);
     std::vector<QCoro::Task<>> running;
-    for (qsizetype i = 0; i < lanes; ++i)
-        running.push_back(lane(batch));
+    for (int i = 0; i < int(lanes); ++i)
+        running.push_back(lane(batch, i));
     // The lanes never throw, so this waits for every one of them.
     for (QCoro::Task<> &each : running)
         co_await each;
@@ -186,13 +186,23 @@ QCoro::Task<> FileTransfer::fetch(std::shared_ptr<DownloadJob> job, QList<FileTo
         throw *batch->failure;
 }
 
-QCoro::Task<> FileTransfer::lane(std::shared_ptr<Batch> batch)
+QNetworkAccessManager &FileTransfer::networkOf(int lane)
+{
+    if (lane <= 0)
+        return m_network;
+    std::unique_ptr<QNetworkAccessManager> &network = m_laneNetworks.at(size_t(lane - 1));
+    if (!network)
+        network = std::make_unique<QNetworkAccessManager>();
+    return *network;
+}
+
+QCoro::Task<> FileTransfer::lane(std::shared_ptr<Batch> batch, int index)
 {
     while (!batch->stopping() && batch->next < batch->files.size()) {
         const FileToFetch file = batch->files.at(batch->next++);
         batch->job->currentFile = file.expected.path;
         try {
-            QCoro::Task<> fetching = fetchOne(batch, file);
+            QCoro::Task<> fetching = fetchOne(batch, file, index);
             co_await fetching;
         } catch (const TransferError &error) {
             batch->fail(error);
@@ -203,7 +213,7 @@ QCoro::Task<> FileTransfer::lane(std::shared_ptr<Batch> batch)
     }
 }
 
-QCoro::Task<> FileTransfer::fetchOne(std::shared_ptr<Batch> batch, FileToFetch file)
+QCoro::Task<> FileTransfer::fetchOne(std::shared_ptr<Batch> batch, FileToFetch file, int lane)
 {
     QDir().mkpath(QFileInfo(file.destination).absolutePath());
     // A leftover larger than the file can only be wrong; start that file over.
@@ -213,7 +223,7 @@ QCoro::Task<> FileTransfer::fetchOne(std::shared_ptr<Batch> batch, FileToFetch f
         QCoro::Task<> local = fetchLocal(batch, file);
         co_await local;
     } else {
-        QCoro::Task<> http = fetchHttp(batch, file);
+        QCoro::Task<> http = fetchHttp(batch, file, lane);
         co_await http;
     }
 }
@@ -301,7 +311,7 @@ QCoro::Task<> FileTransfer::fetchLocal(std::shared_ptr<Batch> batch, FileToFetch
     verify(staged, destination, file.expected);
 }
 
-QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<Batch> batch, FileToFetch file)
+QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<Batch> batch, FileToFetch file, int lane)
 {
     const QString &destination = file.destination;
     const ManifestFile &expected = file.expected;
@@ -329,7 +339,7 @@ QCoro::Task<> FileTransfer::fetchHttp(std::shared_ptr<Batch> batch, FileToFetch 
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     if (have > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(have) + '-');
-    QNetworkReply *reply = m_network.get(request);
+    QNetworkReply *reply = networkOf(lane).get(request);
     // A bounded buffer holds the server back when the disk is slower than the
     // net, or the download limit lower.
     qint64 readAhead = readAheadUnder(m_limit);

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -73,9 +74,9 @@ private:
     class Batch;
 
     // Takes files off the batch until none is left or the batch stops; never throws.
-    QCoro::Task<> lane(std::shared_ptr<Batch> batch);
-    QCoro::Task<> fetchOne(std::shared_ptr<Batch> batch, FileToFetch file);
-    QCoro::Task<> fetchHttp(std::shared_ptr<Batch> batch, FileToFetch file);
+    QCoro::Task<> lane(std::shared_ptr<Batch> batch, int index);
+    QCoro::Task<> fetchOne(std::shared_ptr<Batch> batch, FileToFetch file, int lane);
+    QCoro::Task<> fetchHttp(std::shared_ptr<Batch> batch, FileToFetch file, int lane);
     QCoro::Task<> fetchLocal(std::shared_ptr<Batch> batch, FileToFetch file);
     // Waits for a turn under the download limit; notes on the job when it held it back.
     QCoro::Task<> awaitTurn(std::shared_ptr<Batch> batch);
@@ -83,7 +84,13 @@ private:
     static void verify(const orvy::backend::StagedFile &staged, const QString &destination,
                        const ManifestFile &expected);
 
+    // The network a lane fetches through. A network manager receives on one
+    // thread of its own, which copies every byte twice; one for each lane
+    // spreads that over as many cores. The first lane uses the one given.
+    QNetworkAccessManager &networkOf(int lane);
+
     QNetworkAccessManager &m_network;
+    std::array<std::unique_ptr<QNetworkAccessManager>, kFilesAtOnce - 1> m_laneNetworks;
     DownloadLimit m_limit;
     // Writing and hashing run here, off the thread that serves requests: two
     // workers for each file in flight, within what the machine has.
