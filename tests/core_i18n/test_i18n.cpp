@@ -374,6 +374,7 @@ private Q_SLOTS:
             "dl.status.done",
             "dl.status.failed",
             "dl.status.canceled",
+            "dl.heldByLimit",
             "dl.empty",
             "dl.emptyHint",
             "dl.syncing",
@@ -399,6 +400,10 @@ private Q_SLOTS:
             "set.memory.current",
             "set.memory.auto",
             "set.memory.hint",
+            "set.downloads",
+            "set.downloadLimit",
+            "set.downloadLimit.speed",
+            "set.downloadLimit.desc",
             "set.sources",
             "set.sources.desc",
             "set.sourceEnabled",
@@ -525,7 +530,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 199);
+        QCOMPARE(expectedKeys.size(), 204);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -536,7 +541,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 199);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 204);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);
