@@ -66,6 +66,7 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
         { QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup },
         { QStringLiteral("contrast"), s.contrast },
         { QStringLiteral("proxy"), s.proxy },
+        { QStringLiteral("downloadLimitKBps"), s.downloadLimitKBps },
         { QStringLiteral("updateRepository"), s.updateRepository },
         { QStringLiteral("memoryBudgetMb"), budget },
         { QStringLiteral("memoryUsageText"), usage },

@@ -16,7 +16,8 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_library(m_home.modelRoot(), m_home.modelDataRoot())
     , m_reader(m_network)
     , m_catalog(m_settings, m_reader, m_home.cacheRoot())
-    , m_transfer(m_network)
+    , m_transfer(m_network,
+                 [this] { return qint64(m_settings.current().downloadLimitKBps) * 1024; })
     , m_downloads(m_home, m_catalog, m_library, m_transfer)
     , m_updates(m_home, m_settings, m_catalog, m_reader, m_library, m_downloads,
                 QStringLiteral(ORVY_VERSION))

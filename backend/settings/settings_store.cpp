@@ -15,11 +15,11 @@ namespace orvy::backend {
 
 namespace {
 
-const QStringList kPatchMembers
-    = { QStringLiteral("language"),   QStringLiteral("theme"),
-        QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
-        QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
-        QStringLiteral("contrast"),   QStringLiteral("proxy") };
+const QStringList kPatchMembers = {
+    QStringLiteral("language"), QStringLiteral("theme"),      QStringLiteral("renderFps"),
+    QStringLiteral("memoryMb"), QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
+    QStringLiteral("contrast"), QStringLiteral("proxy"),      QStringLiteral("downloadLimitKBps")
+};
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -65,6 +65,14 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
         if (!isWholeNumber(value) || value.toDouble() < 512 || value.toDouble() > 16384)
             return tr(lang, QStringLiteral("memoryMb 必须是 512 到 16384 之间的整数"),
                       QStringLiteral("memoryMb must be a whole number from 512 to 16384"));
+    } else if (name == u"downloadLimitKBps") {
+        if (!isWholeNumber(value) || value.toDouble() < 0
+            || value.toDouble() > kMaxDownloadLimitKBps)
+            return tr(
+                lang,
+                QStringLiteral("downloadLimitKBps 必须是 0 到 1000000 之间的整数（0 表示不限速）"),
+                QStringLiteral(
+                    "downloadLimitKBps must be a whole number from 0 to 1000000 (0 for no limit)"));
     } else if (name == u"memoryAuto" || name == u"autoUpdateOnStartup") {
         if (!value.isBool())
             return tr(lang, QStringLiteral("%1 必须是 true 或 false"),
@@ -148,6 +156,8 @@ void SettingsStore::load()
             s.contrast = value.toString();
         else if (name == u"proxy")
             s.proxy = value.toString().trimmed();
+        else if (name == u"downloadLimitKBps")
+            s.downloadLimitKBps = value.toInt();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())

@@ -38,10 +38,16 @@ struct Settings
     bool autoUpdateOnStartup = true;
     // Empty: the environment's proxies; else the one proxy for every source.
     QString proxy;
+    // The cap on all downloads together, in KB/s (1024 bytes); 0 for none.
+    int downloadLimitKBps = 0;
     QString updateRepository;
     QList<SourceConfig> sources;
     ShareSettings share;
 };
+
+// The highest download cap one may set, in KB/s: about 8 Gbit/s, beyond any
+// school's line, so any cap that means something fits.
+constexpr int kMaxDownloadLimitKBps = 1000000;
 
 // Keeps the settings in .ORVY/settings.json. Only what was saved is written, so
 // defaults (such as the sample source next to the programs) keep following the

@@ -285,6 +285,15 @@ private Q_SLOTS:
             << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":121}") << "ok" << 400;
         QTest::newRow("memoryMb too low")
             << QByteArray("POST /api/settings") << QByteArray("{\"memoryMb\":511}") << "ok" << 400;
+        QTest::newRow("downloadLimitKBps negative")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":-1}") << "ok"
+            << 400;
+        QTest::newRow("downloadLimitKBps too high")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":1000001}")
+            << "ok" << 400;
+        QTest::newRow("downloadLimitKBps as text")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":\"512\"}")
+            << "ok" << 400;
         QTest::newRow("memoryAuto as number")
             << QByteArray("POST /api/settings") << QByteArray("{\"memoryAuto\":1}") << "ok" << 400;
         QTest::newRow("unknown language") << QByteArray("POST /api/settings")
@@ -470,7 +479,8 @@ private Q_SLOTS:
             { QStringLiteral("memoryAuto"), false },
             { QStringLiteral("autoUpdateOnStartup"), false },
             { QStringLiteral("contrast"), QStringLiteral("high") },
-            { QStringLiteral("proxy"), QStringLiteral("http://127.0.0.1:3128") }
+            { QStringLiteral("proxy"), QStringLiteral("http://127.0.0.1:3128") },
+            { QStringLiteral("downloadLimitKBps"), 2048 }
         };
         for (const auto &[name, value] : patch)
             QCOMPARE(

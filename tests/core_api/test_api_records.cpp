@@ -72,6 +72,7 @@ private Q_SLOTS:
         QCOMPARE(settings.memoryMb, 2048);
         QCOMPARE(settings.memoryAuto, true);
         QCOMPARE(settings.autoUpdateOnStartup, true);
+        QCOMPARE(settings.downloadLimitKBps, 0);
         QCOMPARE(settings.memoryBudgetMb, 0);
         for (const QString &text :
              { settings.updateRepository, settings.memoryUsageText, settings.modelRoot,
@@ -86,7 +87,8 @@ private Q_SLOTS:
         const SettingsInfo settings = SettingsInfo::fromJson(parse(
             "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'renderFps': 60, "
             "'memoryMb': 4096, "
-            "'memoryAuto': false, 'autoUpdateOnStartup': false, 'updateRepository': 'repo', "
+            "'memoryAuto': false, 'autoUpdateOnStartup': false, 'downloadLimitKBps': 2048, "
+            "'updateRepository': 'repo', "
             "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': "
             "'/d', "
             "'version': '1.2.3', 'platform': 'linux', 'accentColor': '#112233', "
@@ -103,6 +105,7 @@ private Q_SLOTS:
         QCOMPARE(settings.memoryMb, 4096);
         QCOMPARE(settings.memoryAuto, false);
         QCOMPARE(settings.autoUpdateOnStartup, false);
+        QCOMPARE(settings.downloadLimitKBps, 2048);
         QCOMPARE(settings.memoryBudgetMb, 3000);
         QCOMPARE(settings.memoryUsageText, QStringLiteral("1.2 GB"));
         QCOMPARE(settings.sources.size(), 1);
@@ -260,6 +263,17 @@ private Q_SLOTS:
             << QByteArray("{'progress': 1.5}") << QStringLiteral("Queued") << 1.5;
     }
 
+    void jobHeldBackByTheLimit()
+    {
+        const JobInfo free = JobInfo::fromJson(parse("{'state': 'Downloading'}"));
+        QCOMPARE(free.throttled, false);
+        QCOMPARE(free.limitKBps, 0);
+        const JobInfo held = JobInfo::fromJson(
+            parse("{'state': 'Downloading', 'throttled': true, 'limitKBps': 2048}"));
+        QCOMPARE(held.throttled, true);
+        QCOMPARE(held.limitKBps, 2048);
+    }
+
     void jobDefaults()
     {
         QFETCH(QByteArray, json);
@@ -360,6 +374,8 @@ private Q_SLOTS:
                                     << QByteArray("{'theme':'system'}");
         QTest::newRow("only contrast") << SettingsPatch { .contrast = QStringLiteral("high") }
                                        << QByteArray("{'contrast':'high'}");
+        QTest::newRow("only a download limit of 0")
+            << SettingsPatch { .downloadLimitKBps = 0 } << QByteArray("{'downloadLimitKBps':0}");
         QTest::newRow("all, in their fixed order")
             << SettingsPatch { QStringLiteral("en"),
                                QStringLiteral("dark"),
@@ -367,9 +383,11 @@ private Q_SLOTS:
                                4096,
                                false,
                                true,
-                               QStringLiteral("standard") }
+                               QStringLiteral("standard"),
+                               2048 }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
-                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard'}");
+                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard',"
+                          "'downloadLimitKBps':2048}");
     }
 
     void settingsPatch()

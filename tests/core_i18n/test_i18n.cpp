@@ -374,6 +374,7 @@ private Q_SLOTS:
             "dl.status.done",
             "dl.status.failed",
             "dl.status.canceled",
+            "dl.heldByLimit",
             "dl.empty",
             "dl.emptyHint",
             "dl.syncing",
@@ -402,6 +403,10 @@ private Q_SLOTS:
             "set.memory.current",
             "set.memory.auto",
             "set.memory.hint",
+            "set.downloads",
+            "set.downloadLimit",
+            "set.downloadLimit.speed",
+            "set.downloadLimit.desc",
             "set.sources",
             "set.sources.desc",
             "set.sourceEnabled",
@@ -528,7 +533,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 202);
+        QCOMPARE(expectedKeys.size(), 207);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -539,7 +544,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 202);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 207);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -311,11 +311,19 @@ private Q_SLOTS:
         running["detailText"] = "1.5 MB / 3 MB · 2 MB/s";
         QJsonObject odd = jobJson("j1", "m1", "Verifying", false, 1);
         odd["canRetry"] = false;
+        QJsonObject held = running;
+        held["throttled"] = true;
+        held["limitKBps"] = 2048;
 
         QTest::newRow("running") << running << "下载中"
                                  << "accent"
                                  << "取消" << QByteArray("/api/download/j1/cancel")
                                  << "1.5 MB / 3 MB · 2 MB/s";
+        QTest::newRow("held back by the download limit")
+            << held << "下载中"
+            << "accent"
+            << "取消" << QByteArray("/api/download/j1/cancel")
+            << "1.5 MB / 3 MB · 2 MB/s · 受下载限速限制，保持在 2,048 KB/s";
         QTest::newRow("failed, retryable")
             << failed << "失败"
             << "danger"

@@ -38,7 +38,15 @@ struct Rig
     std::unique_ptr<SettingsState> state;
 };
 
-enum class Control { Language, FpsRelease, Theme, MemoryAuto, MemoryRelease, AutoUpdate };
+enum class Control {
+    Language,
+    FpsRelease,
+    Theme,
+    MemoryAuto,
+    MemoryRelease,
+    AutoUpdate,
+    DownloadLimit
+};
 
 QCoro::Task<> operate(SettingsState &state, Control control)
 {
@@ -55,6 +63,8 @@ QCoro::Task<> operate(SettingsState &state, Control control)
         return state.releaseMemory(3072.4);
     case Control::AutoUpdate:
         return state.setAutoUpdate(false);
+    case Control::DownloadLimit:
+        return state.setDownloadLimited(true);
     }
     return state.checkNow();
 }
@@ -156,6 +166,9 @@ private Q_SLOTS:
             << Control::MemoryRelease << QJsonObject { { "memoryMb", 3072 } } << "common.applied";
         QTest::newRow("auto update")
             << Control::AutoUpdate << QJsonObject { { "autoUpdateOnStartup", false } } << QString();
+        QTest::newRow("download limit switched on")
+            << Control::DownloadLimit << QJsonObject { { "downloadLimitKBps", 2048 } }
+            << "common.applied";
     }
     void eachControlSendsOneKey()
     {
@@ -233,6 +246,7 @@ private Q_SLOTS:
         QTest::newRow("memory switch") << Control::MemoryAuto;
         QTest::newRow("memory released") << Control::MemoryRelease;
         QTest::newRow("auto update") << Control::AutoUpdate;
+        QTest::newRow("download limit") << Control::DownloadLimit;
     }
     void aFailedSaveShowsTheFailureAndPutsTheControlBack()
     {
@@ -256,12 +270,44 @@ private Q_SLOTS:
         QCOMPARE(rig.state->shownMemoryAuto(), memoryAutoBefore);
         QCOMPARE(rig.state->shownMemoryMb(), memoryBefore);
         QVERIFY(rig.state->shownAutoUpdate());
+        QVERIFY(!rig.state->shownDownloadLimited());
 
         // Once the backend takes a change again, its notice is a success.
         rig.backend.saveReply.reset();
         QVERIFY(OrvyTest::runTask(rig.state->releaseRenderFps(72)).succeeded());
         QCOMPARE(rig.state->notice(), std::optional<QString>(T("common.applied")));
         QVERIFY(!rig.state->noticeIsFailure());
+    }
+
+    void theDownloadLimitSwitchSavesTheFieldsLimit()
+    {
+        Rig rig;
+        QVERIFY(!rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), SettingsState::kDefaultDownloadLimitKBps);
+        // While off, the field only keeps its number for the switch.
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimitKBps(512)).succeeded());
+        QCOMPARE(rig.backend.saves(), QList<QJsonObject>());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 512);
+
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimited(true)).succeeded());
+        QVERIFY(rig.state->shownDownloadLimited());
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimitKBps(4096)).succeeded());
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimited(false)).succeeded());
+        QCOMPARE(rig.backend.saves(),
+                 (QList<QJsonObject> { { { "downloadLimitKBps", 512 } },
+                                       { { "downloadLimitKBps", 4096 } },
+                                       { { "downloadLimitKBps", 0 } } }));
+        // Off again, the field still shows the last limit, ready for the switch.
+        QVERIFY(!rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 4096);
+        QCOMPARE(rig.backend.controller->settings()->downloadLimitKBps, 0);
+    }
+
+    void aStoredDownloadLimitShowsOnOpening()
+    {
+        Rig rig({ { "downloadLimitKBps", 1024 } });
+        QVERIFY(rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 1024);
     }
 
     void valuesAreCopiedFromANewRecordOnly()

@@ -10,6 +10,7 @@
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
 #include "pages/settings/backend_card.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/general_card.h"
 #include "pages/settings/language_list.h"
 #include "pages/settings/memory_card.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace orvy;
@@ -137,11 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QStringList>("right");
 
-        const QStringList all { "常规", "外观", "内存", "模型源", "存储", "更新", "本地后端" };
+        const QStringList all {
+            "常规", "外观", "内存", "模型源", "存储", "更新", "下载", "本地后端"
+        };
         QTest::newRow("959: one column") << 959 << all << QStringList();
-        QTest::newRow("960: two columns")
-            << 960 << QStringList { "常规", "内存", "存储", "本地后端" }
-            << QStringList { "外观", "模型源", "更新" };
+        QTest::newRow("960: two columns") << 960 << QStringList { "常规", "内存", "存储", "下载" }
+                                          << QStringList { "外观", "模型源", "更新", "本地后端" };
     }
     void columnsFollowTheWidth()
     {
@@ -424,9 +427,44 @@ private Q_SLOTS:
                      (QList<QJsonObject> { QJsonObject { { "autoUpdateOnStartup", false } } }));
     }
 
+    void theDownloadLimitIsASwitchAndAFieldInKBps()
+    {
+        Page page;
+        DownloadsCard *card = page.view->downloadsCard();
+        QCOMPARE(card->sectionTitle()->titleText()->text(), T("set.downloads"));
+        QCOMPARE(card->limitSwitch()->accessibleName(), T("set.downloadLimit"));
+        QCOMPARE(card->speedField()->accessibleName(), T("set.downloadLimit.speed"));
+        QVERIFY(!card->limitSwitch()->isChecked());
+        // Off, the field holds the limit the switch will save, and cannot change.
+        QVERIFY(!card->speedField()->isEnabled());
+        QCOMPARE(card->speedField()->value(), SettingsState::kDefaultDownloadLimitKBps);
+        QVERIFY(card->speedField()->text().endsWith(QStringLiteral("KB/s")));
+
+        QTest::mouseClick(card->limitSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(page.backend.saves(),
+                     (QList<QJsonObject> { QJsonObject { { "downloadLimitKBps", 2048 } } }));
+        QTRY_VERIFY(card->speedField()->isEnabled());
+        QVERIFY(card->limitSwitch()->isChecked());
+
+        // A typed limit is saved once it is confirmed, not digit by digit.
+        card->speedField()->setFocus();
+        card->speedField()->selectAll();
+        QTest::keyClicks(card->speedField(), QStringLiteral("512"));
+        QCOMPARE(page.backend.saves().size(), 1);
+        QTest::keyClick(card->speedField(), Qt::Key_Return);
+        QTRY_COMPARE(page.backend.saves().size(), 2);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "downloadLimitKBps", 512 } }));
+
+        QTest::mouseClick(card->limitSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(page.backend.saves().size(), 3);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "downloadLimitKBps", 0 } }));
+        QTRY_VERIFY(!card->speedField()->isEnabled());
+        QCOMPARE(card->speedField()->value(), 512);
+    }
+
     void tabReachesEveryControlInReadingOrder()
     {
-        Page page({ { "memoryAuto", false } }, QSize(1200, 900));
+        Page page({ { "memoryAuto", false }, { "downloadLimitKBps", 1024 } }, QSize(1200, 900));
         const QList<QWidget *> controls {
             page.view->generalCard()->languageList(),
             page.view->generalCard()->fpsSlider(),
@@ -434,6 +472,8 @@ private Q_SLOTS:
             page.view->memoryCard()->slider(),
             page.view->storageCard()->openFolderButton(),
             page.view->storageCard()->clearCacheButton(),
+            page.view->downloadsCard()->limitSwitch(),
+            page.view->downloadsCard()->speedField(),
             page.view->appearanceCard()->themeChoice(),
             page.view->updateCard()->autoSwitch(),
             page.view->updateCard()->checkNowButton(),

@@ -60,6 +60,7 @@ SettingsInfo SettingsInfo::fromJson(const QJsonObject &json)
     info.memoryMb = integer(json, key("memoryMb"), info.memoryMb);
     info.memoryAuto = flag(json, key("memoryAuto"), info.memoryAuto);
     info.autoUpdateOnStartup = flag(json, key("autoUpdateOnStartup"), info.autoUpdateOnStartup);
+    info.downloadLimitKBps = integer(json, key("downloadLimitKBps"), info.downloadLimitKBps);
     info.updateRepository = text(json, key("updateRepository"));
     info.memoryBudgetMb = integer(json, key("memoryBudgetMb"), info.memoryBudgetMb);
     info.memoryUsageText = text(json, key("memoryUsageText"));
@@ -89,6 +90,8 @@ OrderedJsonObject SettingsPatch::toJson() const
         json.insert(key("autoUpdateOnStartup"), *autoUpdateOnStartup);
     if (contrast)
         json.insert(key("contrast"), *contrast);
+    if (downloadLimitKBps)
+        json.insert(key("downloadLimitKBps"), *downloadLimitKBps);
     return json;
 }
 
@@ -166,6 +169,8 @@ JobInfo JobInfo::fromJson(const QJsonObject &json)
     info.error = optionalText(json, key("error"));
     info.isActive = flag(json, key("isActive"), info.isActive);
     info.canRetry = flag(json, key("canRetry"), info.canRetry);
+    info.throttled = flag(json, key("throttled"), info.throttled);
+    info.limitKBps = integer(json, key("limitKBps"), info.limitKBps);
     return info;
 }
 

@@ -58,6 +58,7 @@ struct SettingsInfo
     int memoryMb = 2048;
     bool memoryAuto = true;
     bool autoUpdateOnStartup = true;
+    int downloadLimitKBps = 0; // 0: no limit
     QString updateRepository;
     int memoryBudgetMb = 0;
     QString memoryUsageText;
@@ -81,9 +82,10 @@ struct SettingsPatch
     std::optional<bool> memoryAuto = std::nullopt;
     std::optional<bool> autoUpdateOnStartup = std::nullopt;
     std::optional<QString> contrast = std::nullopt; // "standard" or "high"
+    std::optional<int> downloadLimitKBps = std::nullopt; // 0: no limit
 
     // The set fields in the order language, theme, renderFps, memoryMb,
-    // memoryAuto, autoUpdateOnStartup, contrast.
+    // memoryAuto, autoUpdateOnStartup, contrast, downloadLimitKBps.
     OrderedJsonObject toJson() const;
 };
 
@@ -150,6 +152,9 @@ struct JobInfo
     std::optional<QString> error;
     bool isActive = false;
     bool canRetry = false;
+    // Held back by the download limit just now, and the limit, in KB/s.
+    bool throttled = false;
+    int limitKBps = 0;
 
     static JobInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.

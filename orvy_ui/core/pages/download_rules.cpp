@@ -62,7 +62,21 @@ JobAction jobRowAction(const JobInfo &job)
 
 QString jobRowDetail(const JobInfo &job)
 {
-    return job.error ? *job.error : job.detailText;
+    if (job.error)
+        return *job.error;
+    const QString held = jobHeldText(job);
+    if (held.isEmpty())
+        return job.detailText;
+    return job.detailText.isEmpty() ? held : job.detailText + QStringLiteral(" · ") + held;
+}
+
+QString jobHeldText(const JobInfo &job)
+{
+    if (!job.throttled || job.limitKBps <= 0)
+        return {};
+    // Grouped by thousands in both languages: "2,048".
+    return T(QStringLiteral("dl.heldByLimit"),
+             { QLocale(QLocale::English).toString(job.limitKBps) });
 }
 
 QString jobRowTitle(const JobInfo &job)

@@ -35,8 +35,11 @@ bool progressIsIndeterminate(double progress);
 // Cancel while active, else retry when the backend allows it, else remove.
 JobAction jobRowAction(const JobInfo &job);
 // The faint line under a job row's bar: the failure when there is one, else
-// the detail (possibly empty).
+// the detail (possibly empty), followed by the words saying that the download
+// limit holds the job back while it does.
 QString jobRowDetail(const JobInfo &job);
+// Those words, or nothing when the limit does not hold the job back.
+QString jobHeldText(const JobInfo &job);
 // The first line of a job row: the name, two spaces, "v" and the version.
 QString jobRowTitle(const JobInfo &job);
 // The detail of a model's progress block: the job's detail, else its status.

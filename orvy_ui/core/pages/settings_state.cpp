@@ -101,6 +101,9 @@ void SettingsState::copyFromRecord(const SettingsInfo &record)
     m_shownMemoryAuto = record.memoryAuto;
     m_shownRenderFps = record.renderFps;
     m_shownAutoUpdate = record.autoUpdateOnStartup;
+    m_shownDownloadLimited = record.downloadLimitKBps > 0;
+    if (m_shownDownloadLimited)
+        m_shownDownloadLimitKBps = record.downloadLimitKBps;
     m_shownLanguage = record.language;
     m_shownThemeMode = OrvyPalette::parseMode(record.theme);
 }
@@ -213,6 +216,28 @@ QCoro::Task<> SettingsState::setAutoUpdate(bool on)
 {
     auto saving
         = saveOne(&SettingsState::m_shownAutoUpdate, on, &SettingsPatch::autoUpdateOnStartup, on);
+    co_await saving;
+}
+
+QCoro::Task<> SettingsState::setDownloadLimited(bool on)
+{
+    auto saving
+        = saveOne(&SettingsState::m_shownDownloadLimited, on, &SettingsPatch::downloadLimitKBps,
+                  on ? m_shownDownloadLimitKBps : 0, "common.applied");
+    co_await saving;
+}
+
+QCoro::Task<> SettingsState::setDownloadLimitKBps(int kbps)
+{
+    const int limit = qBound(kLeastDownloadLimitKBps, kbps, kMostDownloadLimitKBps);
+    if (!m_shownDownloadLimited) {
+        // Nothing is in force to change: the field keeps the limit for the switch.
+        m_shownDownloadLimitKBps = limit;
+        Q_EMIT changed();
+        co_return;
+    }
+    auto saving = saveOne(&SettingsState::m_shownDownloadLimitKBps, limit,
+                          &SettingsPatch::downloadLimitKBps, limit, "common.applied");
     co_await saving;
 }
 

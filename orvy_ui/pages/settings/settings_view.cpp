@@ -6,6 +6,7 @@
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
 #include "pages/settings/backend_card.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/general_card.h"
 #include "pages/settings/memory_card.h"
 #include "pages/settings/settings_columns.h"
@@ -44,6 +45,7 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
     m_sources = new SourcesCard(m_state);
     m_storage = new StorageCard(m_state);
     m_update = new UpdateCard(m_state);
+    m_downloads = new DownloadsCard(m_state);
     m_backend = new BackendCard(m_state);
     QList<QWidget *> cards;
     for (SettingsCard *card : this->cards())
@@ -65,7 +67,8 @@ SettingsView::~SettingsView() = default;
 
 QList<SettingsCard *> SettingsView::cards() const
 {
-    return { m_general, m_appearance, m_memory, m_sources, m_storage, m_update, m_backend };
+    return { m_general, m_appearance, m_memory,    m_sources,
+             m_storage, m_update,     m_downloads, m_backend };
 }
 
 void SettingsView::redraw()

@@ -9,6 +9,7 @@ namespace orvy {
 
 class AppearanceCard;
 class BackendCard;
+class DownloadsCard;
 class GeneralCard;
 class MemoryCard;
 class PageScrollArea;
@@ -21,7 +22,7 @@ class StorageCard;
 class UpdateCard;
 
 // The settings page: a spinner until the controller holds a settings record,
-// then the header and the seven cards. It owns its state, draws it and hands
+// then the header and the eight cards. It owns its state, draws it and hands
 // every change of a control to it; destroying the view is the page closing.
 class SettingsView : public QWidget, public PageView
 {
@@ -39,10 +40,11 @@ public:
     AppearanceCard *appearanceCard() const { return m_appearance; }
     MemoryCard *memoryCard() const { return m_memory; }
     SourcesCard *sourcesCard() const { return m_sources; }
+    DownloadsCard *downloadsCard() const { return m_downloads; }
     StorageCard *storageCard() const { return m_storage; }
     UpdateCard *updateCard() const { return m_update; }
     BackendCard *backendCard() const { return m_backend; }
-    // The seven cards in the order the page gives them.
+    // The eight cards in the order the page gives them.
     QList<SettingsCard *> cards() const;
 
 protected:
@@ -60,6 +62,7 @@ private:
     AppearanceCard *m_appearance;
     MemoryCard *m_memory;
     SourcesCard *m_sources;
+    DownloadsCard *m_downloads;
     StorageCard *m_storage;
     UpdateCard *m_update;
     BackendCard *m_backend;

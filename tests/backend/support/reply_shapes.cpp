@@ -40,6 +40,7 @@ QList<Member> membersOf(Record record)
                  { "autoUpdateOnStartup", Kind::Flag, true },
                  { "contrast", Kind::Text, true },
                  { "proxy", Kind::Text, true },
+                 { "downloadLimitKBps", Kind::Number, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },
@@ -96,7 +97,8 @@ QList<Member> membersOf(Record record)
                  { "state", Kind::Text, true },      { "progress", Kind::Number, true },
                  { "statusText", Kind::Text, true }, { "detailText", Kind::Text, true },
                  { "error", Kind::Text, false },     { "isActive", Kind::Flag, true },
-                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false } };
+                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false },
+                 { "throttled", Kind::Flag, false }, { "limitKBps", Kind::Number, false } };
     case Record::ActionResult:
         return { { "message", Kind::Text, true }, { "ok", Kind::Flag, false } };
     case Record::About:
