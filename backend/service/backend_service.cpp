@@ -2,6 +2,7 @@
 
 #include "base/json_file.h"
 #include "routes/routes.h"
+#include "system/system_info.h"
 
 #include <sodium.h>
 
@@ -74,7 +75,14 @@ bool BackendService::start(quint16 port, QString *error)
     }
     m_share.start();
     m_startupCheck.begin();
+    m_warmModelHost.keepReady(modelMemoryBudgetMb());
     return true;
+}
+
+int BackendService::modelMemoryBudgetMb()
+{
+    const Settings &s = m_settings.current();
+    return SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
 }
 
 void BackendService::removeInterruptedWrites() const
@@ -99,6 +107,8 @@ void BackendService::stop()
     m_exports.stop();
     m_startupCheck.stop();
     m_downloads.stop();
+    // Whoever waits for the library to change hears that the service has ended.
+    Q_EMIT m_library.changes().changed();
 }
 
 } // namespace orvy::backend

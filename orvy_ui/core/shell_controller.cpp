@@ -86,8 +86,40 @@ QCoro::Task<> ShellController::bringBackendBack()
     QPointer<ShellController> self(this);
     auto starting = startBackendIfNeeded();
     co_await starting;
+    if (!self)
+        co_return;
+    m_bringingBackendBack = false;
+    followLibrary(); // the old one's wait ended with it
+}
+
+// One request at a time that the backend answers only once its library has
+// changed: the launcher hears of an install or a deletion made anywhere the
+// moment it happens, and nothing wakes while nothing changes (no polling).
+// Ends on a failure, or on a reply that did not wait (a backend that cannot
+// hold one); the next start-up or return of the backend follows again.
+QCoro::Task<> ShellController::followLibrary()
+{
+    if (m_followingLibrary)
+        co_return;
+    m_followingLibrary = true;
+    QPointer<ShellController> self(this);
+    OrvyApi *api = m_api.get();
+    try {
+        auto reading = api->libraryRevision();
+        int known = co_await reading;
+        while (self) {
+            auto waiting = api->libraryRevisionAfter(known);
+            const int now = co_await waiting;
+            if (!self || now == known)
+                break;
+            known = now;
+            modelsChanged();
+        }
+    } catch (...) {
+        // The backend went away or refused: its return starts the next one.
+    }
     if (self)
-        m_bringingBackendBack = false;
+        m_followingLibrary = false;
 }
 
 // Returns why the backend could not be started, when a start was tried and failed.
@@ -140,6 +172,7 @@ QCoro::Task<> ShellController::bootstrap()
     if (!outcome->failure || outcome->settings) {
         m_backendError.reset();
         m_retryAttempts = 0;
+        followLibrary(); // not awaited: it runs as long as the backend answers
     } else {
         // "Connection refused" says less than why the backend would not start.
         m_backendError = startFailure
