@@ -1,4 +1,3 @@
-#include "app_library_loader.h"
 #include "command_line.h"
 #include "common/install_layout.h"
 #include "desktop_identity.h"
@@ -15,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibrary>
 
 #include <cstdio>
 
@@ -63,8 +63,6 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = commandLine.read(QCoreApplication::arguments()))
         return *exitCode;
     const int initialPage = commandLine.initialPage();
-    // The library loads while the window comes up (see AppLibraryLoader).
-    orvy::AppLibraryLoader library(appLibraryPath());
 
     // Declared before the window, so it outlives every page that uses it.
     OrvyPluginRegistry plugins;
@@ -75,16 +73,12 @@ int main(int argc, char *argv[])
     OrvyMethodChannel channel(QStringLiteral("orvy/window"));
     OrvyWindowChannel::install(channel, &window);
 
-    // Up first, in the desktop's window colour: the first frame waits for
-    // nothing of the interface.
-    orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
-    orvy::WindowPlacement::show(window);
-
-    QString error;
-    const OrvyAppStartFn start = library.waitForEntry(&error);
+    QLibrary library(appLibraryPath());
+    auto start = reinterpret_cast<OrvyAppStartFn>(library.resolve(ORVY_APP_ENTRY_SYMBOL));
     orvy::StartupTrace::mark(orvy::StartupTrace::kLibraryLoaded);
     if (!start) {
-        std::fprintf(stderr, "ORVY_UI: cannot load the interface library: %s\n", qPrintable(error));
+        std::fprintf(stderr, "ORVY_UI: cannot load the interface library: %s\n",
+                     qPrintable(library.errorString()));
         return 1;
     }
     OrvyHostContext context;
@@ -98,5 +92,8 @@ int main(int argc, char *argv[])
     if (const int rc = start(&context); rc != 0)
         return rc;
     orvy::StartupTrace::mark(orvy::StartupTrace::kAppBuilt);
+
+    orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
+    orvy::WindowPlacement::show(window);
     return app.exec();
 }

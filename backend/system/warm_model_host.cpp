@@ -15,7 +15,9 @@ namespace orvy::backend {
 
 namespace {
 
-constexpr std::chrono::milliseconds kDefaultPause { 1500 };
+// Longer than a model's first frame takes, so the next program never competes
+// with the one just launched.
+constexpr std::chrono::milliseconds kDefaultPause { 3000 };
 // A program that has not said "ready" by then is taken for dead.
 constexpr std::chrono::seconds kStartLimit { 30 };
 constexpr std::chrono::milliseconds kTakeLimit { 3000 };
@@ -66,12 +68,6 @@ void WarmModelHost::keepReady(int memoryMb)
     if (m_ready && m_startedForMb != memoryMb)
         dropReady();
     scheduleStart();
-}
-
-void WarmModelHost::noteActivity()
-{
-    if (m_idle.isActive())
-        m_idle.start(*m_pause);
 }
 
 void WarmModelHost::scheduleStart()

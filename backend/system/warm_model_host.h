@@ -35,7 +35,7 @@ class WarmModelHost : public QObject
     Q_OBJECT
 public:
     // ORVY_BACKEND_MODEL_HOST_WARM_MS sets the idle pause before a program is
-    // started ahead (1500 ms by default); "off" starts none.
+    // started ahead (3000 ms by default); "off" starts none.
     explicit WarmModelHost(const ProcessLauncher &launcher, QObject *parent = nullptr);
     ~WarmModelHost() override;
 
@@ -43,9 +43,6 @@ public:
     // backend has been idle for the pause; a different budget replaces the
     // waiting program.
     void keepReady(int memoryMb);
-    // Something happened: the program that would be started waits for the
-    // next idle pause, so it never competes with a launcher coming up.
-    void noteActivity();
     bool isReady() const { return m_ready != nullptr; }
     bool enabled() const { return m_pause.has_value(); }
 

@@ -165,33 +165,37 @@ bool startBackend(LaunchingBackend &backend, const QString &display, bool warm)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("ORVY_STARTUP_TRACE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("ORVY_BACKEND_MODEL_HOST_WARM_MS"),
-               warm ? QStringLiteral("1000") : QStringLiteral("off"));
+    // The program started ahead comes with the backend's own pause.
+    if (!warm)
+        env.insert(QStringLiteral("ORVY_BACKEND_MODEL_HOST_WARM_MS"), QStringLiteral("off"));
     return backend.process.start(env);
+}
+
+// The program waiting for a page, once one is: its process id, or 0.
+qint64 waitingProgram(BackendProcess &b)
+{
+    const QDeadlineTimer deadline(kFrameTimeout);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        const QByteArray out = b.outputSoFar();
+        if (countOf(out, "orvy-model-host ready ") > countOf(out, "orvy-model-host page ")) {
+            const qsizetype at = out.lastIndexOf("orvy-model-host ready ");
+            return out.mid(at + 22, out.indexOf('\n', at) - at - 22).toLongLong();
+        }
+        QThread::msleep(20);
+    }
+    return 0;
 }
 
 // One launch through the backend: the ms from the click to the first frame.
 double launchOnce(LaunchingBackend &backend, bool warm, QString *error)
 {
     BackendProcess &b = backend.process;
-    qint64 waiting = 0;
-    if (warm) {
-        // The launcher has been idle: a program is waiting for the page.
-        const QDeadlineTimer deadline(kFrameTimeout);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            const QByteArray out = b.outputSoFar();
-            if (countOf(out, "orvy-model-host ready ") > countOf(out, "orvy-model-host page ")) {
-                const qsizetype at = out.lastIndexOf("orvy-model-host ready ");
-                waiting = out.mid(at + 22, out.indexOf('\n', at) - at - 22).toLongLong();
-                break;
-            }
-            QThread::msleep(20);
-        }
-        if (waiting == 0) {
-            *error = QStringLiteral("no model window program came up to wait");
-            return -1;
-        }
+    // The launcher has been idle: a program is waiting for the page.
+    const qint64 waiting = warm ? waitingProgram(b) : 0;
+    if (warm && waiting == 0) {
+        *error = QStringLiteral("no model window program came up to wait");
+        return -1;
     }
     const qsizetype known = firstFrameMoments(b.outputSoFar()).size();
     const double clicked = nowMs();
@@ -342,11 +346,9 @@ int run(int argc, char *argv[])
 
     // What keeping a program ready costs while nothing is launched.
     QPair<double, double> waitingMemory { -1, -1 };
-    const QByteArray out = warm.process.outputSoFar();
-    for (qint64 pid : childrenNamed("orvy-model-host")) {
-        if (out.contains("orvy-model-host ready " + QByteArray::number(pid))
-            && !out.contains("orvy-model-host page " + QByteArray::number(pid)))
-            waitingMemory = treeMemoryMb(pid);
+    if (const qint64 waiting = waitingProgram(warm.process)) {
+        QThread::sleep(2); // let it settle; this is a measurement, not a test
+        waitingMemory = treeMemoryMb(waiting);
     }
     for (qint64 pid : childrenNamed("orvy-model-host"))
         endProcess(pid);
