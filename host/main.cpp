@@ -75,6 +75,7 @@ int main(int argc, char *argv[])
 
     QLibrary library(appLibraryPath());
     auto start = reinterpret_cast<OrvyAppStartFn>(library.resolve(ORVY_APP_ENTRY_SYMBOL));
+    orvy::StartupTrace::mark(orvy::StartupTrace::kLibraryLoaded);
     if (!start) {
         std::fprintf(stderr, "ORVY_UI: cannot load the interface library: %s\n",
                      qPrintable(library.errorString()));
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));
     if (const int rc = start(&context); rc != 0)
         return rc;
+    orvy::StartupTrace::mark(orvy::StartupTrace::kAppBuilt);
 
     orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
     orvy::WindowPlacement::show(window);

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -27,6 +30,91 @@ void applyMemoryBudget(int argc, char *argv[])
         }
     }
 }
+
+// Models are self-contained: they may read their own files but reach nothing
+// on the network. The window has the size a model is made for.
+void allowLocalModels(QWebEngineView &view)
+{
+    QWebEngineSettings *settings = view.settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+    view.resize(1280, 800);
+}
+
+// With ORVY_STARTUP_TRACE set, the moments a benchmark watches, on standard
+// error: "orvy-model-host <event> <pid>".
+void trace(const char *event)
+{
+    if (!qEnvironmentVariableIsSet("ORVY_STARTUP_TRACE"))
+        return;
+    fprintf(stderr, "orvy-model-host %s %lld\n", event,
+            static_cast<long long>(QCoreApplication::applicationPid()));
+    fflush(stderr);
+}
+
+// Started ahead of time by the backend (--wait-for-page): the toolkit and the
+// engine come up now, with an empty page so that its helper processes are
+// running too, and the window waits for the backend to hand it a page. A
+// connection that closes before a page came means the backend no longer wants
+// this program: it ends.
+class PageWaiter : public QObject
+{
+public:
+    PageWaiter(QWebEngineView *view, const QString &serverName)
+        : m_view(view)
+        , m_serverName(serverName)
+    {
+        connect(&m_socket, &QLocalSocket::readyRead, this, &PageWaiter::read);
+        connect(&m_socket, &QLocalSocket::disconnected, this, [this] {
+            if (!m_taken)
+                QCoreApplication::exit(0);
+        });
+        connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] {
+            if (!m_taken)
+                QCoreApplication::exit(0);
+        });
+        // Ready once the empty page has loaded: its renderer is then up.
+        connect(m_view, &QWebEngineView::loadFinished, this, &PageWaiter::announce,
+                Qt::SingleShotConnection);
+        m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+    }
+
+private:
+    void announce()
+    {
+        m_socket.connectToServer(m_serverName);
+        m_socket.write("ready\n");
+        trace("ready");
+    }
+
+    void read()
+    {
+        if (m_taken || !m_socket.canReadLine())
+            return;
+        const QJsonObject page = QJsonDocument::fromJson(m_socket.readLine()).object();
+        const QUrl url(page.value(QStringLiteral("url")).toString());
+        if (!url.isLocalFile()) {
+            QCoreApplication::exit(2);
+            return;
+        }
+        m_taken = true;
+        const QString title = page.value(QStringLiteral("title")).toString();
+        m_view->setWindowTitle(title.isEmpty() ? QStringLiteral("Brisvel ORVY") : title);
+        m_view->load(url);
+        m_view->show();
+        m_socket.write("taken\n");
+        m_socket.flush();
+        m_socket.disconnectFromServer();
+        trace("page");
+    }
+
+    QWebEngineView *m_view;
+    QString m_serverName;
+    QLocalSocket m_socket;
+    bool m_taken = false;
+};
 
 } // namespace
 
@@ -59,10 +147,21 @@ int main(int argc, char *argv[])
         QStringLiteral("check"),
         QStringLiteral("Load the page without showing it, print its title and exit "
                        "(0 when it loaded): shows whether models can run here."));
-    parser.addOptions({ title, fps, memory, lang, root, check });
+    const QCommandLineOption waitForPage(
+        QStringLiteral("wait-for-page"),
+        QStringLiteral("Start ahead of time and wait for the backend to hand over the page "
+                       "through this local socket."),
+        QStringLiteral("server"));
+    parser.addOptions({ title, fps, memory, lang, root, check, waitForPage });
     parser.addPositionalArgument(QStringLiteral("url"),
                                  QStringLiteral("file:// address of the model's entry page"));
     parser.process(app);
+    if (parser.isSet(waitForPage)) {
+        QWebEngineView view;
+        allowLocalModels(view);
+        PageWaiter waiter(&view, parser.value(waitForPage));
+        return app.exec();
+    }
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
     const QUrl url(parser.positionalArguments().first());
@@ -72,16 +171,9 @@ int main(int argc, char *argv[])
     }
 
     QWebEngineView view;
-    QWebEngineSettings *settings = view.settings();
-    // Models are self-contained: they may read their own files but reach nothing
-    // on the network.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, true);
-    settings->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, true);
+    allowLocalModels(view);
     view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY")
                                                       : parser.value(title));
-    view.resize(1280, 800);
     if (parser.isSet(check)) {
         QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {
             fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
@@ -93,5 +185,6 @@ int main(int argc, char *argv[])
     }
     view.load(url);
     view.show();
+    trace("page");
     return app.exec();
 }

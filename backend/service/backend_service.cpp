@@ -3,6 +3,7 @@
 #include "base/json_file.h"
 #include "routes/routes.h"
 #include "sources/settings_proxy_factory.h"
+#include "system/system_info.h"
 
 #include <sodium.h>
 
@@ -78,7 +79,15 @@ bool BackendService::start(quint16 port, QString *error)
     }
     m_share.start();
     m_startupCheck.begin();
+    // No model window program waits until a model has been launched: an idle
+    // launcher on a student PC should not hold a browser engine's memory.
     return true;
+}
+
+int BackendService::modelMemoryBudgetMb()
+{
+    const Settings &s = m_settings.current();
+    return SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
 }
 
 void BackendService::removeInterruptedWrites() const
@@ -103,6 +112,8 @@ void BackendService::stop()
     m_exports.stop();
     m_startupCheck.stop();
     m_downloads.stop();
+    // Whoever waits for the library to change hears that the service has ended.
+    Q_EMIT m_library.changes().changed();
 }
 
 } // namespace orvy::backend

@@ -96,8 +96,43 @@ QCoro::Task<> ShellController::bringBackendBack()
         co_return; // already at it, or start-up has not finished and does this itself
     m_bringingBackendBack = true;
     auto starting = whileAlive(this, startBackendIfNeeded());
-    if (co_await starting)
-        m_bringingBackendBack = false;
+    if (!co_await starting)
+        co_return;
+    m_bringingBackendBack = false;
+    followLibrary(); // the old one's wait ended with it
+}
+
+// One request at a time that the backend answers only once its library has
+// changed: the launcher hears of an install or a deletion made anywhere the
+// moment it happens, and nothing wakes while nothing changes (no polling).
+// Ends on a failure, or on a reply that did not wait (a backend that cannot
+// hold one); the next start-up or return of the backend follows again.
+QCoro::Task<> ShellController::followLibrary()
+{
+    if (m_followingLibrary)
+        co_return;
+    m_followingLibrary = true;
+    OrvyApi *api = m_api.get();
+    try {
+        auto reading = whileAlive(this, api->libraryRevision());
+        const auto first = co_await reading;
+        if (!first)
+            co_return; // the controller has gone
+        int known = *first;
+        while (true) {
+            auto waiting = whileAlive(this, api->libraryRevisionAfter(known));
+            const auto now = co_await waiting;
+            if (!now)
+                co_return;
+            if (*now == known)
+                break;
+            known = *now;
+            modelsChanged();
+        }
+    } catch (...) {
+        // The backend went away or refused: its return starts the next one.
+    }
+    m_followingLibrary = false;
 }
 
 // Returns why the backend could not be started, when a start was tried and failed.
@@ -145,6 +180,7 @@ QCoro::Task<> ShellController::bootstrap()
     if (!outcome->failure || outcome->settings) {
         m_backendError.reset();
         m_retryAttempts = 0;
+        followLibrary(); // not awaited: it runs as long as the backend answers
     } else {
         // "Connection refused" says less than why the backend would not start.
         m_backendError = startFailure

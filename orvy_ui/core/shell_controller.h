@@ -19,8 +19,10 @@ class BackendStarter;
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
 // colour), retries with growing pauses while the backend is away, remembers the
-// page shown, runs the update check behind the update bar and keeps the current
-// settings for the pages. Every change that a screen draws emits changed().
+// page shown, runs the update check behind the update bar, keeps the current
+// settings for the pages and follows the backend's model library (a change
+// made anywhere counts as modelsChanged()). Every change that a screen draws
+// emits changed().
 class ShellController : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,7 @@ public:
     QString updateNotice() const { return m_updateNotice; }
     int modelsRevision() const { return m_modelsRevision; }
     int retryAttempts() const { return m_retryAttempts; }
+    bool followingLibrary() const { return m_followingLibrary; }
     bool retryPending() const { return m_retryTimer->isActive(); }
 
     // Lets start-up start the local backend when none is found (the launcher
@@ -84,6 +87,7 @@ private:
     QCoro::Task<bool> awaitSettings(QCoro::Task<SettingsInfo> request);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
     QCoro::Task<> bringBackendBack();
+    QCoro::Task<> followLibrary();
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OneShotTimer> m_retryTimer;
@@ -102,6 +106,7 @@ private:
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
     bool m_bringingBackendBack = false;
+    bool m_followingLibrary = false;
 };
 
 } // namespace orvy

@@ -104,6 +104,8 @@ QWidget *ShellPage::currentPage() const
 
 void ShellPage::redraw()
 {
+    if (m_controller->settings())
+        orvy::StartupTrace::mark(orvy::StartupTrace::kSettings);
     m_sidebar->refresh();
     showContent();
     m_updateBar->setVisible(m_controller->updateVisible());

@@ -4,7 +4,6 @@
 
 #include "core/i18n.h"
 #include "core/pages/home_state.h"
-#include "support/fake_one_shot_timer.h"
 #include "support/task_runner.h"
 
 #include <QJsonDocument>
@@ -26,8 +25,7 @@ struct Rig
     Rig()
     {
         state = std::make_unique<HomeState>(backend.controller.get(),
-                                            std::make_unique<HomeTest::FakePrompt>(&prompt),
-                                            std::make_unique<FakeOneShotTimer>(&timer));
+                                            std::make_unique<HomeTest::FakePrompt>(&prompt));
     }
 
     // The backend's library: its revision and its list.
@@ -55,7 +53,6 @@ struct Rig
 
     HomeTest::Backend backend;
     HomeTest::FakePrompt::Record prompt;
-    FakeOneShotTimer::Record timer;
     std::unique_ptr<HomeState> state;
 };
 
@@ -342,50 +339,34 @@ private Q_SLOTS:
 
     // Whoever changed the library (a download the download page never saw, a
     // program using the API), the list follows the backend's revision when
-    // the page comes on show and while it stays on show.
-    void theLibraryIsCheckedWhileOnShow()
+    // the page comes on show. (While it stays on show, the shell controller
+    // hears of each change; the page itself asks nothing.)
+    void theLibraryIsCheckedOnShow()
     {
         Rig rig;
         rig.scriptLibrary(4, { "a" });
         rig.state->open();
         QTRY_VERIFY(!rig.state->loading());
         QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(4));
-        QVERIFY(!rig.state->libraryCheckPending());
 
-        // On show: checked at once (the same revision: nothing to load), then
-        // again after a pause.
+        // On show: checked at once (the same revision: nothing to load).
         rig.state->pageShown();
         QTRY_COMPARE(rig.backend.requestsTo("GET", "/api/models/revision"), 2);
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-        QCOMPARE(rig.timer.pauses.last(), HomeState::kLibraryCheck);
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 1);
 
-        // A download ends elsewhere: the next check loads the new list.
-        rig.scriptLibrary(5, { "a", "b" });
-        QVERIFY(FakeOneShotTimer::fire(rig.timer));
-        QTRY_COMPARE(rig.ids(), (QStringList { "a", "b" }));
-        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(5));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-
-        // Out of sight nothing is read; back on show the news is read at once.
-        rig.state->pageHidden();
-        QVERIFY(!rig.state->libraryCheckPending());
+        // Changed while out of sight: back on show the news is read at once.
         rig.scriptLibrary(6, { "a", "b", "c" });
         rig.state->pageShown();
         QTRY_COMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
+        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(6));
         QCOMPARE(rig.state->seenRevision(), 0);
 
-        // A failed check changes nothing and keeps checking.
+        // A failed check changes nothing.
         rig.backend.server.on("GET", "/api/models/revision", failing(503, "busy"));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-        QVERIFY(FakeOneShotTimer::fire(rig.timer));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
+        rig.state->pageShown();
+        QTRY_COMPARE(rig.backend.requestsTo("GET", "/api/models/revision"), 5);
         QCOMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
         QVERIFY(!rig.state->error());
-
-        // Closed: no further check.
-        rig.state.reset();
-        QVERIFY(!rig.timer.pending);
     }
 
     void heroFiguresFollowTheControllerSettings()

@@ -30,7 +30,8 @@ struct OrvySendOptions
 {
     std::optional<JsonBody> body = std::nullopt; // sent only with POST
     std::optional<OrvyQuery> query = std::nullopt; // replaces the query of the URL when given
-    std::optional<std::chrono::milliseconds> timeout = std::nullopt; // default by method
+    // Default by method; kNoTimeLimit for a reply that is held back on purpose.
+    std::optional<std::chrono::milliseconds> timeout = std::nullopt;
 };
 
 // The client of the local backend. One instance for the process, owned by the
@@ -48,6 +49,9 @@ public:
     static constexpr std::chrono::seconds kPostTimeout { 120 };
     static constexpr std::chrono::seconds kDeleteTimeout { 30 };
     static constexpr std::chrono::seconds kLauncherRedownloadTimeout { 600 };
+    // A request that waits for news has no deadline: it ends when the news
+    // comes or the backend goes away.
+    static constexpr std::chrono::milliseconds kNoTimeLimit { 0 };
 
     explicit OrvyApi(QString baseUrl);
 
@@ -94,6 +98,9 @@ public:
     // The backend's count of changes to its model library (installs,
     // re-installs, deletions): a list read after a count is at least as new.
     QCoro::Task<int> libraryRevision();
+    // The same count, answered only once it differs from `after`: however long
+    // that takes, without a deadline and without asking again meanwhile.
+    QCoro::Task<int> libraryRevisionAfter(int after);
     QCoro::Task<ActionResult> launchModel(QString modelId);
     QCoro::Task<ActionResult> deleteModel(QString modelId);
     QCoro::Task<ActionResult> openFolder(QString path);

@@ -73,6 +73,16 @@ QCoro::Task<int> OrvyApi::libraryRevision()
     co_return OrvyJson::integer(reply, latin1("revision"));
 }
 
+QCoro::Task<int> OrvyApi::libraryRevisionAfter(int after)
+{
+    auto request
+        = sendForObject(latin1("GET"), latin1("/api/models/revision"),
+                        { .query = OrvyQuery { { latin1("after"), QString::number(after) } },
+                          .timeout = kNoTimeLimit });
+    const QJsonObject reply = co_await request;
+    co_return OrvyJson::integer(reply, latin1("revision"));
+}
+
 QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId)
 {
     return sendForRecord<ActionResult>(latin1("POST"),

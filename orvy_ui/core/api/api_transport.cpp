@@ -204,7 +204,7 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     std::chrono::milliseconds limit = options.timeout.value_or(defaultTimeLimit(method));
-    if (m_timeLimitFilter)
+    if (m_timeLimitFilter && limit > std::chrono::milliseconds::zero())
         limit = m_timeLimitFilter(limit);
 
     QNetworkAccessManager *client = httpClient();
@@ -230,7 +230,8 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
         timedOut = true;
         pending->abort();
     });
-    deadline.start(limit);
+    if (limit > std::chrono::milliseconds::zero())
+        deadline.start(limit);
     if (!reply->isFinished())
         co_await pending; // resumes when the reply has finished, whatever the outcome
     deadline.stop();

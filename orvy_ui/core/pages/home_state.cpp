@@ -5,18 +5,13 @@
 namespace orvy {
 
 HomeState::HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-                     std::unique_ptr<OneShotTimer> libraryTimer, QObject *parent)
+                     QObject *parent)
     : PageState(controller, parent)
     , m_prompt(std::move(prompt))
-    , m_libraryTimer(libraryTimer ? std::move(libraryTimer) : std::make_unique<QtOneShotTimer>())
 {
 }
 
-HomeState::~HomeState()
-{
-    // The page has closed: no further check.
-    m_libraryTimer->cancel();
-}
+HomeState::~HomeState() = default;
 
 PageBody HomeState::body() const
 {
@@ -62,14 +57,7 @@ void HomeState::open()
 
 void HomeState::pageShown()
 {
-    m_shown = true;
-    checkAndRearm();
-}
-
-void HomeState::pageHidden()
-{
-    m_shown = false;
-    m_libraryTimer->cancel();
+    checkLibrary();
 }
 
 QCoro::Task<> HomeState::load()
@@ -114,16 +102,6 @@ QCoro::Task<> HomeState::checkLibrary()
         co_return;
     auto reload = load();
     co_await reload;
-}
-
-QCoro::Task<> HomeState::checkAndRearm()
-{
-    m_libraryTimer->cancel();
-    // The timer dies with the state, so `this` is safe in its callback; a
-    // state that closed during the check arms nothing.
-    auto checkLibraryWait = run(checkLibrary());
-    if (co_await checkLibraryWait && m_shown)
-        m_libraryTimer->start(kLibraryCheck, [this] { checkAndRearm(); });
 }
 
 QCoro::Task<> HomeState::launch(QString id)

@@ -16,13 +16,11 @@
 
 namespace orvy {
 
-HomeView::HomeView(ShellController *controller, QWidget *parent,
-                   std::unique_ptr<OneShotTimer> libraryTimer)
+HomeView::HomeView(ShellController *controller, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homePage"));
-    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this),
-                            std::move(libraryTimer), this);
+    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,11 +80,6 @@ void HomeView::redraw()
 void HomeView::pageOpened()
 {
     m_state->pageShown();
-}
-
-void HomeView::pageClosed()
-{
-    m_state->pageHidden();
 }
 
 void HomeView::paintEvent(QPaintEvent *)

@@ -7,27 +7,44 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QBuffer>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace orvy {
 
-QImage orvyDecodeImageAtWidth(const QByteArray &bytes, int width)
+QImage orvyDecodeImageToCover(const QByteArray &bytes, QSize box, QSize *natural)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (natural.isValid() && width > 0 && natural.width() > width) {
-        const int height = qMax(1, qRound(natural.height() * qreal(width) / natural.width()));
-        reader.setScaledSize(QSize(width, height));
+    QSize own = reader.size();
+    // A picture turned by its orientation tag covers the box turned as well.
+    if (own.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        own.transpose();
+    if (natural)
+        *natural = own;
+    if (own.isValid() && box.width() > 0) {
+        const qreal scale = qMax(qreal(box.width()) / own.width(),
+                                 box.height() > 0 ? qreal(box.height()) / own.height() : 0.0);
+        if (scale < 1) {
+            // Rounded up, so the decoded picture never falls short of the box.
+            QSize scaled(qMax(1, int(std::ceil(own.width() * scale - 1e-6))),
+                         qMax(1, int(std::ceil(own.height() * scale - 1e-6))));
+            if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+                scaled.transpose();
+            reader.setScaledSize(scaled);
+        }
     }
     return reader.read();
 }
@@ -91,17 +108,39 @@ void OrvyNetworkImage::load(const QUrl &url, int decodeWidth)
 {
     const quint64 generation = ++m_generation;
     m_image = QImage();
+    m_url = url;
+    m_decodeWidth = decodeWidth;
+    m_waitingForSize.clear();
+    m_natural = QSize();
     if (!url.isValid() || url.isEmpty()) {
         setState(State::Failed);
         Q_EMIT failed(QStringLiteral("no address"));
         return;
     }
     setState(State::Loading);
-    const int pixels = qRound(decodeWidth * devicePixelRatioF());
-    fetch(url, pixels, generation);
+    fetch(generation, false);
 }
 
-QCoro::Task<void> OrvyNetworkImage::fetch(QUrl url, int decodeWidth, quint64 generation)
+QSize OrvyNetworkImage::decodeBox() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_decodeWidth != kShownSize)
+        return { qMax(1, qRound(m_decodeWidth * ratio)), 0 };
+    if (width() <= 0 || height() <= 0)
+        return {};
+    return { qRound(width() * ratio), qRound(height() * ratio) };
+}
+
+bool OrvyNetworkImage::decodedTooSmall() const
+{
+    if (m_decodeWidth != kShownSize || m_state != State::Ready || m_image.isNull()
+        || m_image.size() == m_natural)
+        return false;
+    const QSize box = decodeBox();
+    return box.width() > m_image.width() + 1 || box.height() > m_image.height() + 1;
+}
+
+QCoro::Task<void> OrvyNetworkImage::fetch(quint64 generation, bool again)
 {
     // Start on the next turn of the event loop: load() never reports before it
     // returns (local files answer at once), and an address replaced right away
@@ -110,7 +149,7 @@ QCoro::Task<void> OrvyNetworkImage::fetch(QUrl url, int decodeWidth, quint64 gen
     const auto turned = co_await nextTurn;
     if (!turned || generation != m_generation)
         co_return;
-    QNetworkRequest request(url);
+    QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
@@ -121,20 +160,58 @@ QCoro::Task<void> OrvyNetworkImage::fetch(QUrl url, int decodeWidth, quint64 gen
     if (!finished || generation != m_generation)
         co_return;
     if (reply->error() != QNetworkReply::NoError) {
+        if (again)
+            co_return; // the picture shown stays
         setState(State::Failed);
         Q_EMIT failed(reply->errorString());
         co_return;
     }
-    const QImage decoded = orvyDecodeImageAtWidth(reply->readAll(), decodeWidth);
-    if (decoded.isNull()) {
-        setState(State::Failed);
-        Q_EMIT failed(QStringLiteral("not a picture"));
+    QByteArray bytes = reply->readAll();
+    if (decodeBox().width() <= 0) {
+        // Not laid out yet: the size it is shown at is not known.
+        m_waitingForSize = std::move(bytes);
         co_return;
     }
-    m_image = decoded;
-    m_image.setDevicePixelRatio(devicePixelRatioF());
-    setState(State::Ready);
-    Q_EMIT loaded();
+    decode(std::move(bytes), generation, again);
+}
+
+void OrvyNetworkImage::decode(QByteArray bytes, quint64 generation, bool again)
+{
+    struct Decoded
+    {
+        QImage image;
+        QSize natural;
+    };
+    const QSize box = decodeBox();
+    const qreal ratio = devicePixelRatioF();
+    // Owned by the widget: a widget that goes away takes the outcome with it.
+    auto *decoding = new QFutureWatcher<Decoded>(this);
+    connect(decoding, &QFutureWatcherBase::finished, this,
+            [this, decoding, generation, again, ratio] {
+                decoding->deleteLater();
+                const Decoded result = decoding->result();
+                if (generation != m_generation)
+                    return; // a newer address replaced this one
+                if (result.image.isNull()) {
+                    if (again)
+                        return;
+                    setState(State::Failed);
+                    Q_EMIT failed(QStringLiteral("not a picture"));
+                    return;
+                }
+                m_natural = result.natural;
+                m_image = result.image;
+                m_image.setDevicePixelRatio(ratio);
+                setState(State::Ready);
+                Q_EMIT loaded();
+            });
+    decoding->setFuture(QtConcurrent::run(
+        [](const QByteArray &data, QSize target) {
+            Decoded out;
+            out.image = orvyDecodeImageToCover(data, target, &out.natural);
+            return out;
+        },
+        std::move(bytes), box));
 }
 
 void OrvyNetworkImage::resizeEvent(QResizeEvent *event)
@@ -142,6 +219,10 @@ void OrvyNetworkImage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_fallback)
         m_fallback->setGeometry(rect());
+    if (!m_waitingForSize.isEmpty() && decodeBox().width() > 0)
+        decode(std::exchange(m_waitingForSize, {}), m_generation, false);
+    else if (decodedTooSmall())
+        fetch(++m_generation, true);
 }
 
 void OrvyNetworkImage::paintEvent(QPaintEvent *)
