@@ -191,7 +191,7 @@ qint64 waitingProgram(BackendProcess &b)
 double launchOnce(LaunchingBackend &backend, bool warm, QString *error)
 {
     BackendProcess &b = backend.process;
-    // The launcher has been idle: a program is waiting for the page.
+    // The launcher has been idle since its last launch: a program is waiting.
     const qint64 waiting = warm ? waitingProgram(b) : 0;
     if (warm && waiting == 0) {
         *error = QStringLiteral("no model window program came up to wait");
@@ -330,7 +330,9 @@ int run(int argc, char *argv[])
     for (int round = 0; round <= runs; ++round) {
         const double b = browserOnce(browser, profile.path(), display.name(), page, &error);
         const double c = b < 0 ? -1 : launchOnce(cold, false, &error);
-        const double w = c < 0 ? -1 : launchOnce(warm, true, &error);
+        // The backend keeps a program waiting only once a model has been
+        // launched, so its unmeasured first launch starts one of its own.
+        const double w = c < 0 ? -1 : launchOnce(warm, round > 0, &error);
         if (w < 0) {
             std::fprintf(stderr, "bench_launch: %s\n", qPrintable(error));
             return 1;
