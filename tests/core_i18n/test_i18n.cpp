@@ -276,7 +276,7 @@ private Q_SLOTS:
             if (countsThings.match(text).hasMatch())
                 counting << key;
         }
-        QCOMPARE(counting.size(), 6);
+        QCOMPARE(counting.size(), 7);
         QStringList withSingular = singulars->keys();
         withSingular.sort();
         counting.sort();
@@ -421,6 +421,40 @@ private Q_SLOTS:
             "set.backend.uiOk",
             "set.backend.uiBad",
 
+            "share.title",
+            "share.switch",
+            "share.desc",
+            "share.name",
+            "share.addresses",
+            "share.off",
+            "share.announced",
+            "share.notAnnounced",
+            "share.failed",
+            "dl.nearby",
+            "dl.nearbyHint",
+            "dl.nearbyNone",
+            "dl.nearbyLooking",
+            "dl.nearbyAdd",
+            "dl.nearbyAdded",
+            "dl.nearbyRefresh",
+            "dl.address",
+            "dl.addressHint",
+            "dl.addressAdd",
+            "dl.folders",
+            "dl.foldersHint",
+            "dl.addFolder",
+            "dl.addFolderTitle",
+            "dl.export",
+            "dl.exportTitle",
+            "dl.exportPick",
+            "dl.exportChooseFolder",
+            "dl.exportFolderTitle",
+            "dl.exportNothing",
+            "dl.exportStarted",
+            "dl.removeSource",
+            "dl.removeSourceConfirm",
+            "dl.status.exporting",
+
             "update.title",
             "update.auto",
             "update.checkNow",
@@ -536,7 +570,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 199);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 232);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -33,13 +33,13 @@ LanguageInfo LanguageInfo::fromJson(const QJsonObject &json)
 
 SourceInfo SourceInfo::fromJson(const QJsonObject &json)
 {
-    expectFlag(json, key("builtIn"));
     SourceInfo info;
     info.id = text(json, key("id"));
     info.name = text(json, key("name"));
     info.url = text(json, key("url"));
     info.enabled = flag(json, key("enabled"), info.enabled);
     info.host = text(json, key("host"));
+    info.builtIn = flag(json, key("builtIn"), info.builtIn);
     return info;
 }
 
@@ -164,6 +164,7 @@ JobInfo JobInfo::fromJson(const QJsonObject &json)
     info.error = optionalText(json, key("error"));
     info.isActive = flag(json, key("isActive"), info.isActive);
     info.canRetry = flag(json, key("canRetry"), info.canRetry);
+    info.kind = text(json, key("kind"), info.kind);
     return info;
 }
 

@@ -39,6 +39,8 @@ struct SourceInfo
     QString url;
     bool enabled = false;
     QString host;
+    // The source the backend carries itself; it cannot be removed.
+    bool builtIn = false;
 
     static SourceInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.
@@ -146,6 +148,8 @@ struct JobInfo
     std::optional<QString> error;
     bool isActive = false;
     bool canRetry = false;
+    // "download", or "export" for a copy of installed models into a folder.
+    QString kind = QStringLiteral("download");
 
     static JobInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.
