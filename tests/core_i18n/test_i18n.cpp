@@ -559,7 +559,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 199);
+        QCOMPARE(expectedKeys.size(), 232);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
