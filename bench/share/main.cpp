@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -108,6 +109,9 @@ struct Round
     bool ok = false;
     double megabytesPerSecond = 0;
     double peakRssMB = 0; // of the watched process during the round
+    // The slowest client's time over the fastest one's: 1 when the server
+    // shares its bandwidth evenly.
+    double spread = 0;
     QString error;
 };
 
@@ -116,6 +120,7 @@ struct Round
 Round pullAtOnce(quint16 port, int clients, bool verify, qint64 watchPid)
 {
     std::vector<PullResult> results(static_cast<size_t>(clients));
+    std::vector<double> seconds(static_cast<size_t>(clients));
     std::vector<std::thread> threads;
     std::atomic<int> finished { 0 };
     QElapsedTimer clock;
@@ -127,7 +132,10 @@ Round pullAtOnce(quint16 port, int clients, bool verify, qint64 watchPid)
             plan.sourceAddress = 0x7F000002u + std::uint32_t(i);
             plan.modelId = kModel;
             plan.verify = verify;
+            QElapsedTimer own;
+            own.start();
             results[size_t(i)] = pullModel(plan);
+            seconds[size_t(i)] = double(own.nsecsElapsed()) / 1e9;
             finished.fetch_add(1);
         });
     }
@@ -139,7 +147,9 @@ Round pullAtOnce(quint16 port, int clients, bool verify, qint64 watchPid)
     }
     for (std::thread &thread : threads)
         thread.join();
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const auto [fastest, slowest] = std::minmax_element(seconds.begin(), seconds.end());
+    round.spread = *slowest / *fastest;
     std::uint64_t bytes = 0;
     round.ok = true;
     for (const PullResult &result : results) {
@@ -149,7 +159,7 @@ Round pullAtOnce(quint16 port, int clients, bool verify, qint64 watchPid)
             round.error = result.error;
         }
     }
-    round.megabytesPerSecond = double(bytes) / seconds / 1e6;
+    round.megabytesPerSecond = double(bytes) / wall / 1e6;
     return round;
 }
 
@@ -294,6 +304,7 @@ int main(int argc, char *argv[])
         const char *name;
         bool verify;
         double best[2] = { 0, 0 }; // backend, nginx
+        double spread[2] = { 0, 0 }; // of the best round
     };
     Pass passes[] = { { "pull + sha256", true }, { "transfer only", false } };
     bool clean = true;
@@ -309,7 +320,10 @@ int main(int argc, char *argv[])
                     std::fprintf(stderr, "%s, %s: %s\n", pass.name,
                                  which == 0 ? "orvy-backend" : "nginx", qPrintable(round.error));
                 }
-                pass.best[which] = std::max(pass.best[which], round.megabytesPerSecond);
+                if (round.megabytesPerSecond > pass.best[which]) {
+                    pass.best[which] = round.megabytesPerSecond;
+                    pass.spread[which] = round.spread;
+                }
                 if (which == 0)
                     rssPeak = std::max(rssPeak, round.peakRssMB);
             }
@@ -320,11 +334,13 @@ int main(int argc, char *argv[])
 
     std::printf("%d clients pull a %lld MB model (%d files) at once over loopback; best of %d\n",
                 clients, qlonglong(fileBytes) * files / (1024 * 1024), files, rounds);
-    std::printf("| pass | orvy-backend MB/s | nginx MB/s | ratio (target >= 0.8) |\n");
-    std::printf("|---|---:|---:|---:|\n");
+    std::printf("| pass | orvy-backend MB/s | nginx MB/s | ratio (target >= 0.8) | slowest / "
+                "fastest client, orvy-backend | the same, nginx |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|\n");
     for (const Pass &pass : passes)
-        std::printf("| %s | %.0f | %.0f | %.2f |\n", pass.name, pass.best[0], pass.best[1],
-                    pass.best[1] > 0 ? pass.best[0] / pass.best[1] : 0.0);
+        std::printf("| %s | %.0f | %.0f | %.2f | %.2f | %.2f |\n", pass.name, pass.best[0],
+                    pass.best[1], pass.best[1] > 0 ? pass.best[0] / pass.best[1] : 0.0,
+                    pass.spread[0], pass.spread[1]);
     std::printf("orvy-backend resident memory: %.1f MB before the pulls, %.1f MB at the peak "
                 "during them\n",
                 rssBefore, rssPeak);
