@@ -6,9 +6,13 @@
 #include "support/accessible_tree.h"
 
 #include "accessibility/install_accessibility.h"
+#include "core/pages/nearby_state.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
+#include "pages/download/download_view.h"
+#include "pages/settings/settings_view.h"
+#include "pages/settings/share_card.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -21,6 +25,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +42,8 @@ enum class Scene {
     ShellBackendDown,
     Courseware,
     SettingsPage,
+    SettingsPageSharing,
+    DownloadPage,
     Gallery,
     GalleryDialog
 };
@@ -86,6 +93,39 @@ bool build(Scene scene, Stage &stage)
         openShell(stage, scene == Scene::SettingsPage ? 3 : 0);
         return QTest::qWaitFor([&] { return stage.shell->content() == ShellPage::Content::Page; },
                                20000);
+    case Scene::SettingsPageSharing:
+    case Scene::DownloadPage: {
+        // Sharing on loopback, and no system bus: discovery says it cannot work.
+        stage.backend = std::make_unique<BackendProcess>();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVY_SHARE_BIND_ADDRESS"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/orvy-no-system-bus"));
+        if (!stage.backend->start(env))
+            return false;
+        if (scene == Scene::SettingsPageSharing
+            && stage.backend
+                    ->post(QStringLiteral("/api/share"), QJsonObject { { "enabled", true } })
+                    .status
+                != 200)
+            return false;
+        stage.setEnv("ORVY_UI_HOME", stage.backend->home().toUtf8());
+        stage.setEnv("ORVY_UI_BASE_URL", std::nullopt);
+        stage.setEnv("ORVY_UI_PORT", std::nullopt);
+        stage.setEnv("ORVY_UI_TOKEN", std::nullopt);
+        openShell(stage, scene == Scene::SettingsPageSharing ? 3 : 2);
+        return QTest::qWaitFor(
+            [&] {
+                if (stage.shell->content() != ShellPage::Content::Page)
+                    return false;
+                if (auto *settings = qobject_cast<SettingsView *>(stage.shell->currentPage()))
+                    return !settings->shareCard()->addressTexts().isEmpty();
+                auto *download = qobject_cast<DownloadView *>(stage.shell->currentPage());
+                return download && download->nearbyState()->nearby().has_value()
+                    && !download->state()->loading();
+            },
+            20000);
+    }
     case Scene::ShellBackendDown:
         stage.setEnv("ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home"));
         stage.setEnv("ORVY_UI_BASE_URL", nowhere);
@@ -138,6 +178,8 @@ private Q_SLOTS:
         QTest::newRow("shell, backend down") << Scene::ShellBackendDown;
         QTest::newRow("courseware page") << Scene::Courseware;
         QTest::newRow("settings page") << Scene::SettingsPage;
+        QTest::newRow("settings page, sharing") << Scene::SettingsPageSharing;
+        QTest::newRow("download page, no discovery") << Scene::DownloadPage;
         QTest::newRow("gallery") << Scene::Gallery;
         QTest::newRow("gallery with its dialog") << Scene::GalleryDialog;
     }

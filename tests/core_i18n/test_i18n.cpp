@@ -276,7 +276,7 @@ private Q_SLOTS:
             if (countsThings.match(text).hasMatch())
                 counting << key;
         }
-        QCOMPARE(counting.size(), 6);
+        QCOMPARE(counting.size(), 7);
         QStringList withSingular = singulars->keys();
         withSingular.sort();
         counting.sort();
@@ -429,6 +429,40 @@ private Q_SLOTS:
             "set.backend.uiOk",
             "set.backend.uiBad",
 
+            "share.title",
+            "share.switch",
+            "share.desc",
+            "share.name",
+            "share.addresses",
+            "share.off",
+            "share.announced",
+            "share.notAnnounced",
+            "share.failed",
+            "dl.nearby",
+            "dl.nearbyHint",
+            "dl.nearbyNone",
+            "dl.nearbyLooking",
+            "dl.nearbyAdd",
+            "dl.nearbyAdded",
+            "dl.nearbyRefresh",
+            "dl.address",
+            "dl.addressHint",
+            "dl.addressAdd",
+            "dl.folders",
+            "dl.foldersHint",
+            "dl.addFolder",
+            "dl.addFolderTitle",
+            "dl.export",
+            "dl.exportTitle",
+            "dl.exportPick",
+            "dl.exportChooseFolder",
+            "dl.exportFolderTitle",
+            "dl.exportNothing",
+            "dl.exportStarted",
+            "dl.removeSource",
+            "dl.removeSourceConfirm",
+            "dl.status.exporting",
+
             "update.title",
             "update.auto",
             "update.checkNow",
@@ -533,7 +567,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 207);
+        QCOMPARE(expectedKeys.size(), 240);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -544,7 +578,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 207);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 240);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -5,6 +5,7 @@
 #include "core/api/json_fields.h"
 #include "core/api/ordered_json.h"
 #include "core/api/records.h"
+#include "core/api/share_records.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -125,6 +126,17 @@ public:
     QCoro::Task<QJsonObject> changeTheme(QString color);
     // Never fails; the user token is gone afterwards whatever happened.
     QCoro::Task<void> logout();
+
+    // Sharing the models with the room, and where models come from
+    // (core/api/api_share.cpp).
+    QCoro::Task<ShareInfo> share();
+    QCoro::Task<ShareInfo> changeShare(SharePatch patch);
+    QCoro::Task<NearbyInfo> nearbySources();
+    // The new source's entry, with the id the backend gave it.
+    QCoro::Task<SourceInfo> addSource(NewSource source);
+    QCoro::Task<ActionResult> removeSource(QString sourceId);
+    // Starts one background job per model, listed with the downloads.
+    QCoro::Task<ExportStartedInfo> exportModels(QStringList modelIds, QString folder);
 
 private:
     // Discovery and transport. Tests reach them through OrvyApiTestAccess

@@ -33,7 +33,6 @@ LanguageInfo LanguageInfo::fromJson(const QJsonObject &json)
 
 SourceInfo SourceInfo::fromJson(const QJsonObject &json)
 {
-    expectFlag(json, key("builtIn"));
     SourceInfo info;
     info.id = text(json, key("id"));
     info.name = text(json, key("name"));
@@ -42,6 +41,7 @@ SourceInfo SourceInfo::fromJson(const QJsonObject &json)
     info.host = text(json, key("host"));
     info.isSigned = flag(json, key("signed"), info.isSigned);
     info.keyFingerprint = text(json, key("keyFingerprint"));
+    info.builtIn = flag(json, key("builtIn"), info.builtIn);
     return info;
 }
 
@@ -171,6 +171,7 @@ JobInfo JobInfo::fromJson(const QJsonObject &json)
     info.canRetry = flag(json, key("canRetry"), info.canRetry);
     info.throttled = flag(json, key("throttled"), info.throttled);
     info.limitKBps = integer(json, key("limitKBps"), info.limitKBps);
+    info.kind = text(json, key("kind"), info.kind);
     return info;
 }
 

@@ -43,6 +43,8 @@ struct SourceInfo
     // is what a teacher compares with the one the publisher gave out.
     bool isSigned = false;
     QString keyFingerprint;
+    // The source the backend carries itself; it cannot be removed.
+    bool builtIn = false;
 
     static SourceInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.
@@ -155,6 +157,8 @@ struct JobInfo
     // Held back by the download limit just now, and the limit, in KB/s.
     bool throttled = false;
     int limitKBps = 0;
+    // "download", or "export" for a copy of installed models into a folder.
+    QString kind = QStringLiteral("download");
 
     static JobInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.

@@ -14,6 +14,8 @@ QString jobStateLabel(const QString &state)
         return T(QStringLiteral("dl.status.queued"));
     if (state == u"Running" || state == u"Downloading")
         return T(QStringLiteral("dl.status.downloading"));
+    if (state == u"Exporting")
+        return T(QStringLiteral("dl.status.exporting"));
     if (state == u"Completed")
         return T(QStringLiteral("dl.status.done"));
     if (state == u"Failed")

@@ -20,7 +20,7 @@ enum class JobTone { Accent, Ok, Danger };
 // The one button a job row offers, in order of precedence.
 enum class JobAction { Cancel, Retry, Remove };
 
-// The label of a job state as the backend spells it: the six known states are
+// The label of a job state as the backend spells it: the known states are
 // translated (the comparison is exact), anything else is shown as it stands.
 QString jobStateLabel(const QString &state);
 JobTone jobStateTone(const QString &state);

@@ -1,6 +1,7 @@
 #include "pages/settings/settings_view.h"
 
 #include "core/i18n.h"
+#include "core/pages/share_state.h"
 #include "core/palette.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
@@ -11,6 +12,7 @@
 #include "pages/settings/memory_card.h"
 #include "pages/settings/settings_columns.h"
 #include "pages/settings/settings_header.h"
+#include "pages/settings/share_card.h"
 #include "pages/settings/sources_card.h"
 #include "pages/settings/storage_card.h"
 #include "pages/settings/update_card.h"
@@ -43,6 +45,8 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
     m_appearance = new AppearanceCard(m_state);
     m_memory = new MemoryCard(m_state);
     m_sources = new SourcesCard(m_state);
+    m_shareState = new ShareState(controller, this);
+    m_share = new ShareCard(m_state, m_shareState);
     m_storage = new StorageCard(m_state);
     m_update = new UpdateCard(m_state);
     m_downloads = new DownloadsCard(m_state);
@@ -60,6 +64,7 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
 
     connect(m_state, &SettingsState::changed, this, &SettingsView::redraw);
     m_state->open();
+    m_shareState->open();
     redraw();
 }
 
@@ -67,8 +72,8 @@ SettingsView::~SettingsView() = default;
 
 QList<SettingsCard *> SettingsView::cards() const
 {
-    return { m_general, m_appearance, m_memory,    m_sources,
-             m_storage, m_update,     m_downloads, m_backend };
+    return { m_general, m_appearance, m_memory,  m_sources, m_storage,
+             m_update,  m_downloads,  m_backend, m_share };
 }
 
 void SettingsView::redraw()

@@ -16,13 +16,15 @@ class PageScrollArea;
 class SettingsCard;
 class SettingsColumns;
 class SettingsHeader;
+class ShareCard;
+class ShareState;
 class SourcesCard;
 class StatusSwitcher;
 class StorageCard;
 class UpdateCard;
 
 // The settings page: a spinner until the controller holds a settings record,
-// then the header and the eight cards. It owns its state, draws it and hands
+// then the header and the cards. It owns its state, draws it and hands
 // every change of a control to it; destroying the view is the page closing.
 class SettingsView : public QWidget, public PageView
 {
@@ -41,10 +43,12 @@ public:
     MemoryCard *memoryCard() const { return m_memory; }
     SourcesCard *sourcesCard() const { return m_sources; }
     DownloadsCard *downloadsCard() const { return m_downloads; }
+    ShareCard *shareCard() const { return m_share; }
+    ShareState *shareState() const { return m_shareState; }
     StorageCard *storageCard() const { return m_storage; }
     UpdateCard *updateCard() const { return m_update; }
     BackendCard *backendCard() const { return m_backend; }
-    // The eight cards in the order the page gives them.
+    // The cards in the order the page gives them.
     QList<SettingsCard *> cards() const;
 
 protected:
@@ -63,6 +67,8 @@ private:
     MemoryCard *m_memory;
     SourcesCard *m_sources;
     DownloadsCard *m_downloads;
+    ShareState *m_shareState;
+    ShareCard *m_share;
     StorageCard *m_storage;
     UpdateCard *m_update;
     BackendCard *m_backend;
