@@ -12,6 +12,7 @@
 #include "pages/settings/settings_header.h"
 #include "pages/settings/sources_card.h"
 #include "pages/settings/storage_card.h"
+#include "pages/settings/teacher_card.h"
 #include "pages/settings/update_card.h"
 
 #include <QPainter>
@@ -45,6 +46,7 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
     m_storage = new StorageCard(m_state);
     m_update = new UpdateCard(m_state);
     m_backend = new BackendCard(m_state);
+    m_teacher = new TeacherCard(m_state, controller);
     QList<QWidget *> cards;
     for (SettingsCard *card : this->cards())
         cards << card;
@@ -65,7 +67,9 @@ SettingsView::~SettingsView() = default;
 
 QList<SettingsCard *> SettingsView::cards() const
 {
-    return { m_general, m_appearance, m_memory, m_sources, m_storage, m_update, m_backend };
+    return {
+        m_general, m_appearance, m_memory, m_sources, m_storage, m_update, m_backend, m_teacher
+    };
 }
 
 void SettingsView::redraw()

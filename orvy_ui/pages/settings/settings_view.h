@@ -18,10 +18,11 @@ class SettingsHeader;
 class SourcesCard;
 class StatusSwitcher;
 class StorageCard;
+class TeacherCard;
 class UpdateCard;
 
 // The settings page: a spinner until the controller holds a settings record,
-// then the header and the seven cards. It owns its state, draws it and hands
+// then the header and the cards. It owns its state, draws it and hands
 // every change of a control to it; destroying the view is the page closing.
 class SettingsView : public QWidget, public PageView
 {
@@ -42,7 +43,8 @@ public:
     StorageCard *storageCard() const { return m_storage; }
     UpdateCard *updateCard() const { return m_update; }
     BackendCard *backendCard() const { return m_backend; }
-    // The seven cards in the order the page gives them.
+    TeacherCard *teacherCard() const { return m_teacher; }
+    // The cards in the order the page gives them.
     QList<SettingsCard *> cards() const;
 
 protected:
@@ -63,6 +65,7 @@ private:
     StorageCard *m_storage;
     UpdateCard *m_update;
     BackendCard *m_backend;
+    TeacherCard *m_teacher;
 };
 
 } // namespace orvy
