@@ -95,7 +95,8 @@ LessonEditor::LessonEditor(ShellController *controller, const LessonInfo &lesson
     column->addWidget(card);
     column->addStretch(1);
 
-    connect(m_title->edit(), &QLineEdit::textEdited, m_state, &LessonEditorState::setTitle);
+    // Typed or set by an assistive technology alike.
+    connect(m_title->edit(), &QLineEdit::textChanged, m_state, &LessonEditorState::setTitle);
     connect(m_add, &QPushButton::clicked, this,
             [this] { m_state->addStep(m_picker->currentIndex()); });
     connect(m_save, &QPushButton::clicked, m_state, &LessonEditorState::save);
