@@ -141,11 +141,11 @@ bool LessonEditorState::checkDraft()
     if (title.isEmpty())
         m_error = T(QStringLiteral("lessons.needTitle"));
     else if (title.size() > kMaxTitleLength)
-        m_error = T(QStringLiteral("lessons.titleTooLong"), { kMaxTitleLength });
+        m_error = TCount(QStringLiteral("lessons.titleTooLong"), kMaxTitleLength);
     else if (m_draft.steps.isEmpty())
         m_error = T(QStringLiteral("lessons.needStep"));
     else if (m_draft.steps.size() > kMaxSteps)
-        m_error = T(QStringLiteral("lessons.tooManySteps"), { kMaxSteps });
+        m_error = TCount(QStringLiteral("lessons.tooManySteps"), kMaxSteps);
     else
         m_error.reset();
     for (int i = 0; !m_error && i < m_draft.steps.size(); ++i) {
