@@ -20,7 +20,7 @@ trap cleanup EXIT INT TERM
 
 mkdir -p "$home/.ORVY"
 cat >"$home/.ORVY/settings.json" <<JSON
-{"language": "en", "theme": "light", "autoUpdateOnStartup": false,
+{"language": "en", "theme": "light", "autoUpdateOnStartup": true,
  "sources": [{"id": "samples", "url": "file://$bin/samples", "enabled": true}]}
 JSON
 ORVY_UI_HOME="$home" "$bin/orvy-backend" &
