@@ -313,9 +313,7 @@ constexpr Row kRows[] = {
      "Prepare a lesson ahead: the models and the courseware in order, then step through them in class."},
     {"lessons.new", "新建课程", "New lesson"},
     {"lessons.empty", "还没有课程", "No lessons yet"},
-    {"lessons.emptyHint",
-     "新建一个课程，把要讲的模型按顺序排好。",
-     "Make a lesson and put the models you will teach in order."},
+    {"lessons.emptyHint", "新建一个课程，把要讲的模型按顺序排好。", "Make a lesson and put the models you will teach in order."},
     {"lessons.stepCount", "{0} 个步骤", "{0} steps", "{0} step"},
     {"lessons.checking", "正在检查…", "Checking…"},
     {"lessons.ready", "已就绪", "Ready"},
@@ -345,7 +343,6 @@ constexpr Row kRows[] = {
      "No steps yet. Pick a model or the courseware below and add it."},
     {"lessons.pick", "模型或课件", "Model or courseware"},
     {"lessons.addStep", "添加步骤", "Add step"},
-    {"lessons.loadingChoices", "正在读取模型…", "Reading the models…"},
     {"lessons.choiceInstalled", "{0}（已安装）", "{0} (installed)"},
     {"lessons.choiceAvailable", "{0}（可下载）", "{0} (to download)"},
     {"lessons.stepLabel", "第 {0} 步：{1}", "Step {0}: {1}"},
@@ -360,9 +357,7 @@ constexpr Row kRows[] = {
     {"lessons.needStep", "请至少添加一个步骤", "Add at least one step"},
     {"lessons.tooManySteps", "一个课程最多 {0} 个步骤", "A lesson has at most {0} steps",
      "A lesson has at most {0} step"},
-    {"lessons.noteTooLong",
-     "第 {0} 步的备注最多 {1} 个字符",
-     "The note of step {0} may be at most {1} characters long"},
+    {"lessons.noteTooLong", "第 {0} 步的备注最多 {1} 个字符", "The note of step {0} may be at most {1} characters long"},
     {"present.position", "第 {0} 步，共 {1} 步", "Step {0} of {1}"},
     {"present.previous", "上一步", "Previous"},
     {"present.next", "下一步", "Next"},
@@ -394,7 +389,6 @@ constexpr Row kRows[] = {
     {"teacher.badPin", "PIN 必须是 4 到 12 位数字", "The PIN must be 4 to 12 digits"},
     {"teacher.needCurrent", "请输入当前 PIN", "Enter the current PIN"},
     {"teacher.emptyPin", "请输入 PIN", "Enter the PIN"},
-    {"teacher.locked", "已锁定", "Locked"},
 };
 // clang-format on
 

@@ -89,11 +89,14 @@ def main():
         field.queryEditableText().setTextContents(TITLE)
         wait_for("the model choices", lambda: any("(installed)" in t for n in walk(app)
                                                    for t in texts_of(n)))
-        press_button(app, "Add step")
-        press_button(app, "Add step")
-        wait_for("two steps", lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                                           and (n.name or "").startswith("Remove step · Step 2: ")
-                                           for n in walk(app)))
+        # One at a time: a press is an animated click, and a second press
+        # during the first one's animation is lost.
+        for step in (1, 2):
+            press_button(app, "Add step")
+            prefix = "Remove step · Step %d: " % step
+            wait_for("step %d" % step, lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                                   and (n.name or "").startswith(prefix)
+                                                   for n in walk(app)))
         press_button(app, "Save")
         wait_for("the lesson in the list", lambda: reads(app, TITLE))
         wait_for("the lesson ready", lambda: reads(app, "Ready"), seconds=60)

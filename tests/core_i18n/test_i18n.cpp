@@ -550,7 +550,6 @@ private Q_SLOTS:
             "lessons.noSteps",
             "lessons.pick",
             "lessons.addStep",
-            "lessons.loadingChoices",
             "lessons.choiceInstalled",
             "lessons.choiceAvailable",
             "lessons.stepLabel",
@@ -588,9 +587,8 @@ private Q_SLOTS:
             "teacher.badPin",
             "teacher.needCurrent",
             "teacher.emptyPin",
-            "teacher.locked",
         };
-        QCOMPARE(expectedKeys.size(), 264);
+        QCOMPARE(expectedKeys.size(), 262);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -601,7 +599,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 264);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 262);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -58,7 +58,6 @@ TeacherCard::TeacherCard(SettingsState *state, ShellController *controller, QWid
     lines()->addWidget(buttons);
     m_notice = new OrvyText(QString(), { 13, QFont::Medium, 0, 1.5, &OrvyColors::ok },
                             OrvyText::Mode::Wrap, this);
-    m_notice->setAccessibleName(QString());
     lines()->addWidget(m_notice);
 
     connect(m_set, &QPushButton::clicked, this, &TeacherCard::submit);
