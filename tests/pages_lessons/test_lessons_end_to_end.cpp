@@ -3,11 +3,13 @@
 // words, and "Fix" downloads it until it is ready; a lesson started from the
 // command line is presented, and the clicker's keys step through it; a
 // locked settings change asks for the teacher PIN, keeps asking after a
-// wrong one and goes through after the right one.
+// wrong one and goes through after the right one; the settings page sets,
+// changes and removes the PIN.
 #include "lessons_fixture.h"
 
 #include "core/pages/lesson_editor_state.h"
 #include "core/pages/presenter_state.h"
+#include "core/pages/teacher_pin_state.h"
 #include "core/teacher_gate.h"
 #include "pages/common/labelled_field.h"
 #include "pages/common/status_switcher.h"
@@ -259,6 +261,60 @@ private Q_SLOTS:
         QVERIFY(page->state()->noticeIsFailure());
         QTRY_VERIFY(autoUpdate->isChecked());
         QVERIFY(storedSettings(server.backend).value("autoUpdateOnStartup").toBool(false));
+    }
+
+    void teacherPinControls()
+    {
+        LessonsBackend server;
+        QVERIFY2(server.start(), server.backend.output().constData());
+        StartedApp started(kSettingsPage);
+        QTRY_VERIFY_WITH_TIMEOUT(started.page<SettingsView>(), 20000);
+        TeacherCard *card = started.page<SettingsView>()->teacherCard();
+        QTRY_VERIFY(card->pinState()->status());
+        QVERIFY(card->statusText()->text().startsWith("No teacher PIN is set"));
+        QVERIFY(!card->currentPinField()->isVisible());
+        QVERIFY(!card->removeButton()->isVisible());
+        QCOMPARE(card->setButton()->text(), QString("Set PIN"));
+
+        // Too short: said under the field, nothing sent.
+        QTest::keyClicks(card->newPinField()->edit(), "12");
+        QTest::mouseClick(card->setButton(), Qt::LeftButton);
+        QTRY_COMPARE(card->newPinField()->errorText()->text(),
+                     QString("The PIN must be 4 to 12 digits"));
+        // Letters do not go in at all.
+        QTest::keyClicks(card->newPinField()->edit(), "ab34");
+        QCOMPARE(card->newPinField()->edit()->text(), QString("1234"));
+        QTest::keyClick(card->newPinField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(card->pinState()->pinSet());
+        QVERIFY(card->newPinField()->edit()->text().isEmpty());
+        QVERIFY(card->statusText()->text().startsWith("A teacher PIN is set"));
+        QCOMPARE(card->setButton()->text(), QString("Change PIN"));
+        QVERIFY(card->currentPinField()->isVisible());
+
+        // Changing needs the current PIN, and the right one.
+        QTest::keyClicks(card->newPinField()->edit(), "5678");
+        QTest::mouseClick(card->setButton(), Qt::LeftButton);
+        QTRY_COMPARE(card->newPinField()->errorText()->text(), QString("Enter the current PIN"));
+        QTest::keyClicks(card->currentPinField()->edit(), "9999");
+        QTest::mouseClick(card->setButton(), Qt::LeftButton);
+        QTRY_COMPARE(card->newPinField()->errorText()->text(), QString("The teacher PIN is wrong"));
+        card->currentPinField()->edit()->clear();
+        QTest::keyClicks(card->currentPinField()->edit(), "1234");
+        QTest::mouseClick(card->setButton(), Qt::LeftButton);
+        QTRY_VERIFY(card->newPinField()->errorText()->text().isEmpty());
+        QTRY_VERIFY(card->newPinField()->edit()->text().isEmpty());
+
+        // Removing is locked: the dialog asks, and the new PIN opens it.
+        QTest::mouseClick(card->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(DialogPinPrompt::openDialog());
+        QLineEdit *field
+            = DialogPinPrompt::openDialog()->findChild<TeacherPinForm *>()->field()->edit();
+        QTest::keyClicks(field, "5678");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(!card->pinState()->pinSet());
+        QVERIFY(!DialogPinPrompt::openDialog());
+        QVERIFY(card->statusText()->text().startsWith("No teacher PIN is set"));
+        QVERIFY(!QFile::exists(server.backend.dataRoot() + "/teacher.json"));
     }
 };
 
