@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
     context.windowChannel = &channel;
     context.plugins = &plugins;
     context.initialPage = initialPage;
+    context.initialLesson = commandLine.initialLesson();
     // Opened on its own, the launcher brings up the backend that sits beside it.
     context.backendProgram
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));

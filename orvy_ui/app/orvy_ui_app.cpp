@@ -24,6 +24,8 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     if (!context.backendProgram.isEmpty())
         m_controller->setBackendStarter(
             std::make_unique<orvy::BackendStarter>(context.backendProgram));
+    if (!context.initialLesson.isEmpty())
+        m_controller->setStartLesson(context.initialLesson);
     OrvyWindow::setChannel(context.windowChannel);
     // Screen readers and the keyboard reach everything from the first frame.
     orvy::installAccessibility();

@@ -5,6 +5,7 @@
 #include "core/i18n.h"
 #include "core/pages/failure_text.h"
 #include "core/palette.h"
+#include "core/teacher_gate.h"
 #include "core/while_alive.h"
 
 #include <QJsonObject>
@@ -61,8 +62,12 @@ ShellController::ShellController(int initialPage, std::unique_ptr<OneShotTimer> 
     : QObject(parent)
     , m_api(std::make_unique<OrvyApi>(OrvyApi::defaultBaseUrl()))
     , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<QtOneShotTimer>())
+    , m_teacherGate(new TeacherGate(*m_api, this))
     , m_pageIndex(initialPage)
 {
+    m_api->setLockedHandler([gate = QPointer<TeacherGate>(m_teacherGate)](QString reason) {
+        return TeacherGate::open(gate, std::move(reason));
+    });
 }
 
 ShellController::~ShellController() = default;

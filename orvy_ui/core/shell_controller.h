@@ -9,12 +9,14 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
 namespace orvy {
 
 class BackendStarter;
+class TeacherGate;
 
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
@@ -37,6 +39,13 @@ public:
 
     OrvyApi &api() { return *m_api; }
     const OrvyApi &api() const { return *m_api; }
+    // Where a request the teacher lock refused asks for the PIN.
+    TeacherGate &teacherGate() const { return *m_teacherGate; }
+
+    // The lesson to present as soon as the lessons page opens (the host's
+    // --lesson); taken once.
+    void setStartLesson(const QString &lessonId) { m_startLesson = lessonId; }
+    QString takeStartLesson() { return std::exchange(m_startLesson, QString()); }
 
     int pageIndex() const { return m_pageIndex; }
     const std::optional<SettingsInfo> &settings() const { return m_settings; }
@@ -92,6 +101,8 @@ private:
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OneShotTimer> m_retryTimer;
     std::unique_ptr<BackendStarter> m_backendStarter;
+    TeacherGate *m_teacherGate;
+    QString m_startLesson;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     int m_settingsRevision = 0;

@@ -3,9 +3,11 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "core/teacher_gate.h"
 #include "host_api/startup_trace.h"
 #include "keyboard/reading_order.h"
 #include "pages/common/page_view.h"
+#include "pages/common/teacher_pin_dialog.h"
 #include "shell/backend_down.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
@@ -60,6 +62,8 @@ ShellPage::ShellPage(ShellController *controller, QWidget *parent,
     body->addLayout(main, 1);
     column->addLayout(body, 1);
 
+    // A request the teacher lock refuses asks for the PIN over this window.
+    controller->teacherGate().setPrompt(std::make_unique<DialogPinPrompt>(this));
     connect(controller, &ShellController::changed, this, &ShellPage::redraw);
     redraw();
     // Opening the shell brings the application up; not awaited.

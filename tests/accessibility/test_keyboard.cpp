@@ -225,10 +225,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("to");
         QTest::newRow("down") << 0 << int(Qt::Key_Down) << 1;
-        QTest::newRow("down wraps") << 5 << int(Qt::Key_Down) << 0;
-        QTest::newRow("up wraps") << 0 << int(Qt::Key_Up) << 5;
+        QTest::newRow("down wraps") << 6 << int(Qt::Key_Down) << 0;
+        QTest::newRow("up wraps") << 0 << int(Qt::Key_Up) << 6;
         QTest::newRow("home") << 4 << int(Qt::Key_Home) << 0;
-        QTest::newRow("end") << 1 << int(Qt::Key_End) << 5;
+        QTest::newRow("end") << 1 << int(Qt::Key_End) << 6;
     }
 
     void arrowsWalkTheSidebar()

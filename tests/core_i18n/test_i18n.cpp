@@ -276,7 +276,7 @@ private Q_SLOTS:
             if (countsThings.match(text).hasMatch())
                 counting << key;
         }
-        QCOMPARE(counting.size(), 7);
+        QCOMPARE(counting.size(), 11);
         QStringList withSingular = singulars->keys();
         withSingular.sort();
         counting.sort();
@@ -566,8 +566,71 @@ private Q_SLOTS:
             "user.refundHint",
             "user.minutes",
             "user.seconds",
+            "nav.lessons",
+            "lessons.subtitle",
+            "lessons.new",
+            "lessons.empty",
+            "lessons.emptyHint",
+            "lessons.stepCount",
+            "lessons.checking",
+            "lessons.ready",
+            "lessons.notReady",
+            "lessons.checkFailed",
+            "lessons.problem.missing",
+            "lessons.problem.damaged",
+            "lessons.problem.outdated",
+            "lessons.problem.unknown",
+            "lessons.fix",
+            "lessons.start",
+            "lessons.edit",
+            "lessons.fixStarted",
+            "lessons.fixUnavailable",
+            "lessons.deleteConfirm",
+            "lessons.editTitle",
+            "lessons.titleLabel",
+            "lessons.steps",
+            "lessons.noSteps",
+            "lessons.pick",
+            "lessons.addStep",
+            "lessons.choiceInstalled",
+            "lessons.choiceAvailable",
+            "lessons.stepLabel",
+            "lessons.note",
+            "lessons.moveUp",
+            "lessons.moveDown",
+            "lessons.removeStep",
+            "lessons.save",
+            "lessons.needTitle",
+            "lessons.titleTooLong",
+            "lessons.needStep",
+            "lessons.tooManySteps",
+            "lessons.noteTooLong",
+            "present.position",
+            "present.previous",
+            "present.next",
+            "present.end",
+            "present.noNote",
+            "present.modelWindow",
+            "present.teacherPanel",
+            "present.keys",
+            "present.windowTitle",
+            "teacher.title",
+            "teacher.promptTitle",
+            "teacher.unlock",
+            "teacher.statusNone",
+            "teacher.statusSet",
+            "teacher.statusUnlocked",
+            "teacher.newPin",
+            "teacher.currentPin",
+            "teacher.set",
+            "teacher.change",
+            "teacher.remove",
+            "teacher.lockNow",
+            "teacher.badPin",
+            "teacher.needCurrent",
+            "teacher.emptyPin",
         };
-        QCOMPARE(expectedKeys.size(), 240);
+        QCOMPARE(expectedKeys.size(), 303);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -578,7 +641,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 240);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 303);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

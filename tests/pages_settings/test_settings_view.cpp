@@ -140,11 +140,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("right");
 
         const QStringList all { "常规", "外观", "内存",     "模型源", "存储",
-                                "更新", "下载", "本地后端", "共享" };
+                                "更新", "下载", "本地后端", "共享",   "老师 PIN" };
         QTest::newRow("959: one column") << 959 << all << QStringList();
         QTest::newRow("960: two columns")
             << 960 << QStringList { "常规", "内存", "存储", "下载", "共享" }
-            << QStringList { "外观", "模型源", "更新", "本地后端" };
+            << QStringList { "外观", "模型源", "更新", "本地后端", "老师 PIN" };
     }
     void columnsFollowTheWidth()
     {

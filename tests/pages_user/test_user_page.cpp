@@ -5,12 +5,12 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "pages/common/labelled_field.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/user/auth_card.h"
 #include "pages/user/color_swatch.h"
 #include "pages/user/custom_color_dialog.h"
 #include "pages/user/fortune_card.h"
-#include "pages/user/labelled_field.h"
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_header_card.h"

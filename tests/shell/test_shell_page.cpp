@@ -236,8 +236,9 @@ private Q_SLOTS:
         QTest::newRow("3") << 3 << "orvy::SettingsView";
         QTest::newRow("4") << 4 << "orvy::AboutView";
         QTest::newRow("5") << 5 << "orvy::UserPage";
+        QTest::newRow("6") << 6 << "orvy::LessonsView";
         // Anything unknown: the model library.
-        QTest::newRow("6") << 6 << "orvy::HomeView";
+        QTest::newRow("7") << 7 << "orvy::HomeView";
         QTest::newRow("-1") << -1 << "orvy::HomeView";
     }
     void eachEntryGivesItsPage()

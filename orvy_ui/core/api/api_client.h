@@ -3,9 +3,11 @@
 #include "core/api/api_exception.h"
 #include "core/api/endpoint.h"
 #include "core/api/json_fields.h"
+#include "core/api/lesson_records.h"
 #include "core/api/ordered_json.h"
 #include "core/api/records.h"
 #include "core/api/share_records.h"
+#include "core/api/teacher_unlock.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,7 +31,7 @@ using OrvyHeaders = QList<QPair<QByteArray, QByteArray>>;
 // The optional parts of one request.
 struct OrvySendOptions
 {
-    std::optional<JsonBody> body = std::nullopt; // sent only with POST
+    std::optional<JsonBody> body = std::nullopt; // sent only with POST and PUT
     std::optional<OrvyQuery> query = std::nullopt; // replaces the query of the URL when given
     // Default by method; kNoTimeLimit for a reply that is held back on purpose.
     std::optional<std::chrono::milliseconds> timeout = std::nullopt;
@@ -42,7 +44,10 @@ struct OrvySendOptions
 //
 // Every operation sends exactly one request and raises ApiException (could not
 // connect, or the backend answered 400 or above) or OrvyFormatError (the reply
-// had the wrong shape). Nothing is retried here; start-up does its own retries.
+// had the wrong shape). Nothing is retried here, with one exception: a request
+// the teacher lock refused (423) goes to the locked handler, which may ask for
+// the PIN and unlock; the request is then sent once more, and when it is not,
+// TeacherLockedError is raised. Start-up does its own retries.
 class OrvyApi
 {
 public:
@@ -85,6 +90,14 @@ public:
     // backend has gone), before the request fails as usual.
     using GoneHandler = std::function<void()>;
     void setGoneHandler(GoneHandler handler) { m_goneHandler = std::move(handler); }
+
+    // The teacher's unlock this client holds; while it lasts, every request
+    // carries its token (X-ORVY-Teacher-Token).
+    TeacherUnlock &teacherUnlock() { return m_teacherUnlock; }
+    // Told when the teacher lock refused a request, with the backend's words;
+    // answers whether the lock is open now (the request is then sent again).
+    using LockedHandler = std::function<QCoro::Task<bool>(QString message)>;
+    void setLockedHandler(LockedHandler handler) { m_lockedHandler = std::move(handler); }
 
     // Forgets the endpoint cache and both tokens, as at process start; for
     // tests, which each start from a clean process state.
@@ -138,6 +151,24 @@ public:
     // Starts one background job per model, listed with the downloads.
     QCoro::Task<ExportStartedInfo> exportModels(QStringList modelIds, QString folder);
 
+    // Lessons (api_lessons.cpp).
+    QCoro::Task<QList<LessonInfo>> lessons();
+    QCoro::Task<LessonInfo> lesson(QString lessonId);
+    // A new lesson (its id is the backend's to choose) or a saved one replaced.
+    QCoro::Task<LessonInfo> createLesson(LessonInfo lesson);
+    QCoro::Task<LessonInfo> saveLesson(LessonInfo lesson);
+    QCoro::Task<ActionResult> deleteLesson(QString lessonId);
+    QCoro::Task<LessonReadiness> lessonReadiness(QString lessonId);
+
+    // The teacher lock (api_teacher.cpp). Each answers the backend's message.
+    QCoro::Task<TeacherStatus> teacherStatus();
+    // Sets the PIN, or changes it (then `currentPin` is needed). The unlock
+    // held here ends with it, as the backend's does.
+    QCoro::Task<QString> setTeacherPin(QString pin, std::optional<QString> currentPin);
+    QCoro::Task<QString> removeTeacherPin();
+    // Unlocks with the PIN and keeps the token in teacherUnlock().
+    QCoro::Task<void> unlockTeacher(QString pin);
+
 private:
     // Discovery and transport. Tests reach them through OrvyApiTestAccess
     // (core/api/api_client_test_access.h) to check each step on its own.
@@ -151,9 +182,12 @@ private:
     // baseUrl followed by path; the query, when given, replaces the URL's own.
     // Throws OrvyFormatError when the result is not a URL at all.
     QUrl uri(const QString &path, const std::optional<OrvyQuery> &query = std::nullopt) const;
-    // One request. Returns the reply's JSON value, or nothing for an empty,
-    // non-JSON or null body.
+    // One request, sent again once when the teacher lock refused it and the
+    // locked handler opened it. Returns the reply's JSON value, or nothing for
+    // an empty, non-JSON or null body.
     QCoro::Task<OrvyJson::Reply> send(QString method, QString path, OrvySendOptions options = {});
+    // One exchange with the backend, as send() describes.
+    QCoro::Task<OrvyJson::Reply> exchange(QString method, QString path, OrvySendOptions options);
 
     template<typename Record>
     QCoro::Task<Record> sendForRecord(QString method, QString path, OrvySendOptions options);
@@ -163,6 +197,8 @@ private:
     QString m_baseUrl;
     TimeLimitFilter m_timeLimitFilter;
     GoneHandler m_goneHandler;
+    LockedHandler m_lockedHandler;
+    TeacherUnlock m_teacherUnlock;
 };
 
 } // namespace orvy

@@ -15,6 +15,7 @@
 #include "pages/settings/share_card.h"
 #include "pages/settings/sources_card.h"
 #include "pages/settings/storage_card.h"
+#include "pages/settings/teacher_card.h"
 #include "pages/settings/update_card.h"
 
 #include <QPainter>
@@ -51,6 +52,7 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
     m_update = new UpdateCard(m_state);
     m_downloads = new DownloadsCard(m_state);
     m_backend = new BackendCard(m_state);
+    m_teacher = new TeacherCard(m_state, controller);
     QList<QWidget *> cards;
     for (SettingsCard *card : this->cards())
         cards << card;
@@ -73,7 +75,7 @@ SettingsView::~SettingsView() = default;
 QList<SettingsCard *> SettingsView::cards() const
 {
     return { m_general, m_appearance, m_memory,  m_sources, m_storage,
-             m_update,  m_downloads,  m_backend, m_share };
+             m_update,  m_downloads,  m_backend, m_share,   m_teacher };
 }
 
 void SettingsView::redraw()

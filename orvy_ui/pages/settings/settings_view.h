@@ -21,6 +21,7 @@ class ShareState;
 class SourcesCard;
 class StatusSwitcher;
 class StorageCard;
+class TeacherCard;
 class UpdateCard;
 
 // The settings page: a spinner until the controller holds a settings record,
@@ -48,6 +49,7 @@ public:
     StorageCard *storageCard() const { return m_storage; }
     UpdateCard *updateCard() const { return m_update; }
     BackendCard *backendCard() const { return m_backend; }
+    TeacherCard *teacherCard() const { return m_teacher; }
     // The cards in the order the page gives them.
     QList<SettingsCard *> cards() const;
 
@@ -72,6 +74,7 @@ private:
     StorageCard *m_storage;
     UpdateCard *m_update;
     BackendCard *m_backend;
+    TeacherCard *m_teacher;
 };
 
 } // namespace orvy

@@ -6,7 +6,7 @@
 #include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "pages/user/labelled_field.h"
+#include "pages/common/labelled_field.h"
 #include "theme/icons/orvy_icon.h"
 #include "widgets/components/orvy_hint.h"
 #include "widgets/components/orvy_text.h"

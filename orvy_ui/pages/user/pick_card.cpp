@@ -3,7 +3,7 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "pages/user/labelled_field.h"
+#include "pages/common/labelled_field.h"
 #include "widgets/components/orvy_section_title.h"
 #include "widgets/components/orvy_text.h"
 #include "widgets/orvy_buttons.h"

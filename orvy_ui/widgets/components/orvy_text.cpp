@@ -138,7 +138,13 @@ int OrvyText::naturalWidth() const
 
 std::unique_ptr<QTextLayout> OrvyText::layoutAt(int width) const
 {
-    auto layout = std::make_unique<QTextLayout>(m_text, font());
+    // A paragraph keeps the lines it was written in (a teacher's note): the
+    // layout breaks only at a line separator, which has the same length, so
+    // every offset into the text stays where it was.
+    QString laidOut = m_text;
+    if (m_mode == Mode::Wrap)
+        laidOut.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    auto layout = std::make_unique<QTextLayout>(laidOut, font());
     QTextOption option(m_alignment);
     option.setWrapMode(m_mode == Mode::Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                             : QTextOption::NoWrap);

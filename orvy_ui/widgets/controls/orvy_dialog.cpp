@@ -92,8 +92,14 @@ void OrvyDialog::setText(const QString &text)
 
 QPushButton *OrvyDialog::addAction(OrvyButtonRole role, const QString &text, int result)
 {
-    QPushButton *button = orvyButton(role, text, {}, m_card);
+    QPushButton *button = addButton(role, text);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+QPushButton *OrvyDialog::addButton(OrvyButtonRole role, const QString &text)
+{
+    QPushButton *button = orvyButton(role, text, {}, m_card);
     m_actions->addWidget(button);
     return button;
 }

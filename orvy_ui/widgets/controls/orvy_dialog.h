@@ -34,6 +34,9 @@ public:
     void setText(const QString &text);
     // An action that closes the dialog with `result` when pressed.
     QPushButton *addAction(OrvyButtonRole role, const QString &text, int result);
+    // A button among the actions that leaves closing to whoever handles it
+    // (a PIN that is checked before the dialog may close).
+    QPushButton *addButton(OrvyButtonRole role, const QString &text);
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
     QWidget *card() const { return m_card; }
 

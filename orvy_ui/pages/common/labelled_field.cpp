@@ -1,4 +1,4 @@
-#include "pages/user/labelled_field.h"
+#include "pages/common/labelled_field.h"
 
 #include "core/palette.h"
 #include "widgets/components/orvy_text.h"
