@@ -98,11 +98,37 @@ QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
     co_return RawReply::ofFile(previewType(path, *file), file);
 }
 
+// The screen a model is presented on, full screen: the body's "presentOn",
+// a screen's name as the launcher's toolkit gives it. An empty body (an
+// ordinary launch) gives an empty name; a malformed one the 400 reply.
+std::optional<QString> presentationScreen(const ApiRequest &request, ApiReply *refusal)
+{
+    if (request.body.trimmed().isEmpty())
+        return QString();
+    const auto body = objectBody(request, refusal);
+    if (!body)
+        return std::nullopt;
+    const QJsonValue screen = body->value(QStringLiteral("presentOn"));
+    if (screen.isUndefined())
+        return QString();
+    if (!screen.isString() || screen.toString().isEmpty() || screen.toString().size() > 200) {
+        *refusal
+            = ApiReply::error(400,
+                              request.tr(QStringLiteral("presentOn 必须是屏幕名称"),
+                                         QStringLiteral("presentOn must be the name of a screen")));
+        return std::nullopt;
+    }
+    return screen.toString();
+}
+
 ApiReply launch(BackendService &service, const ApiRequest &request)
 {
     ApiReply refusal;
     const auto id = modelId(request, request.params.value(QStringLiteral("id")), &refusal);
     if (!id)
+        return refusal;
+    const auto presentOn = presentationScreen(request, &refusal);
+    if (!presentOn)
         return refusal;
     const auto manifest = service.library().find(*id);
     if (!manifest)
@@ -129,14 +155,17 @@ ApiReply launch(BackendService &service, const ApiRequest &request)
     query.addQueryItem(QStringLiteral("memoryMb"), QString::number(budget));
     query.addQueryItem(QStringLiteral("lang"), request.language);
     url.setQuery(query);
-    const QStringList arguments {
-        QStringLiteral("--title"),       manifest->displayName(request.language),
-        QStringLiteral("--fps"),         QString::number(s.renderFps),
-        QStringLiteral("--memory-mb"),   QString::number(budget),
-        QStringLiteral("--lang"),        request.language,
-        QStringLiteral("--model-root"),  folder,
-        url.toString(QUrl::FullyEncoded)
+    QStringList arguments {
+        QStringLiteral("--title"),      manifest->displayName(request.language),
+        QStringLiteral("--fps"),        QString::number(s.renderFps),
+        QStringLiteral("--memory-mb"),  QString::number(budget),
+        QStringLiteral("--lang"),       request.language,
+        QStringLiteral("--model-root"), folder,
+        QStringLiteral("--ui-scale"),   QString::number(s.uiScale),
     };
+    if (!presentOn->isEmpty())
+        arguments << QStringLiteral("--present-on") << *presentOn;
+    arguments << url.toString(QUrl::FullyEncoded);
     QString error;
     if (!service.launcher().startModelHost(arguments, &error))
         return ApiReply::error(500,

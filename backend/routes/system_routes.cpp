@@ -56,6 +56,7 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
         { QStringLiteral("memoryAuto"), s.memoryAuto },
         { QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup },
         { QStringLiteral("contrast"), s.contrast },
+        { QStringLiteral("uiScale"), s.uiScale },
         { QStringLiteral("updateRepository"), s.updateRepository },
         { QStringLiteral("memoryBudgetMb"), budget },
         { QStringLiteral("memoryUsageText"), usage },

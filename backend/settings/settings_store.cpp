@@ -16,7 +16,7 @@ const QStringList kPatchMembers
     = { QStringLiteral("language"),   QStringLiteral("theme"),
         QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
         QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
-        QStringLiteral("contrast") };
+        QStringLiteral("contrast"),   QStringLiteral("uiScale") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -47,6 +47,11 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
         if (!value.isString() || !QStringList { "standard", "high" }.contains(value.toString()))
             return tr(lang, QStringLiteral("contrast 必须是 \"standard\" 或 \"high\""),
                       QStringLiteral("contrast must be \"standard\" or \"high\""));
+    } else if (name == u"uiScale") {
+        if (!isWholeNumber(value)
+            || !QList<double> { 100, 125, 150, 175, 200 }.contains(value.toDouble()))
+            return tr(lang, QStringLiteral("uiScale 必须是 100、125、150、175 或 200"),
+                      QStringLiteral("uiScale must be 100, 125, 150, 175 or 200"));
     } else if (name == u"renderFps") {
         if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
             return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
@@ -122,6 +127,8 @@ void SettingsStore::load()
             s.autoUpdateOnStartup = value.toBool();
         else if (name == u"contrast")
             s.contrast = value.toString();
+        else if (name == u"uiScale")
+            s.uiScale = value.toInt();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())

@@ -68,6 +68,7 @@ private Q_SLOTS:
         QCOMPARE(settings.language, QStringLiteral("auto"));
         QCOMPARE(settings.theme, QStringLiteral("light"));
         QCOMPARE(settings.contrast, QStringLiteral("standard"));
+        QCOMPARE(settings.uiScale, 100);
         QCOMPARE(settings.renderFps, 120);
         QCOMPARE(settings.memoryMb, 2048);
         QCOMPARE(settings.memoryAuto, true);
@@ -84,7 +85,8 @@ private Q_SLOTS:
     void settingsFullDecode()
     {
         const SettingsInfo settings = SettingsInfo::fromJson(parse(
-            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'renderFps': 60, "
+            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'uiScale': 150, 'renderFps': "
+            "60, "
             "'memoryMb': 4096, "
             "'memoryAuto': false, 'autoUpdateOnStartup': false, 'updateRepository': 'repo', "
             "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': "
@@ -98,6 +100,7 @@ private Q_SLOTS:
         QCOMPARE(settings.language, QStringLiteral("en"));
         QCOMPARE(settings.theme, QStringLiteral("dark"));
         QCOMPARE(settings.contrast, QStringLiteral("high"));
+        QCOMPARE(settings.uiScale, 150);
         QCOMPARE(settings.renderFps, 60);
         QCOMPARE(settings.memoryMb, 4096);
         QCOMPARE(settings.memoryAuto, false);
@@ -354,6 +357,8 @@ private Q_SLOTS:
                                     << QByteArray("{'theme':'system'}");
         QTest::newRow("only contrast") << SettingsPatch { .contrast = QStringLiteral("high") }
                                        << QByteArray("{'contrast':'high'}");
+        QTest::newRow("only uiScale")
+            << SettingsPatch { .uiScale = 175 } << QByteArray("{'uiScale':175}");
         QTest::newRow("all, in their fixed order")
             << SettingsPatch { QStringLiteral("en"),
                                QStringLiteral("dark"),
@@ -361,9 +366,11 @@ private Q_SLOTS:
                                4096,
                                false,
                                true,
-                               QStringLiteral("standard") }
+                               QStringLiteral("standard"),
+                               125 }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
-                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard'}");
+                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard',"
+                          "'uiScale':125}");
     }
 
     void settingsPatch()

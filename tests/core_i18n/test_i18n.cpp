@@ -421,6 +421,28 @@ private Q_SLOTS:
             "set.backend.uiOk",
             "set.backend.uiBad",
 
+            "set.contrast",
+            "set.contrast.standard",
+            "set.contrast.high",
+            "set.contrast.desc",
+            "set.uiScale",
+            "set.uiScale.desc",
+            "set.uiScale.nextStart",
+            "home.caption",
+            "home.present",
+            "present.hint",
+            "course.fullScreen",
+            "course.present",
+            "notice.reinstall",
+            "notice.openDownload",
+            "notice.reinstalling",
+            "notice.notInSource",
+            "down.title",
+            "down.help",
+            "down.details",
+            "down.tokenReady",
+            "down.tokenMissing",
+
             "update.title",
             "update.auto",
             "update.checkNow",
@@ -525,7 +547,7 @@ private Q_SLOTS:
             "user.minutes",
             "user.seconds",
         };
-        QCOMPARE(expectedKeys.size(), 199);
+        QCOMPARE(expectedKeys.size(), 220);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -536,7 +558,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 199);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 220);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

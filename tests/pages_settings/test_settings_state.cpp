@@ -38,7 +38,17 @@ struct Rig
     std::unique_ptr<SettingsState> state;
 };
 
-enum class Control { Language, FpsRelease, Theme, MemoryAuto, MemoryRelease, AutoUpdate };
+enum class Control {
+    Language,
+    FpsRelease,
+    Theme,
+    MemoryAuto,
+    MemoryRelease,
+    AutoUpdate,
+    Contrast,
+    UiScale,
+    UiScaleInForce
+};
 
 QCoro::Task<> operate(SettingsState &state, Control control)
 {
@@ -55,6 +65,12 @@ QCoro::Task<> operate(SettingsState &state, Control control)
         return state.releaseMemory(3072.4);
     case Control::AutoUpdate:
         return state.setAutoUpdate(false);
+    case Control::Contrast:
+        return state.pickContrast(OrvyContrast::High);
+    case Control::UiScale:
+        return state.pickUiScale(150);
+    case Control::UiScaleInForce:
+        return state.pickUiScale(100);
     }
     return state.checkNow();
 }
@@ -72,6 +88,7 @@ private Q_SLOTS:
     {
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyPalette::setMode(OrvyThemeMode::Dark);
+        OrvyPalette::setContrast(OrvyContrast::Standard);
     }
 
     void steppedRangesRoundAndSnap_data()
@@ -156,6 +173,14 @@ private Q_SLOTS:
             << Control::MemoryRelease << QJsonObject { { "memoryMb", 3072 } } << "common.applied";
         QTest::newRow("auto update")
             << Control::AutoUpdate << QJsonObject { { "autoUpdateOnStartup", false } } << QString();
+        QTest::newRow("contrast") << Control::Contrast << QJsonObject { { "contrast", "high" } }
+                                  << "common.applied";
+        // Qt's scale is fixed while the program runs (100 % here): another
+        // size waits for the next start, and the page says so.
+        QTest::newRow("display size")
+            << Control::UiScale << QJsonObject { { "uiScale", 150 } } << "set.uiScale.nextStart";
+        QTest::newRow("display size in force")
+            << Control::UiScaleInForce << QJsonObject { { "uiScale", 100 } } << "common.applied";
     }
     void eachControlSendsOneKey()
     {
@@ -180,6 +205,12 @@ private Q_SLOTS:
             QCOMPARE(rig.state->shownThemeMode(), OrvyThemeMode::Light);
         if (key == "memoryMb")
             QCOMPARE(rig.state->shownMemoryMb(), 3072.0);
+        if (key == "contrast") {
+            QCOMPARE(rig.state->shownContrast(), OrvyContrast::High);
+            QCOMPARE(OrvyPalette::contrast(), OrvyContrast::High);
+        }
+        if (key == "uiScale")
+            QCOMPARE(rig.state->uiScaleWaitsForRestart(), sent[key].toInt() != 100);
     }
 
     void draggingSendsNothing()

@@ -94,7 +94,10 @@ public:
     // The backend's count of changes to its model library (installs,
     // re-installs, deletions): a list read after a count is at least as new.
     QCoro::Task<int> libraryRevision();
-    QCoro::Task<ActionResult> launchModel(QString modelId);
+    // With `presentOn`, the model fills that screen (a QScreen's name) instead
+    // of opening in a window.
+    QCoro::Task<ActionResult> launchModel(QString modelId,
+                                          std::optional<QString> presentOn = std::nullopt);
     QCoro::Task<ActionResult> deleteModel(QString modelId);
     QCoro::Task<ActionResult> openFolder(QString path);
     QCoro::Task<ActionResult> openUrl(QString url);

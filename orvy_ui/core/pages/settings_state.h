@@ -58,6 +58,14 @@ public:
     double shownMemoryMb() const { return m_shownMemoryMb; }
     bool shownMemoryAuto() const { return m_shownMemoryAuto; }
     bool shownAutoUpdate() const { return m_shownAutoUpdate; }
+    // Display: the contrast table and the display size (percent). The size is
+    // Qt's own scale, fixed when the program starts: uiScaleInForce() is the
+    // one the window was made with, and a stored size that differs shows a
+    // note that it takes effect at the next start.
+    OrvyContrast shownContrast() const { return m_shownContrast; }
+    int shownUiScale() const { return m_shownUiScale; }
+    static int uiScaleInForce();
+    bool uiScaleWaitsForRestart() const { return m_shownUiScale != uiScaleInForce(); }
     // The revision of the record last copied from; none before the first.
     std::optional<int> syncedRevision() const { return m_syncedRevision; }
 
@@ -91,6 +99,8 @@ public:
     void dragMemory(double value);
     QCoro::Task<> releaseMemory(double value);
     QCoro::Task<> setAutoUpdate(bool on);
+    QCoro::Task<> pickContrast(OrvyContrast contrast);
+    QCoro::Task<> pickUiScale(int percent);
     QCoro::Task<> openModelFolder();
     QCoro::Task<> clearCache();
     QCoro::Task<> checkNow();
@@ -119,6 +129,8 @@ private:
     double m_shownMemoryMb = 2048;
     bool m_shownMemoryAuto = true;
     bool m_shownAutoUpdate = true;
+    OrvyContrast m_shownContrast = OrvyContrast::Standard;
+    int m_shownUiScale = 100;
     std::optional<int> m_syncedRevision;
     // What the backend card last showed of the health record, to redraw only
     // when it changes.

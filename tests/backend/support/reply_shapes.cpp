@@ -39,6 +39,7 @@ QList<Member> membersOf(Record record)
                  { "memoryAuto", Kind::Flag, true },
                  { "autoUpdateOnStartup", Kind::Flag, true },
                  { "contrast", Kind::Text, true },
+                 { "uiScale", Kind::Number, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace orvy {
+
+// The display size the user chose (the uiScale setting), applied through Qt's
+// own high-DPI scaling. Qt reads its scale factor once, when the application
+// object is made, so this runs before that, from what the launcher remembers
+// (common/launcher_look.h): the backend cannot be asked yet. A scale factor
+// already in the environment was set on purpose and is left alone.
+class DisplaySize
+{
+public:
+    // Sets QT_SCALE_FACTOR from `lookFile` (by default the launcher's own);
+    // returns the display size in force afterwards, in percent.
+    static int applyRemembered(const QString &lookFile = QString());
+};
+
+} // namespace orvy
