@@ -197,7 +197,7 @@ constexpr Row kRows[] = {
      "启动器需要它来列出和打开模型。请点击「重试」；如果仍然不行，请重新打开本程序，或请管理员检查安装。",
      "The launcher needs it to list and open models. Press Retry; if that does not help, open this program again or ask whoever looks after this computer to check the installation."},
     {"down.details", "详细信息", "Details"},
-    {"down.tokenReady", "会话令牌已就绪", "session token ready"},
+    {"down.tokenReady", "令牌已就绪", "session token ready"},
     {"down.tokenMissing", "缺少会话令牌", "no session token"},
 
     // Update check and update bar

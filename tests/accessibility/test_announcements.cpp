@@ -12,6 +12,7 @@
 #include "support/closed_port.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
+#include "theme/icons/orvy_icon.h"
 #include "widgets/components/orvy_message.h"
 #include "widgets/components/orvy_text.h"
 #include "widgets/controls/orvy_toast.h"

@@ -260,6 +260,8 @@ private Q_SLOTS:
         {
             auto *field = new QLineEdit;
             field->setFixedWidth(200);
+            // The border at rest: a focused field draws it in the accent.
+            field->setFocusPolicy(Qt::NoFocus);
             Stage stage(&OrvyColors::surface, field);
             QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
             const PixelContrast shot = stage.shot();

@@ -54,8 +54,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
 
         QTemporaryDir home;
-        QVERIFY(LauncherLook { language, theme, QStringLiteral("standard"), 100 }.write(
-            home.filePath(QStringLiteral(".ORVY/launcher-look.json"))));
+        const LauncherLook look { language, theme, QStringLiteral("standard"), 100 };
+        QVERIFY(look.write(home.filePath(QStringLiteral(".ORVY/launcher-look.json"))));
         OrvyTest::ScopedEnv homeEnv("ORVY_UI_HOME", home.path().toUtf8());
         OrvyTest::ScopedEnv base(
             "ORVY_UI_BASE_URL",
