@@ -139,12 +139,20 @@ int main(int argc, char *argv[])
                                                       : parser.value(title));
     view.resize(1280, 800);
     if (parser.isSet(check)) {
-        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {
+        // Presenting is checked too: then the window is shown, and a second
+        // line says how (full screen or not, on which screen, at what scale).
+        const bool presenting = parser.isSet(presentOn);
+        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view, presenting](bool ok) {
             fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
+            if (presenting)
+                fprintf(stdout, "%s %s %g\n", view.isFullScreen() ? "fullscreen" : "windowed",
+                        qPrintable(view.screen()->name()), view.devicePixelRatioF());
             fflush(stdout);
             QCoreApplication::exit(ok ? 0 : 1);
         });
         view.load(url);
+        if (presenting)
+            present(view, parser.value(presentOn));
         return app.exec();
     }
     view.load(url);

@@ -243,6 +243,10 @@ private Q_SLOTS:
         view.load(QUrl(origin() + "/index.html"));
         QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
         QCOMPARE(evaluate(view, "navigator.languages[0]").toString(), language);
+        // The display size reaches the course through Qt's own scale (run with
+        // QT_SCALE_FACTOR=2 it reads 2), with no zoom of its own on top.
+        QCOMPARE(evaluate(view, "window.devicePixelRatio").toDouble(),
+                 view.engineView()->devicePixelRatioF());
         QVERIFY(waitForTruth(view,
                              QStringLiteral("document.documentElement.lang === '%1'").arg(shown)));
     }
