@@ -66,7 +66,12 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     details->addWidget(m_setupHelp);
     m_details->hide();
     content->addWidget(m_details);
-    connect(m_detailsToggle, &QPushButton::toggled, m_details, &QWidget::setVisible);
+    connect(m_detailsToggle, &QPushButton::toggled, this, [this](bool open) {
+        m_details->setVisible(open);
+        m_detailsToggle->setIcon(
+            OrvyIcon::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                           &OrvyColors::muted));
+    });
 
     OrvyCard::Options options;
     options.padding = QMargins(24, 24, 24, 24);
