@@ -34,7 +34,12 @@ bool LauncherLook::isScale(int percent)
 
 QString LauncherLook::defaultFile()
 {
-    return HomeRule::rootFor(InstallLayout::ofRunningProgram())
+    return fileFor(InstallLayout::ofRunningProgram().programFolder());
+}
+
+QString LauncherLook::fileFor(const QString &programFolder)
+{
+    return HomeRule::rootFor(InstallLayout(programFolder))
         + QStringLiteral("/.ORVY/launcher-look.json");
 }
 

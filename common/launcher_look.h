@@ -27,8 +27,10 @@ struct LauncherLook
 
     bool operator==(const LauncherLook &) const = default;
 
-    // The file in the home the backend beside the program keeps (common/home_rule.h).
+    // The file in the home the backend beside the program keeps (common/home_rule.h);
+    // the first needs QCoreApplication, the second is given the program's folder.
     static QString defaultFile();
+    static QString fileFor(const QString &programFolder);
     // What `file` holds; members it lacks or holds wrongly keep their defaults.
     static LauncherLook read(const QString &file);
     // Writes atomically; false (and why) when it could not.

@@ -12,9 +12,12 @@ namespace orvy {
 class DisplaySize
 {
 public:
-    // Sets QT_SCALE_FACTOR from `lookFile` (by default the launcher's own);
-    // returns the display size in force afterwards, in percent.
-    static int applyRemembered(const QString &lookFile = QString());
+    // Sets QT_SCALE_FACTOR from the launcher's remembered look; returns the
+    // display size in force afterwards, in percent. `argv0` is the program's
+    // argv[0]: no application object exists yet to say where the program lies.
+    static int applyRemembered(const char *argv0);
+    // The program's folder before QCoreApplication exists.
+    static QString programFolder(const char *argv0);
 };
 
 } // namespace orvy

@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
 
     orvy::WebEnginePluginLoader::prepareEnvironment();
     // The display size the user chose: Qt takes its scale factor only here.
-    orvy::DisplaySize::applyRemembered();
+    orvy::DisplaySize::applyRemembered(argv[0]);
     // Without a display the application object cannot start; the watch says so
     // in one line instead of Qt's abort.
     orvy::DisplayStartWatch displayWatch;

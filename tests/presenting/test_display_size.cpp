@@ -23,7 +23,7 @@ constexpr char kProbeArgument[] = "--probe";
 // and what Qt made of it on standard output.
 int runProbe(int argc, char **argv)
 {
-    const int percent = DisplaySize::applyRemembered();
+    const int percent = DisplaySize::applyRemembered(argv[0]);
     QApplication app(argc, argv);
     QWidget window;
     window.resize(400, 300);
