@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "common/install_layout.h"
 #include "desktop_identity.h"
+#include "display_size.h"
 #include "display_start_watch.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     }
 
     orvy::WebEnginePluginLoader::prepareEnvironment();
+    // The display size the user chose: Qt takes its scale factor only here.
+    orvy::DisplaySize::applyRemembered(argv[0]);
     // Without a display the application object cannot start; the watch says so
     // in one line instead of Qt's abort.
     orvy::DisplayStartWatch displayWatch;

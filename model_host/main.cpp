@@ -1,10 +1,13 @@
+#include "common/launcher_look.h"
 #include "common/webengine_sandbox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QScreen>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -116,6 +119,51 @@ private:
     bool m_taken = false;
 };
 
+// The launcher's display size: Qt takes its scale factor only when the
+// application object is made, so it is set before. It replaces whatever scale
+// the environment carries over from the program that started the backend.
+void applyDisplaySize(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--ui-scale") == 0) {
+            bool ok = false;
+            const int percent = QByteArray(argv[i + 1]).toInt(&ok);
+            if (ok && orvy::LauncherLook::isScale(percent))
+                qputenv("QT_SCALE_FACTOR", orvy::LauncherLook::scaleFactorText(percent));
+        }
+    }
+}
+
+QScreen *screenNamed(const QString &name)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// Presenting: the page fills the screen named, and Escape turns it back into
+// an ordinary window on that screen.
+void present(QWidget &view, const QString &screenName)
+{
+    QScreen *screen = screenNamed(screenName);
+    view.setGeometry(screen->geometry());
+    auto *leave = new QAction(&view);
+    leave->setShortcut(Qt::Key_Escape);
+    leave->setShortcutContext(Qt::WindowShortcut);
+    view.addAction(leave);
+    QObject::connect(leave, &QAction::triggered, &view, [&view, screen] {
+        if (!view.isFullScreen())
+            return;
+        view.showNormal();
+        const QRect area = screen->availableGeometry();
+        const QSize size = QSize(1280, 800).boundedTo(area.size());
+        view.setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    });
+    view.showFullScreen();
+}
+
 } // namespace
 
 } // namespace orvy::backend
@@ -126,6 +174,7 @@ int main(int argc, char *argv[])
 {
     orvy::relaxWebEngineSandboxForRoot();
     applyMemoryBudget(argc, argv);
+    applyDisplaySize(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvy-model-host"));
 
@@ -143,6 +192,13 @@ int main(int argc, char *argv[])
                                   QStringLiteral("code"));
     const QCommandLineOption root(QStringLiteral("model-root"),
                                   QStringLiteral("The model's folder."), QStringLiteral("path"));
+    const QCommandLineOption uiScale(QStringLiteral("ui-scale"),
+                                     QStringLiteral("Display size in percent (100 to 200)."),
+                                     QStringLiteral("n"));
+    const QCommandLineOption presentOn(
+        QStringLiteral("present-on"),
+        QStringLiteral("Present: full screen on the screen of this name; Escape leaves."),
+        QStringLiteral("screen"));
     const QCommandLineOption check(
         QStringLiteral("check"),
         QStringLiteral("Load the page without showing it, print its title and exit "
@@ -152,7 +208,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Start ahead of time and wait for the backend to hand over the page "
                        "through this local socket."),
         QStringLiteral("server"));
-    parser.addOptions({ title, fps, memory, lang, root, check, waitForPage });
+    parser.addOptions({ title, fps, memory, lang, root, uiScale, presentOn, check, waitForPage });
     parser.addPositionalArgument(QStringLiteral("url"),
                                  QStringLiteral("file:// address of the model's entry page"));
     parser.process(app);
@@ -175,16 +231,27 @@ int main(int argc, char *argv[])
     view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY")
                                                       : parser.value(title));
     if (parser.isSet(check)) {
-        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view](bool ok) {
+        // Presenting is checked too: then the window is shown, and a second
+        // line says how (full screen or not, on which screen, at what scale).
+        const bool presenting = parser.isSet(presentOn);
+        QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view, presenting](bool ok) {
             fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
+            if (presenting)
+                fprintf(stdout, "%s %s %g\n", view.isFullScreen() ? "fullscreen" : "windowed",
+                        qPrintable(view.screen()->name()), view.devicePixelRatioF());
             fflush(stdout);
             QCoreApplication::exit(ok ? 0 : 1);
         });
         view.load(url);
+        if (presenting)
+            present(view, parser.value(presentOn));
         return app.exec();
     }
     view.load(url);
-    view.show();
+    if (parser.isSet(presentOn))
+        present(view, parser.value(presentOn));
+    else
+        view.show();
     trace("page");
     return app.exec();
 }

@@ -108,11 +108,46 @@ QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
     co_return RawReply::ofFile(previewType(path, *file), file);
 }
 
+// The screen a model is presented on, full screen: the body's "presentOn",
+// a screen's name as the launcher's toolkit gives it. An empty body (an
+// ordinary launch) gives an empty name; a malformed one the 400 reply.
+std::optional<QString> presentationScreen(const ApiRequest &request, ApiReply *refusal)
+{
+    if (request.body.trimmed().isEmpty())
+        return QString();
+    const auto body = objectBody(request, refusal);
+    if (!body)
+        return std::nullopt;
+    const QJsonValue screen = body->value(QStringLiteral("presentOn"));
+    if (screen.isUndefined())
+        return QString();
+    if (!screen.isString() || screen.toString().isEmpty() || screen.toString().size() > 200) {
+        *refusal
+            = ApiReply::error(400,
+                              request.tr(QStringLiteral("presentOn 必须是屏幕名称"),
+                                         QStringLiteral("presentOn must be the name of a screen")));
+        return std::nullopt;
+    }
+    return screen.toString();
+}
+
+// The model window program started ahead has the display size the backend
+// was started with and an ordinary window: it serves only a launch that asks
+// for nothing else.
+bool suitsTheWaitingProgram(int uiScale, const QString &presentOn)
+{
+    const QByteArray inherited = qgetenv("QT_SCALE_FACTOR");
+    return presentOn.isEmpty() && uiScale == 100 && (inherited.isEmpty() || inherited == "1");
+}
+
 QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest request)
 {
     ApiReply refusal;
     const auto id = modelId(request, request.params.value(QStringLiteral("id")), &refusal);
     if (!id)
+        co_return refusal;
+    const auto presentOn = presentationScreen(request, &refusal);
+    if (!presentOn)
         co_return refusal;
     const auto manifest = service->library().find(*id);
     if (!manifest)
@@ -144,26 +179,29 @@ QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest reques
         = request.tr(QStringLiteral("已启动模型：%1"), QStringLiteral("Model started: %1"))
               .arg(title);
 
+    const int uiScale = service->settings().current().uiScale;
     // A model window program that is already up and waiting shows it soonest.
-    auto handing = service->warmModelHost().show(title, address, budget);
-    const bool shown = co_await handing;
-    if (!service || service->stopped())
-        co_return shuttingDown(request);
-    service->warmModelHost().keepReady(budget);
-    if (shown)
-        co_return ApiReply::ok(actionResult(started));
+    if (suitsTheWaitingProgram(uiScale, *presentOn)) {
+        auto handing = service->warmModelHost().show(title, address, budget);
+        const bool shown = co_await handing;
+        if (!service || service->stopped())
+            co_return shuttingDown(request);
+        service->warmModelHost().keepReady(budget);
+        if (shown)
+            co_return ApiReply::ok(actionResult(started));
+    }
 
-    const QStringList arguments { QStringLiteral("--title"),
-                                  title,
-                                  QStringLiteral("--fps"),
-                                  QString::number(fps),
-                                  QStringLiteral("--memory-mb"),
-                                  QString::number(budget),
-                                  QStringLiteral("--lang"),
-                                  request.language,
-                                  QStringLiteral("--model-root"),
-                                  folder,
-                                  address };
+    QStringList arguments {
+        QStringLiteral("--title"),      title,
+        QStringLiteral("--fps"),        QString::number(fps),
+        QStringLiteral("--memory-mb"),  QString::number(budget),
+        QStringLiteral("--lang"),       request.language,
+        QStringLiteral("--model-root"), folder,
+        QStringLiteral("--ui-scale"),   QString::number(uiScale),
+    };
+    if (!presentOn->isEmpty())
+        arguments << QStringLiteral("--present-on") << *presentOn;
+    arguments << address;
     QString error;
     if (!service->launcher().startModelHost(arguments, &error))
         co_return ApiReply::error(500,

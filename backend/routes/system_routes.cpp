@@ -67,6 +67,7 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
         { QStringLiteral("contrast"), s.contrast },
         { QStringLiteral("proxy"), s.proxy },
         { QStringLiteral("downloadLimitKBps"), s.downloadLimitKBps },
+        { QStringLiteral("uiScale"), s.uiScale },
         { QStringLiteral("updateRepository"), s.updateRepository },
         { QStringLiteral("memoryBudgetMb"), budget },
         { QStringLiteral("memoryUsageText"), usage },

@@ -15,11 +15,12 @@ namespace orvy::backend {
 
 namespace {
 
-const QStringList kPatchMembers = {
-    QStringLiteral("language"), QStringLiteral("theme"),      QStringLiteral("renderFps"),
-    QStringLiteral("memoryMb"), QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
-    QStringLiteral("contrast"), QStringLiteral("proxy"),      QStringLiteral("downloadLimitKBps")
-};
+const QStringList kPatchMembers
+    = { QStringLiteral("language"),          QStringLiteral("theme"),
+        QStringLiteral("renderFps"),         QStringLiteral("memoryMb"),
+        QStringLiteral("memoryAuto"),        QStringLiteral("autoUpdateOnStartup"),
+        QStringLiteral("contrast"),          QStringLiteral("proxy"),
+        QStringLiteral("downloadLimitKBps"), QStringLiteral("uiScale") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -57,6 +58,11 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
                                      "http://主机:端口 或 socks5://主机:端口"),
                       QStringLiteral("proxy must be empty (the environment's proxy) or "
                                      "http://host:port or socks5://host:port"));
+    } else if (name == u"uiScale") {
+        if (!isWholeNumber(value)
+            || !QList<double> { 100, 125, 150, 175, 200 }.contains(value.toDouble()))
+            return tr(lang, QStringLiteral("uiScale 必须是 100、125、150、175 或 200"),
+                      QStringLiteral("uiScale must be 100, 125, 150, 175 or 200"));
     } else if (name == u"renderFps") {
         if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
             return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
@@ -158,6 +164,8 @@ void SettingsStore::load()
             s.proxy = value.toString().trimmed();
         else if (name == u"downloadLimitKBps")
             s.downloadLimitKBps = value.toInt();
+        else if (name == u"uiScale")
+            s.uiScale = value.toInt();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())

@@ -32,6 +32,8 @@ struct Settings
     QString theme = QStringLiteral("light");
     // "standard" or "high" (for projectors): which colour table the launcher uses.
     QString contrast = QStringLiteral("standard");
+    // The launcher's display size in percent (Qt's own scaling): 100 to 200 in steps of 25.
+    int uiScale = 100;
     int renderFps = 60;
     int memoryMb = 2048;
     bool memoryAuto = true;

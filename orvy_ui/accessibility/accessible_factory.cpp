@@ -114,11 +114,12 @@ void registerThemeWidgets()
     registerAccessible<OrvyText, OrvyTextAccessible>();
     registerAccessible(OrvyPill::staticMetaObject, [](QWidget *widget) {
         auto *pill = static_cast<OrvyPill *>(widget);
-        return new TextAccessible(pill, QAccessible::StaticText, [pill] { return pill->label(); });
+        return new TextAccessible(pill, outcomeRole(pill->outcome(), QAccessible::StaticText),
+                                  [pill] { return pill->label(); });
     });
     registerAccessible(OrvyToast::staticMetaObject, [](QWidget *widget) {
         auto *toast = static_cast<OrvyToast *>(widget);
-        return new TextAccessible(toast, QAccessible::Notification,
+        return new TextAccessible(toast, outcomeRole(toast->outcome(), QAccessible::Notification),
                                   [toast] { return toast->text(); });
     });
     registerAccessible<OrvyMessage, MessageAccessible>();

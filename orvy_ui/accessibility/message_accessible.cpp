@@ -27,7 +27,9 @@ QString MessageAccessible::text(QAccessible::Text kind) const
 
 QAccessible::Role MessageAccessible::role() const
 {
-    return message()->isError() ? QAccessible::AlertMessage : QAccessible::Grouping;
+    if (message()->isError())
+        return QAccessible::AlertMessage;
+    return message()->isSuccess() ? QAccessible::StatusBar : QAccessible::Grouping;
 }
 
 } // namespace orvy

@@ -13,6 +13,8 @@
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
 
+#include "common/launcher_look.h"
+
 #include <QApplication>
 
 namespace orvy {
@@ -27,6 +29,17 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     if (!context.initialLesson.isEmpty())
         m_controller->setStartLesson(context.initialLesson);
     OrvyWindow::setChannel(context.windowChannel);
+    // Until the backend's settings arrive, and for as long as it cannot be
+    // reached, the window speaks and looks as the user last chose.
+    const QString lookFile = LauncherLook::defaultFile();
+    m_controller->setLookFile(lookFile);
+    const LauncherLook look = LauncherLook::read(lookFile);
+    if (!look.language.isEmpty())
+        I18n::setLanguage(look.language);
+    if (!look.theme.isEmpty())
+        OrvyPalette::applyTheme(look.theme);
+    if (!look.contrast.isEmpty())
+        OrvyPalette::applyContrast(look.contrast);
     // Screen readers and the keyboard reach everything from the first frame.
     orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own

@@ -8,6 +8,8 @@
 #include "core/teacher_gate.h"
 #include "core/while_alive.h"
 
+#include "common/launcher_look.h"
+
 #include <QJsonObject>
 #include <QPointer>
 
@@ -196,11 +198,23 @@ QCoro::Task<> ShellController::bootstrap()
     Q_EMIT changed();
 }
 
+void ShellController::setLookFile(QString file)
+{
+    m_lookFile = std::move(file);
+}
+
 void ShellController::applySettings(const SettingsInfo &settings)
 {
     I18n::setLanguage(settings.language);
     OrvyPalette::applyTheme(settings.theme);
     OrvyPalette::applyContrast(settings.contrast);
+    if (m_lookFile.isEmpty())
+        return;
+    const LauncherLook look { settings.language, settings.theme, settings.contrast,
+                              settings.uiScale };
+    // Most records repeat what is remembered; the disk is touched only for a change.
+    if (LauncherLook::read(m_lookFile) != look)
+        look.write(m_lookFile);
 }
 
 QCoro::Task<> ShellController::applyUserTheme()

@@ -71,6 +71,12 @@ public:
     void setBackendStarter(std::unique_ptr<BackendStarter> starter);
     BackendStarter *backendStarter() const { return m_backendStarter.get(); }
 
+    // Where the look of each applied settings record is remembered
+    // (common/launcher_look.h), for the next start and for the time the
+    // backend is down. Without one, nothing is remembered.
+    void setLookFile(QString file);
+    QString lookFile() const { return m_lookFile; }
+
     void goTo(int index);
     QCoro::Task<> bootstrap();
     QCoro::Task<> checkUpdate();
@@ -118,6 +124,7 @@ private:
     int m_retryAttempts = 0;
     bool m_bringingBackendBack = false;
     bool m_followingLibrary = false;
+    QString m_lookFile;
 };
 
 } // namespace orvy

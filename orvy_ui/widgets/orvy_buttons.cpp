@@ -21,6 +21,8 @@ QString roleName(OrvyButtonRole role)
         return QStringLiteral("text");
     case OrvyButtonRole::Icon:
         return QStringLiteral("icon");
+    case OrvyButtonRole::Danger:
+        return QStringLiteral("danger");
     }
     return QStringLiteral("outlined");
 }
@@ -30,11 +32,18 @@ QColor filledForeground()
     return OrvyTokens::current().onPrimary;
 }
 
+QColor dangerForeground()
+{
+    return OrvyTokens::onFill(OrvyTokens::current().danger);
+}
+
 OrvyColorRef symbolColour(OrvyButtonRole role)
 {
     switch (role) {
     case OrvyButtonRole::Filled:
         return &filledForeground;
+    case OrvyButtonRole::Danger:
+        return &dangerForeground;
     case OrvyButtonRole::Outlined:
         return &OrvyColors::ink;
     case OrvyButtonRole::Text:

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace orvy {
 
-// The four button looks of the style sheet, picked with the orvyRole property.
-enum class OrvyButtonRole { Filled, Outlined, Text, Icon };
+// The button looks of the style sheet, picked with the orvyRole property.
+// Danger is a filled button in the danger colour, for the confirming answer
+// of a destructive question.
+enum class OrvyButtonRole { Filled, Outlined, Text, Icon, Danger };
 
 inline constexpr const char *kOrvyRoleProperty = "orvyRole";
 

@@ -103,7 +103,8 @@ private Q_SLOTS:
         for (ShellNavButton *entry : shell.page->sidebar()->navButtons())
             expected << entry;
         expected << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareRefresh"))
-                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareFullScreen"));
+                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareFullScreen"))
+                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewarePresent"));
         const auto barButtons = shell.page->updateBar()->findChildren<QPushButton *>();
         QCOMPARE(barButtons.size(), 1);
         expected << barButtons.first();

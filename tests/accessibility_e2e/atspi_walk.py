@@ -186,7 +186,9 @@ def main():
             if index == 1:
                 wait_for("the course title",
                          lambda: any(COURSE_TITLE in texts_of(n) for n in walk(app)))
-                for button in ("刷新", "全屏"):
+                # Refresh keeps the course's own word; the labelled full-screen
+                # controls speak the interface language (English here).
+                for button in ("刷新", "Full screen", "Present"):
                     wait_for("the " + button + " button",
                              lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button
                                          for n in walk(app)))

@@ -170,13 +170,29 @@ private Q_SLOTS:
         QVERIFY2(call.contains(QStringLiteral("/model/alpha/index.html?fps=48&memoryMb=")),
                  qPrintable(call));
         QVERIFY2(call.endsWith(QStringLiteral("&lang=en")), qPrintable(call));
+        QVERIFY2(call.contains(QStringLiteral("--ui-scale | 100 |")), qPrintable(call));
+        QVERIFY2(!call.contains(QStringLiteral("--present-on")), qPrintable(call));
+
+        // Presenting: the same window, full screen on the screen named.
+        QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject { { "uiScale", 150 } }).status,
+                 200);
+        r = b.post(QStringLiteral("/api/models/alpha/launch"),
+                   QJsonObject { { QStringLiteral("presentOn"), QStringLiteral("HDMI-1") } });
+        QCOMPARE(r.status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 2, 10000);
+        const QString presented = b.recordedCalls().constLast();
+        QVERIFY2(presented.contains(QStringLiteral("--ui-scale | 150 | --present-on | HDMI-1 |")),
+                 qPrintable(presented));
+        QVERIFY2(presented.endsWith(QStringLiteral("&lang=en")), qPrintable(presented));
+        QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject { { "uiScale", 100 } }).status,
+                 200);
 
         r = b.post(
             QStringLiteral("/api/shell/open-folder"),
             QJsonObject { { QStringLiteral("path"), model.value(QStringLiteral("directory")) } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::ActionResult), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
         QCOMPARE(b.recordedCalls().constLast(),
                  model.value(QStringLiteral("directory")).toString());
 
@@ -184,7 +200,7 @@ private Q_SLOTS:
             QStringLiteral("/api/shell/open-url"),
             QJsonObject { { QStringLiteral("url"), QStringLiteral("https://example.org/a?b=c") } });
         QCOMPARE(r.status, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 4, 10000);
         QCOMPARE(b.recordedCalls().constLast(), QStringLiteral("https://example.org/a?b=c"));
 
         r = b.post(QStringLiteral("/api/download/clear-finished"));
@@ -254,6 +270,10 @@ private Q_SLOTS:
         QTest::newRow("id ..") << QByteArray("POST /api/models/../launch") << none << "ok" << 400;
         QTest::newRow("id ../x") << QByteArray("POST /api/models/../x/launch") << none << "ok"
                                  << 404;
+        QTest::newRow("present on a number") << QByteArray("POST /api/models/alpha/launch")
+                                             << QByteArray("{\"presentOn\":2}") << "ok" << 400;
+        QTest::newRow("present on nothing") << QByteArray("POST /api/models/alpha/launch")
+                                            << QByteArray("{\"presentOn\":\"\"}") << "ok" << 400;
         QTest::newRow("id a/b") << QByteArray("DELETE /api/models/a/b") << none << "ok" << 404;
         QTest::newRow("id %2e%2e")
             << QByteArray("DELETE /api/models/%2e%2e") << none << "ok" << 400;
@@ -315,6 +335,12 @@ private Q_SLOTS:
         QTest::newRow("proxy a PAC file")
             << QByteArray("POST /api/settings")
             << QByteArray("{\"proxy\":\"http://wpad.example:80/wpad.dat\"}") << "ok" << 400;
+        QTest::newRow("uiScale between steps")
+            << QByteArray("POST /api/settings") << QByteArray("{\"uiScale\":110}") << "ok" << 400;
+        QTest::newRow("uiScale too high")
+            << QByteArray("POST /api/settings") << QByteArray("{\"uiScale\":225}") << "ok" << 400;
+        QTest::newRow("uiScale as text") << QByteArray("POST /api/settings")
+                                         << QByteArray("{\"uiScale\":\"150\"}") << "ok" << 400;
         QTest::newRow("unknown setting") << QByteArray("POST /api/settings")
                                          << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
         QTest::newRow("download ids as numbers")
@@ -480,7 +506,8 @@ private Q_SLOTS:
             { QStringLiteral("autoUpdateOnStartup"), false },
             { QStringLiteral("contrast"), QStringLiteral("high") },
             { QStringLiteral("proxy"), QStringLiteral("http://127.0.0.1:3128") },
-            { QStringLiteral("downloadLimitKBps"), 2048 }
+            { QStringLiteral("downloadLimitKBps"), 2048 },
+            { QStringLiteral("uiScale"), 175 }
         };
         for (const auto &[name, value] : patch)
             QCOMPARE(

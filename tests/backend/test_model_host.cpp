@@ -106,6 +106,31 @@ private Q_SLOTS:
         host.kill();
         host.waitForFinished(30000);
     }
+
+    // Presenting: full screen on the screen named, at the launcher's display
+    // size, whatever scale the environment carried over.
+    void presentsFullScreenAtTheDisplaySize()
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.25"));
+        host.setProcessEnvironment(env);
+        const QString page
+            = QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/index.html")).toString();
+        // An unknown name falls back to the primary screen, which offscreen is the only one.
+        host.start(qEnvironmentVariable("ORVY_BIN_DIR") + QStringLiteral("/orvy-model-host"),
+                   { QStringLiteral("--check"), QStringLiteral("--ui-scale"), QStringLiteral("200"),
+                     QStringLiteral("--present-on"), QStringLiteral("no-such-screen"), page });
+        QVERIFY(host.waitForFinished(120000));
+        QCOMPARE(host.exitCode(), 0);
+        const QStringList lines
+            = QString::fromUtf8(host.readAllStandardOutput()).trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        const QStringList window = lines[1].split(u' ');
+        QCOMPARE(window.value(0), QStringLiteral("fullscreen"));
+        QCOMPARE(window.value(2), QStringLiteral("2"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModelHost)

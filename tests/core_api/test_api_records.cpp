@@ -68,6 +68,7 @@ private Q_SLOTS:
         QCOMPARE(settings.language, QStringLiteral("auto"));
         QCOMPARE(settings.theme, QStringLiteral("light"));
         QCOMPARE(settings.contrast, QStringLiteral("standard"));
+        QCOMPARE(settings.uiScale, 100);
         QCOMPARE(settings.renderFps, 120);
         QCOMPARE(settings.memoryMb, 2048);
         QCOMPARE(settings.memoryAuto, true);
@@ -85,7 +86,8 @@ private Q_SLOTS:
     void settingsFullDecode()
     {
         const SettingsInfo settings = SettingsInfo::fromJson(parse(
-            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'renderFps': 60, "
+            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'uiScale': 150, 'renderFps': "
+            "60, "
             "'memoryMb': 4096, "
             "'memoryAuto': false, 'autoUpdateOnStartup': false, 'downloadLimitKBps': 2048, "
             "'updateRepository': 'repo', "
@@ -101,6 +103,7 @@ private Q_SLOTS:
         QCOMPARE(settings.language, QStringLiteral("en"));
         QCOMPARE(settings.theme, QStringLiteral("dark"));
         QCOMPARE(settings.contrast, QStringLiteral("high"));
+        QCOMPARE(settings.uiScale, 150);
         QCOMPARE(settings.renderFps, 60);
         QCOMPARE(settings.memoryMb, 4096);
         QCOMPARE(settings.memoryAuto, false);
@@ -376,6 +379,8 @@ private Q_SLOTS:
                                        << QByteArray("{'contrast':'high'}");
         QTest::newRow("only a download limit of 0")
             << SettingsPatch { .downloadLimitKBps = 0 } << QByteArray("{'downloadLimitKBps':0}");
+        QTest::newRow("only uiScale")
+            << SettingsPatch { .uiScale = 175 } << QByteArray("{'uiScale':175}");
         QTest::newRow("all, in their fixed order")
             << SettingsPatch { QStringLiteral("en"),
                                QStringLiteral("dark"),
@@ -384,10 +389,10 @@ private Q_SLOTS:
                                false,
                                true,
                                QStringLiteral("standard"),
-                               2048 }
+                               125 }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
                           "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard',"
-                          "'downloadLimitKBps':2048}");
+                          "'uiScale':125}");
     }
 
     void settingsPatch()

@@ -462,6 +462,27 @@ private Q_SLOTS:
             "dl.removeSource",
             "dl.removeSourceConfirm",
             "dl.status.exporting",
+            "set.contrast",
+            "set.contrast.standard",
+            "set.contrast.high",
+            "set.contrast.desc",
+            "set.uiScale",
+            "set.uiScale.desc",
+            "set.uiScale.nextStart",
+            "home.caption",
+            "home.present",
+            "present.hint",
+            "course.fullScreen",
+            "course.present",
+            "notice.reinstall",
+            "notice.openDownload",
+            "notice.reinstalling",
+            "notice.notInSource",
+            "down.title",
+            "down.help",
+            "down.details",
+            "down.tokenReady",
+            "down.tokenMissing",
 
             "update.title",
             "update.auto",
@@ -630,7 +651,7 @@ private Q_SLOTS:
             "teacher.needCurrent",
             "teacher.emptyPin",
         };
-        QCOMPARE(expectedKeys.size(), 303);
+        QCOMPARE(expectedKeys.size(), 324);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -641,7 +662,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 303);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 324);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -6,8 +6,11 @@
 #include "core/pages/home_state.h"
 #include "support/task_runner.h"
 
+#include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -275,6 +278,8 @@ private Q_SLOTS:
         QCOMPARE(question.text, T("home.deleteConfirm", { "A" }));
         QCOMPARE(question.cancelText, T("common.cancel"));
         QCOMPARE(question.confirmText, T("common.delete"));
+        // Deleting cannot be undone: the question says so in the danger colour.
+        QVERIFY(question.destructive);
         QCOMPARE(rig.backend.requestsTo("DELETE", "/api/models/a"), 1);
         QCOMPARE(rig.ids(), QStringList { "b" });
         // No success message: the model simply goes.
@@ -302,6 +307,98 @@ private Q_SLOTS:
         QCOMPARE(rig.state->notice(), std::optional<QString>("无法删除模型文件夹"));
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 1);
         QCOMPARE(rig.ids(), QStringList { "a" });
+    }
+
+    // A failed start says what to do next where there is something to do.
+    void aFailedStartOffersTheNextStep_data()
+    {
+        QTest::addColumn<int>("status"); // 0: nobody listening
+        QTest::addColumn<int>("step");
+
+        QTest::newRow("entry page missing") << 409 << int(NextStep::Reinstall);
+        QTest::newRow("model gone") << 404 << int(NextStep::OpenDownloadPage);
+        QTest::newRow("window did not start") << 500 << int(NextStep::Retry);
+        QTest::newRow("no display") << 503 << int(NextStep::None);
+        QTest::newRow("started") << 200 << int(NextStep::None);
+    }
+    void aFailedStartOffersTheNextStep()
+    {
+        QFETCH(int, status);
+        QFETCH(int, step);
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch",
+                              ScriptedReply::json(QJsonObject { { "message", "m" } }, status));
+        OrvyTest::runTask(rig.state->launch("a"));
+        QCOMPARE(rig.state->noticeIsFailure(), status != 200);
+        QCOMPARE(int(rig.state->noticeNextStep()), step);
+    }
+
+    void retryStartsTheSameAgain()
+    {
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch", failing(500, "无法启动模型窗口"));
+        OrvyTest::runTask(rig.state->present("a", QStringLiteral("screen-0")));
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::Retry);
+        rig.backend.server.on("POST", "/api/models/a/launch",
+                              ScriptedReply::json(QJsonObject { { "message", "已启动模型：A" } }));
+        OrvyTest::runTask(rig.state->takeNextStep());
+        QCOMPARE(rig.state->notice(), std::optional<QString>("已启动模型：A"));
+        QVERIFY(!rig.state->noticeIsFailure());
+        // Both asked to present, on the one screen there is.
+        const QString only = QGuiApplication::primaryScreen()->name();
+        int presented = 0;
+        for (const auto &request : rig.backend.server.requests()) {
+            if (request.path == "/api/models/a/launch") {
+                QCOMPARE(QJsonDocument::fromJson(request.body).object().value("presentOn"),
+                         QJsonValue(only));
+                ++presented;
+            }
+        }
+        QCOMPARE(presented, 2);
+    }
+
+    void reinstallDownloadsFromTheSourceThatOffersIt()
+    {
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch", failing(409, "模型缺少入口页面"));
+        rig.backend.server.on(
+            "GET", "/api/sources",
+            ScriptedReply::json(QJsonArray {
+                QJsonObject { { "id", "off" }, { "name", "Off" }, { "enabled", false } },
+                QJsonObject { { "id", "other" }, { "name", "Other" }, { "enabled", true } },
+                QJsonObject { { "id", "samples" }, { "name", "Samples" }, { "enabled", true } } }));
+        rig.backend.server.on(
+            "GET", "/api/remote/models", [](const OrvyTest::ScriptedRequest &request) {
+                const bool offers = request.query.contains("sourceId=samples");
+                return ScriptedReply::json(QJsonObject {
+                    { "models",
+                      offers ? QJsonArray { QJsonObject { { "id", "a" }, { "name", "A" } } }
+                             : QJsonArray {} } });
+            });
+        rig.backend.server.on("POST", "/api/download",
+                              ScriptedReply::json(QJsonObject { { "id", "job-1" } }));
+        OrvyTest::runTask(rig.state->launch("a"));
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::Reinstall);
+        OrvyTest::runTask(rig.state->takeNextStep());
+
+        QCOMPARE(rig.backend.requestsTo("POST", "/api/download"), 1);
+        const auto &sent = rig.backend.server.requests().last();
+        QCOMPARE(QJsonDocument::fromJson(sent.body).object(),
+                 (QJsonObject { { "sourceId", "samples" }, { "modelId", "a" } }));
+        QCOMPARE(rig.state->notice(), std::optional<QString>(T("notice.reinstalling", { "A" })));
+        QVERIFY(!rig.state->noticeIsFailure());
+
+        // Offered nowhere: the page says so and points to the download page.
+        rig.backend.server.on("GET", "/api/remote/models",
+                              ScriptedReply::json(QJsonObject { { "models", QJsonArray {} } }));
+        OrvyTest::runTask(rig.state->reinstall("a"));
+        QVERIFY(rig.state->noticeIsFailure());
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::OpenDownloadPage);
+        OrvyTest::runTask(rig.state->takeNextStep());
+        QCOMPARE(rig.backend.controller->pageIndex(), HomeState::kDownloadPage);
     }
 
     void aNoticeStaysThroughReloads()
@@ -408,5 +505,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeState)
+// A GUI application: presenting asks which screens there are.
+QTEST_MAIN(TestHomeState)
 #include "test_home_state.moc"

@@ -45,7 +45,10 @@ enum class Control {
     MemoryAuto,
     MemoryRelease,
     AutoUpdate,
-    DownloadLimit
+    DownloadLimit,
+    Contrast,
+    UiScale,
+    UiScaleInForce
 };
 
 QCoro::Task<> operate(SettingsState &state, Control control)
@@ -65,6 +68,12 @@ QCoro::Task<> operate(SettingsState &state, Control control)
         return state.setAutoUpdate(false);
     case Control::DownloadLimit:
         return state.setDownloadLimited(true);
+    case Control::Contrast:
+        return state.pickContrast(OrvyContrast::High);
+    case Control::UiScale:
+        return state.pickUiScale(150);
+    case Control::UiScaleInForce:
+        return state.pickUiScale(100);
     }
     return state.checkNow();
 }
@@ -82,6 +91,7 @@ private Q_SLOTS:
     {
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyPalette::setMode(OrvyThemeMode::Dark);
+        OrvyPalette::setContrast(OrvyContrast::Standard);
     }
 
     void steppedRangesRoundAndSnap_data()
@@ -169,6 +179,14 @@ private Q_SLOTS:
         QTest::newRow("download limit switched on")
             << Control::DownloadLimit << QJsonObject { { "downloadLimitKBps", 2048 } }
             << "common.applied";
+        QTest::newRow("contrast") << Control::Contrast << QJsonObject { { "contrast", "high" } }
+                                  << "common.applied";
+        // Qt's scale is fixed while the program runs (100 % here): another
+        // size waits for the next start, and the page says so.
+        QTest::newRow("display size")
+            << Control::UiScale << QJsonObject { { "uiScale", 150 } } << "set.uiScale.nextStart";
+        QTest::newRow("display size in force")
+            << Control::UiScaleInForce << QJsonObject { { "uiScale", 100 } } << "common.applied";
     }
     void eachControlSendsOneKey()
     {
@@ -193,6 +211,12 @@ private Q_SLOTS:
             QCOMPARE(rig.state->shownThemeMode(), OrvyThemeMode::Light);
         if (key == "memoryMb")
             QCOMPARE(rig.state->shownMemoryMb(), 3072.0);
+        if (key == "contrast") {
+            QCOMPARE(rig.state->shownContrast(), OrvyContrast::High);
+            QCOMPARE(OrvyPalette::contrast(), OrvyContrast::High);
+        }
+        if (key == "uiScale")
+            QCOMPARE(rig.state->uiScaleWaitsForRestart(), sent[key].toInt() != 100);
     }
 
     void draggingSendsNothing()

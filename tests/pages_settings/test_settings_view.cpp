@@ -10,6 +10,7 @@
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
 #include "pages/settings/backend_card.h"
+#include "pages/settings/display_block.h"
 #include "pages/settings/downloads_card.h"
 #include "pages/settings/general_card.h"
 #include "pages/settings/language_list.h"
@@ -333,6 +334,36 @@ private Q_SLOTS:
         QTRY_COMPARE(page.backend.saves(),
                      (QList<QJsonObject> { QJsonObject { { "theme", "light" } } }));
         QTRY_VERIFY(page.view->header()->noticePill());
+    }
+
+    // Contrast changes the look at once; a display size other than the one
+    // the window was made with is stored and waits for the next start, and
+    // the card says so.
+    void contrastAndDisplaySize()
+    {
+        Page page;
+        DisplayBlock *display = page.view->appearanceCard()->display();
+        OrvySegmentedButtons *contrast = display->contrastChoice();
+        OrvySegmentedButtons *size = display->sizeChoice();
+        QCOMPARE(contrast->accessibleName(), T("set.contrast"));
+        QCOMPARE(size->accessibleName(), T("set.uiScale"));
+        QCOMPARE(size->count(), 5);
+        QCOMPARE(size->segmentText(4), QStringLiteral("200 %"));
+        QCOMPARE(size->selected(), 0);
+        QVERIFY(!display->restartNote()->isVisible());
+
+        QTest::mouseClick(contrast, Qt::LeftButton, {}, contrast->segmentRect(1).center());
+        QCOMPARE(OrvyPalette::contrast(), OrvyContrast::High);
+        QTRY_COMPARE(page.backend.saves(),
+                     (QList<QJsonObject> { QJsonObject { { "contrast", "high" } } }));
+
+        QTest::mouseClick(size, Qt::LeftButton, {}, size->segmentRect(4).center());
+        QTRY_COMPARE(page.backend.saves().size(), 2);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "uiScale", 200 } }));
+        QCOMPARE(size->selected(), 4);
+        QTRY_VERIFY(display->restartNote()->isVisible());
+        QCOMPARE(display->restartNote()->text(), T("set.uiScale.nextStart"));
+        OrvyPalette::setContrast(OrvyContrast::Standard);
     }
 
     void readOnlyCards()

@@ -154,10 +154,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
+        // Plain words first; how the backend is set up waits under "Details".
         QTest::newRow("Chinese") << "zh-CN"
-                                 << "请确认 orvy-backend 与本程序在同一文件夹中";
+                                 << "启动器需要它来列出和打开模型";
         QTest::newRow("English") << "en"
-                                 << "Make sure orvy-backend is in the same folder as this program";
+                                 << "The launcher needs it to list and open models";
     }
     void theBackendDownScreenSaysWhatToDo()
     {

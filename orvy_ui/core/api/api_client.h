@@ -115,7 +115,10 @@ public:
     // The same count, answered only once it differs from `after`: however long
     // that takes, without a deadline and without asking again meanwhile.
     QCoro::Task<int> libraryRevisionAfter(int after);
-    QCoro::Task<ActionResult> launchModel(QString modelId);
+    // With `presentOn`, the model fills that screen (a QScreen's name) instead
+    // of opening in a window.
+    QCoro::Task<ActionResult> launchModel(QString modelId,
+                                          std::optional<QString> presentOn = std::nullopt);
     QCoro::Task<ActionResult> deleteModel(QString modelId);
     QCoro::Task<ActionResult> openFolder(QString path);
     QCoro::Task<ActionResult> openUrl(QString url);

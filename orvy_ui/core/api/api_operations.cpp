@@ -63,10 +63,13 @@ QCoro::Task<int> OrvyApi::libraryRevisionAfter(int after)
     co_return OrvyJson::integer(reply, latin1("revision"));
 }
 
-QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId)
+QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId, std::optional<QString> presentOn)
 {
-    return sendForRecord<ActionResult>(latin1("POST"),
-                                       latin1("/api/models/") + modelId + latin1("/launch"), {});
+    OrvySendOptions options;
+    if (presentOn)
+        options.body = OrderedJsonObject { { latin1("presentOn"), *presentOn } };
+    return sendForRecord<ActionResult>(
+        latin1("POST"), latin1("/api/models/") + modelId + latin1("/launch"), std::move(options));
 }
 
 QCoro::Task<ActionResult> OrvyApi::deleteModel(QString modelId)

@@ -56,6 +56,7 @@ SettingsInfo SettingsInfo::fromJson(const QJsonObject &json)
     info.language = text(json, key("language"), info.language);
     info.theme = text(json, key("theme"), info.theme);
     info.contrast = text(json, key("contrast"), info.contrast);
+    info.uiScale = integer(json, key("uiScale"), info.uiScale);
     info.renderFps = integer(json, key("renderFps"), info.renderFps);
     info.memoryMb = integer(json, key("memoryMb"), info.memoryMb);
     info.memoryAuto = flag(json, key("memoryAuto"), info.memoryAuto);
@@ -92,6 +93,8 @@ OrderedJsonObject SettingsPatch::toJson() const
         json.insert(key("contrast"), *contrast);
     if (downloadLimitKBps)
         json.insert(key("downloadLimitKBps"), *downloadLimitKBps);
+    if (uiScale)
+        json.insert(key("uiScale"), *uiScale);
     return json;
 }
 

@@ -56,6 +56,7 @@ struct SettingsInfo
     QString language = QStringLiteral("auto");
     QString theme = QStringLiteral("light");
     QString contrast = QStringLiteral("standard");
+    int uiScale = 100; // display size in percent
     int renderFps = 120;
     int memoryMb = 2048;
     bool memoryAuto = true;
@@ -85,9 +86,10 @@ struct SettingsPatch
     std::optional<bool> autoUpdateOnStartup = std::nullopt;
     std::optional<QString> contrast = std::nullopt; // "standard" or "high"
     std::optional<int> downloadLimitKBps = std::nullopt; // 0: no limit
+    std::optional<int> uiScale = std::nullopt; // 100, 125, 150, 175 or 200
 
     // The set fields in the order language, theme, renderFps, memoryMb,
-    // memoryAuto, autoUpdateOnStartup, contrast, downloadLimitKBps.
+    // memoryAuto, autoUpdateOnStartup, contrast, downloadLimitKBps, uiScale.
     OrderedJsonObject toJson() const;
 };
 

@@ -71,7 +71,14 @@ public:
     // read with the list shown. A failed read changes nothing.
     QCoro::Task<> checkLibrary();
     QCoro::Task<> launch(QString id);
+    // Presenting: the model full screen on the screen a presentation goes to
+    // (core/presentation_screen.h), given the screen the window is on.
+    QCoro::Task<> present(QString id, QString windowScreen);
     QCoro::Task<> launchFirst();
+    // The button beside a failed start: try again, reinstall the model from
+    // the first source that offers it, or go to the download page.
+    QCoro::Task<> takeNextStep();
+    QCoro::Task<> reinstall(QString id);
     QCoro::Task<> openFolder(QString id);
     QCoro::Task<> deleteModel(QString id);
     QCoro::Task<> onControllerChanged();
@@ -80,6 +87,8 @@ public:
 
 private:
     std::optional<ModelInfo> findModel(const QString &id) const;
+    QCoro::Task<> startModel(QString id, std::optional<QString> presentOn);
+    QCoro::Task<> checkAndRearm();
 
     std::unique_ptr<ConfirmPrompt> m_prompt;
     QList<ModelInfo> m_models;
@@ -87,6 +96,10 @@ private:
     std::optional<QString> m_error;
     int m_seenRevision = 0;
     std::optional<int> m_shownLibraryRevision;
+    bool m_shown = false;
+    // The last start asked for, which a retry repeats.
+    QString m_startedId;
+    std::optional<QString> m_startedOn;
 };
 
 } // namespace orvy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pages/failure_text.h"
+#include "core/pages/next_step.h"
 #include "core/shell_controller.h"
 #include "core/while_alive.h"
 
@@ -69,6 +70,8 @@ public:
     const std::optional<QString> &notice() const { return m_notice; }
     // Whether the notice tells of a failure, to be drawn as one.
     bool noticeIsFailure() const { return m_noticeIsFailure; }
+    // What the page offers to do about the failure in its notice.
+    NextStep noticeNextStep() const { return m_noticeNextStep; }
 
 Q_SIGNALS:
     void changed();
@@ -82,7 +85,7 @@ protected:
 
     // Replaces the notice and redraws.
     void setNotice(std::optional<QString> notice);
-    void setFailureNotice(const QString &failure);
+    void setFailureNotice(const QString &failure, NextStep next = NextStep::None);
 
     // Awaits `request` on behalf of the page. The outcome is empty when the
     // page has closed meanwhile (then nothing else happens) or when the
@@ -112,6 +115,7 @@ private:
     ShellController *m_controller;
     std::optional<QString> m_notice;
     bool m_noticeIsFailure = false;
+    NextStep m_noticeNextStep = NextStep::None;
 };
 
 template<typename T, typename OnFailure>

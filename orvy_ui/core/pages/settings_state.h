@@ -67,6 +67,14 @@ public:
     // The limit in the field; kept while the switch is off, so that turning it
     // on again brings back the last limit.
     int shownDownloadLimitKBps() const { return m_shownDownloadLimitKBps; }
+    // Display: the contrast table and the display size (percent). The size is
+    // Qt's own scale, fixed when the program starts: uiScaleInForce() is the
+    // one the window was made with, and a stored size that differs shows a
+    // note that it takes effect at the next start.
+    OrvyContrast shownContrast() const { return m_shownContrast; }
+    int shownUiScale() const { return m_shownUiScale; }
+    static int uiScaleInForce();
+    bool uiScaleWaitsForRestart() const { return m_shownUiScale != uiScaleInForce(); }
     // The revision of the record last copied from; none before the first.
     std::optional<int> syncedRevision() const { return m_syncedRevision; }
 
@@ -104,6 +112,8 @@ public:
     // limit while the switch is on and only shows it otherwise.
     QCoro::Task<> setDownloadLimited(bool on);
     QCoro::Task<> setDownloadLimitKBps(int kbps);
+    QCoro::Task<> pickContrast(OrvyContrast contrast);
+    QCoro::Task<> pickUiScale(int percent);
     QCoro::Task<> openModelFolder();
     QCoro::Task<> clearCache();
     QCoro::Task<> checkNow();
@@ -134,6 +144,8 @@ private:
     bool m_shownAutoUpdate = true;
     bool m_shownDownloadLimited = false;
     int m_shownDownloadLimitKBps = kDefaultDownloadLimitKBps;
+    OrvyContrast m_shownContrast = OrvyContrast::Standard;
+    int m_shownUiScale = 100;
     std::optional<int> m_syncedRevision;
     // What the backend card last showed of the health record, to redraw only
     // when it changes.

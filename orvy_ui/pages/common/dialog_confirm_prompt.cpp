@@ -25,7 +25,7 @@ QCoro::Task<bool> DialogConfirmPrompt::ask(Question question)
     if (!m_over)
         return answerNo();
     return OrvyDialog::confirm(m_over, question.title, question.text, question.cancelText,
-                               question.confirmText);
+                               question.confirmText, question.destructive);
 }
 
 } // namespace orvy

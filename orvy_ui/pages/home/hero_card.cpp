@@ -29,7 +29,7 @@ HeroCard::HeroCard(QWidget *parent)
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     auto *caption
-        = new OrvyText(QString::fromLatin1(kCaption),
+        = new OrvyText(T(QStringLiteral("home.caption")),
                        OrvyTextLook { 11, QFont::DemiBold, 1.8, 1.4, &OrvyColors::accent },
                        OrvyText::Mode::SingleLine);
     text->addWidget(caption);

@@ -42,6 +42,8 @@ void SettingsHeader::build()
         m_pill = new OrvyPill(*m_notice, &OrvyColors::danger, false, QStringLiteral("error"));
     else
         m_pill = new OrvyPill(*m_notice, &OrvyColors::ok, false, QStringLiteral("check"));
+    if (m_pill)
+        m_pill->setOutcome(m_failure ? OrvyOutcome::Failure : OrvyOutcome::Success);
     m_header = new OrvyPageHeader(T(QStringLiteral("set.title")), T(QStringLiteral("set.subtitle")),
                                   m_pill, this);
     layout()->addWidget(m_header);

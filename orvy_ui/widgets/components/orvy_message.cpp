@@ -40,10 +40,14 @@ protected:
 
 OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
     : OrvyCard(new QWidget, Options { QMargins(24, 20, 24, 20), std::nullopt, false }, parent)
-    , m_error(content.color.isToken(&OrvyColors::danger))
+    , m_error(
+          content.outcome == OrvyOutcome::Failure
+          || (content.outcome == OrvyOutcome::None && content.color.isToken(&OrvyColors::danger)))
+    , m_success(content.outcome == OrvyOutcome::Success)
 {
-    if (m_error)
+    if (m_error || m_success)
         orvy::announceWhenShown(this);
+    const OrvyOutcomeLook look = outcomeLook(content.outcome, { content.symbol, content.color });
     auto *row = new QHBoxLayout(child());
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -51,7 +55,7 @@ OrvyMessage::OrvyMessage(const Content &content, QWidget *parent)
     auto *tile = new SymbolTile;
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    m_symbol = new OrvyIconLabel(content.symbol, 18, content.color);
+    m_symbol = new OrvyIconLabel(look.symbol, 18, look.color);
     tileLayout->addWidget(m_symbol, 0, Qt::AlignCenter);
     row->addWidget(tile, 0, Qt::AlignTop);
 

@@ -2,6 +2,7 @@
 
 #include "theme/orvy_color_ref.h"
 #include "widgets/components/orvy_card.h"
+#include "widgets/orvy_outcome.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
         QString symbol;
         OrvyColorRef color { &OrvyColors::faint };
         QAbstractButton *action = nullptr;
+        // A notice of an outcome takes that outcome's symbol and colour.
+        OrvyOutcome outcome = OrvyOutcome::None;
     };
 
     explicit OrvyMessage(const Content &content, QWidget *parent = nullptr);
@@ -39,6 +42,8 @@ public:
     // A card in the danger colour reports a failure: screen readers hear it
     // as an alert the moment it appears.
     bool isError() const { return m_error; }
+    // A card that reports a success reads as a status.
+    bool isSuccess() const { return m_success; }
 
 private:
     OrvyText *m_title = nullptr;
@@ -46,6 +51,7 @@ private:
     OrvyIconLabel *m_symbol = nullptr;
     QAbstractButton *m_action = nullptr;
     bool m_error = false;
+    bool m_success = false;
 };
 
 } // namespace orvy

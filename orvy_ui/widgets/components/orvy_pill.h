@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/orvy_color_ref.h"
+#include "widgets/orvy_outcome.h"
 
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,10 @@ public:
     static OrvyPillColours colours(const QColor &color, bool neutral);
     OrvyPillColours currentColours() const { return colours(m_color.resolve(), m_neutral); }
     QString label() const { return m_label; }
+    // A pill that reports an outcome reads as a status or an alert; set
+    // before it is first shown.
+    void setOutcome(OrvyOutcome outcome) { m_outcome = outcome; }
+    OrvyOutcome outcome() const { return m_outcome; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -44,6 +49,7 @@ private:
     OrvyColorRef m_color;
     bool m_neutral;
     QString m_symbol;
+    OrvyOutcome m_outcome = OrvyOutcome::None;
 };
 
 } // namespace orvy

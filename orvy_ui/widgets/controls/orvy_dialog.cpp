@@ -140,12 +140,13 @@ QCoro::Task<int> OrvyDialog::result()
 }
 
 QCoro::Task<bool> OrvyDialog::confirm(QWidget *over, QString title, QString text,
-                                      QString cancelText, QString confirmText)
+                                      QString cancelText, QString confirmText, bool destructive)
 {
     auto *dialog = new OrvyDialog(over, title);
     dialog->setText(text);
     dialog->addAction(OrvyButtonRole::Text, cancelText, kDismissed);
-    dialog->addAction(OrvyButtonRole::Filled, confirmText, 1);
+    dialog->addAction(destructive ? OrvyButtonRole::Danger : OrvyButtonRole::Filled, confirmText,
+                      1);
     dialog->open();
     const int answer = co_await dialog->result();
     co_return answer == 1;

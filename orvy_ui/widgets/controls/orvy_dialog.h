@@ -49,8 +49,9 @@ public:
     QCoro::Task<int> result();
 
     // Asks a yes-or-no question; true only when the confirm action is chosen.
+    // A destructive confirmation's button wears the danger colour.
     static QCoro::Task<bool> confirm(QWidget *over, QString title, QString text, QString cancelText,
-                                     QString confirmText);
+                                     QString confirmText, bool destructive = false);
 
 Q_SIGNALS:
     void finished(int result);

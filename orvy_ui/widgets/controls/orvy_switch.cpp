@@ -108,8 +108,16 @@ void OrvySwitch::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.38);
+    QColor outline = mix(theme.outlineOff, theme.outlineOn, p);
+    QColor trackFill = mix(theme.trackOff, theme.trackOn, p);
+    QColor thumb = mix(theme.thumbOff, theme.thumbOn, p);
+    if (!isEnabled()) {
+        painter.setOpacity(theme.disabledOpacity);
+        if (theme.disabledTrack && theme.disabledMark) {
+            trackFill = *theme.disabledTrack;
+            outline = thumb = *theme.disabledMark;
+        }
+    }
 
     const QRectF track
         = QRectF(0, 0, 52, 32).translated((width() - 52) / 2.0, (height() - 32) / 2.0);
@@ -117,8 +125,8 @@ void OrvySwitch::paintEvent(QPaintEvent *)
 
     // Keyboard focus is drawn by the application's focus ring, around the
     // whole switch.
-    painter.setPen(QPen(mix(theme.outlineOff, theme.outlineOn, p), 2));
-    painter.setBrush(mix(theme.trackOff, theme.trackOn, p));
+    painter.setPen(QPen(outline, 2));
+    painter.setBrush(trackFill);
     painter.drawRoundedRect(trackStroke, trackStroke.height() / 2, trackStroke.height() / 2);
 
     // The thumb is 16 across when off and 24 when on (28 while pressed).
@@ -135,7 +143,7 @@ void OrvySwitch::paintEvent(QPaintEvent *)
         painter.drawEllipse(centre, 16, 16);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(theme.thumbOff, theme.thumbOn, p));
+    painter.setBrush(thumb);
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 

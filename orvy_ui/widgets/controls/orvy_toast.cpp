@@ -1,7 +1,9 @@
 #include "widgets/controls/orvy_toast.h"
 
 #include "accessibility/announce.h"
+#include "core/palette.h"
 #include "theme/component_themes.h"
+#include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 
 #include <QEvent>
@@ -15,12 +17,15 @@ constexpr int kPadX = 16;
 constexpr int kPadY = 12;
 constexpr int kBottomGap = 24;
 constexpr int kMaxWidth = 560;
+constexpr int kSymbolSize = 18;
+constexpr int kSymbolGap = 8;
 } // namespace
 
-OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
+OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs, OrvyOutcome outcome)
     : QWidget(host)
     , m_host(host)
     , m_text(text)
+    , m_outcome(outcome)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,7 +40,8 @@ OrvyToast::OrvyToast(QWidget *host, const QString &text, int durationMs)
     host->installEventFilter(this);
 }
 
-OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationMs)
+OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationMs,
+                               OrvyOutcome outcome)
 {
     if (!host)
         return nullptr;
@@ -43,7 +49,7 @@ OrvyToast *OrvyToast::showText(QWidget *host, const QString &text, int durationM
         previous->hide();
         previous->deleteLater();
     }
-    auto *toast = new OrvyToast(host, text, durationMs);
+    auto *toast = new OrvyToast(host, text, durationMs, outcome);
     toast->place();
     toast->show();
     toast->raise();
@@ -67,11 +73,13 @@ OrvyToast *OrvyToast::current(const QWidget *host)
 QSize OrvyToast::sizeHint() const
 {
     const int available = m_host ? qMax(120, m_host->width() - 2 * kBottomGap) : kMaxWidth;
-    const int maxText = qMin(kMaxWidth, available) - 2 * kPadX;
+    const int symbol = m_outcome == OrvyOutcome::None ? 0 : kSymbolSize + kSymbolGap;
+    const int maxText = qMin(kMaxWidth, available) - 2 * kPadX - symbol;
     const QFontMetrics metrics(font());
     const QRect bounds
         = metrics.boundingRect(QRect(0, 0, maxText, 10000), Qt::TextWordWrap, m_text);
-    return { bounds.width() + 2 * kPadX, qMax(bounds.height(), metrics.height()) + 2 * kPadY };
+    return { bounds.width() + 2 * kPadX + symbol,
+             qMax(bounds.height(), qMax(metrics.height(), symbol ? kSymbolSize : 0)) + 2 * kPadY };
 }
 
 void OrvyToast::place()
@@ -100,10 +108,23 @@ void OrvyToast::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.background);
     painter.drawRoundedRect(QRectF(rect()), OrvyNoticeTheme::kRadius, OrvyNoticeTheme::kRadius);
+    QRect textArea = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    if (m_outcome != OrvyOutcome::None) {
+        // The chip is dark in both themes, so the outcome's colour is the
+        // dark table's, which reads on it.
+        const OrvyTokens onChip = OrvyTokens::forBrightness(
+            OrvyBrightness::Dark, OrvyPalette::accent(), OrvyPalette::contrast());
+        const bool failed = m_outcome == OrvyOutcome::Failure;
+        const QRectF box(textArea.left(), textArea.center().y() - kSymbolSize / 2.0, kSymbolSize,
+                         kSymbolSize);
+        OrvyIcon::paint(painter, box,
+                        failed ? QStringLiteral("error") : QStringLiteral("check_circle"),
+                        failed ? onChip.danger : onChip.ok, kSymbolSize);
+        textArea.setLeft(textArea.left() + kSymbolSize + kSymbolGap);
+    }
     painter.setPen(theme.text);
     painter.setFont(font());
-    painter.drawText(rect().adjusted(kPadX, kPadY, -kPadX, -kPadY),
-                     Qt::TextWordWrap | Qt::AlignCenter, m_text);
+    painter.drawText(textArea, Qt::TextWordWrap | Qt::AlignCenter, m_text);
 }
 
 } // namespace orvy

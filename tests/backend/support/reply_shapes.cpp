@@ -41,6 +41,7 @@ QList<Member> membersOf(Record record)
                  { "contrast", Kind::Text, true },
                  { "proxy", Kind::Text, true },
                  { "downloadLimitKBps", Kind::Number, true },
+                 { "uiScale", Kind::Number, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },
