@@ -389,10 +389,11 @@ private Q_SLOTS:
                                false,
                                true,
                                QStringLiteral("standard"),
+                               2048,
                                125 }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
                           "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard',"
-                          "'uiScale':125}");
+                          "'downloadLimitKBps':2048,'uiScale':125}");
     }
 
     void settingsPatch()

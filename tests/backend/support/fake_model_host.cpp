@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption wait(QStringLiteral("wait-for-page"), QString(),
                                   QStringLiteral("server"));
-    for (const char *name : { "title", "fps", "memory-mb", "lang", "model-root" })
+    for (const char *name :
+         { "title", "fps", "memory-mb", "lang", "model-root", "ui-scale", "present-on" })
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("v")));
     parser.addOption(wait);
