@@ -11,6 +11,7 @@
 //
 //   bench_share [--megabytes 100] [--files 4] [--clients 40] [--rounds 3]
 // ORVY_BIN_DIR, when set, names the folder of the orvy-backend to measure.
+#include "loopback_port.h"
 #include "pull_client.h"
 #include "support/backend_process.h"
 #include "support/model_source_fixture.h"
@@ -42,6 +43,9 @@ namespace orvy {
 
 namespace {
 
+using bench::freePort;
+using bench::waitUntilListening;
+
 const QString kModel = QStringLiteral("bench");
 // Threads the share listener serves from; nginx gets as many workers.
 constexpr int kServerThreads = 4;
@@ -51,25 +55,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
     return bytes;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitUntilListening(quint16 port)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 // A line of /proc/<pid>/status in MB ("VmRSS", "VmHWM"), or -1.
