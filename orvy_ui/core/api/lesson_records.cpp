@@ -9,15 +9,6 @@ namespace orvy {
 
 using namespace OrvyJson;
 
-namespace {
-
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
-} // namespace
-
 LessonStepInfo LessonStepInfo::fromJson(const QJsonObject &json)
 {
     LessonStepInfo step;

@@ -4,13 +4,6 @@ namespace orvy {
 
 using namespace OrvyJson;
 
-namespace {
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-} // namespace
-
 HealthInfo HealthInfo::fromJson(const QJsonObject &json)
 {
     expectFlag(json, key("ok"));

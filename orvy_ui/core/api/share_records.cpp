@@ -4,13 +4,6 @@ namespace orvy {
 
 using namespace OrvyJson;
 
-namespace {
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-} // namespace
-
 ShareInfo ShareInfo::fromJson(const QJsonObject &json)
 {
     ShareInfo info;
