@@ -3,6 +3,7 @@
 #include "host_api/page_names.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -17,12 +18,17 @@ HostCommandLine::HostCommandLine()
     : m_page(QStringLiteral("page"),
              QStringLiteral("Page shown first: %1.").arg(pages().join(u'|')),
              QStringLiteral("page"), QStringLiteral("home"))
+    , m_lesson(QStringLiteral("lesson"),
+               QStringLiteral("Present this lesson at once, full screen (its id, as the lessons "
+                              "page and GET /api/lessons show it)."),
+               QStringLiteral("id"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Brisvel ORVY — astronomy teaching models launcher"));
     m_parser.addHelpOption();
     m_parser.addVersionOption();
     m_parser.addOption(m_page);
+    m_parser.addOption(m_lesson);
 }
 
 bool HostCommandLine::asksForTextOnly(int argc, char *argv[])
@@ -57,6 +63,18 @@ std::optional<int> HostCommandLine::read(const QStringList &arguments)
         std::fprintf(stderr, "ORVY_UI: unknown page '%s'; expected one of %s\n",
                      qPrintable(m_parser.value(m_page)), qPrintable(pages().join(u'|')));
         return 2;
+    }
+    if (m_parser.isSet(m_lesson)) {
+        static const QRegularExpression lessonId(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
+        m_initialLesson = m_parser.value(m_lesson);
+        if (!lessonId.match(m_initialLesson).hasMatch()) {
+            std::fprintf(stderr, "ORVY_UI: '%s' is not a lesson id (32 hex digits)\n",
+                         qPrintable(m_initialLesson));
+            return 2;
+        }
+        // A lesson is presented from the lessons page, whatever --page says.
+        m_initialPage = kLessonsPage;
     }
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 
 namespace orvy {
 
-// The host's command line: --help, --version and --page.
+// The host's command line: --help, --version, --page and --lesson.
 class HostCommandLine
 {
 public:
@@ -29,13 +29,17 @@ public:
 
     // The sidebar index of the first page (valid after read() returned nullopt).
     int initialPage() const { return m_initialPage; }
+    // The lesson to present at once (--lesson), or empty.
+    QString initialLesson() const { return m_initialLesson; }
 
     static QStringList pages();
 
 private:
     QCommandLineParser m_parser;
     QCommandLineOption m_page;
+    QCommandLineOption m_lesson;
     int m_initialPage = 0;
+    QString m_initialLesson;
 };
 
 } // namespace orvy

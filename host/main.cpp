@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "common/install_layout.h"
 #include "desktop_identity.h"
+#include "display_size.h"
 #include "display_start_watch.h"
 #include "frameless_window.h"
 #include "host_api/app_entry.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     }
 
     orvy::WebEnginePluginLoader::prepareEnvironment();
+    // The display size the user chose: Qt takes its scale factor only here.
+    orvy::DisplaySize::applyRemembered(argv[0]);
     // Without a display the application object cannot start; the watch says so
     // in one line instead of Qt's abort.
     orvy::DisplayStartWatch displayWatch;
@@ -75,6 +78,7 @@ int main(int argc, char *argv[])
 
     QLibrary library(appLibraryPath());
     auto start = reinterpret_cast<OrvyAppStartFn>(library.resolve(ORVY_APP_ENTRY_SYMBOL));
+    orvy::StartupTrace::mark(orvy::StartupTrace::kLibraryLoaded);
     if (!start) {
         std::fprintf(stderr, "ORVY_UI: cannot load the interface library: %s\n",
                      qPrintable(library.errorString()));
@@ -85,11 +89,13 @@ int main(int argc, char *argv[])
     context.windowChannel = &channel;
     context.plugins = &plugins;
     context.initialPage = initialPage;
+    context.initialLesson = commandLine.initialLesson();
     // Opened on its own, the launcher brings up the backend that sits beside it.
     context.backendProgram
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvy-backend"));
     if (const int rc = start(&context); rc != 0)
         return rc;
+    orvy::StartupTrace::mark(orvy::StartupTrace::kAppBuilt);
 
     orvy::StartupTrace::markAtFirstPaint(&window, orvy::StartupTrace::kFirstPaint);
     orvy::WindowPlacement::show(window);

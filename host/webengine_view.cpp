@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaEnum>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
@@ -15,6 +16,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace orvy {
 
@@ -262,6 +264,21 @@ void WebEngineView::applySettings(const OrvyWebViewSettings &settings)
     if (!settings.supportZoom)
         m_page->setZoomFactor(1.0);
     m_zoomBlocker->enabled = !settings.supportZoom;
+    // The course reads navigator.languages, which the engine takes from here.
+    if (!settings.acceptLanguage.isEmpty())
+        m_page->profile()->setHttpAcceptLanguage(settings.acceptLanguage);
+    if (const QColor background(settings.backgroundColor); background.isValid()) {
+        m_page->setBackgroundColor(background);
+        // The engine's own surface comes up a moment after the widget; what
+        // shows until then is this, not black.
+        for (QWidget *widget : { m_container.data(), static_cast<QWidget *>(m_view) }) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, background);
+            palette.setColor(QPalette::Base, background);
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+        }
+    }
 }
 
 void WebEngineView::load(const QUrl &url)
@@ -326,6 +343,17 @@ void WebEngineView::setFullScreen(bool on)
     m_fullScreen = on;
     if (on) {
         m_view->setParent(nullptr);
+        // On the screen asked for (presenting), else on the one the window is on.
+        QScreen *screen = m_container ? m_container->screen() : nullptr;
+        for (QScreen *candidate : QGuiApplication::screens()) {
+            if (!fullScreenScreen().isEmpty() && candidate->name() == fullScreenScreen())
+                screen = candidate;
+        }
+        if (screen) {
+            m_view->winId();
+            m_view->windowHandle()->setScreen(screen);
+            m_view->setGeometry(screen->geometry());
+        }
         m_view->showFullScreen();
     } else {
         m_view->showNormal();

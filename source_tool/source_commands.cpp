@@ -136,15 +136,22 @@ int keygen(const QStringList &arguments)
     line.help = QStringLiteral(
         "Writes a new Ed25519 key pair: <name>.pub, the public key (base64), to give to\n"
         "everyone who adds the source, and <name>.key, the secret key (base64, mode\n"
-        "0600), to keep where only the publisher can read it. Neither file may exist.\n");
+        "0600), to keep where only the publisher can read it. Neither file may exist.\n"
+        "The key's fingerprint, printed at the end, is what the launcher shows beside\n"
+        "a source signed with it.\n");
     line.positionalCount = 1;
     if (auto done = line.parse(arguments))
         return *done;
     const QString name = line.argument(0);
     QString error;
-    if (!SourceSigning::writeKeyPair(name, SourceSigning::generateKeyPair(), &error))
+    const SourceSigning::KeyPair keys = SourceSigning::generateKeyPair();
+    if (!SourceSigning::writeKeyPair(name, keys, &error))
         return fail(error);
-    out() << "public key: " << name << ".pub\nsecret key: " << name << ".key (keep it private)\n";
+    // The launcher shows the fingerprint beside a signed source, so users can
+    // check they were given the right key.
+    out() << "public key: " << name << ".pub\nsecret key: " << name
+          << ".key (keep it private)\nfingerprint: " << SourceSigning::fingerprint(keys.publicKey)
+          << '\n';
     return Done;
 }
 

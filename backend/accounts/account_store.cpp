@@ -63,6 +63,25 @@ private:
     bool m_open;
 };
 
+// One UPDATE whose WHERE also names the row's values as they were read: when
+// another change came in between, no row matches and the outcome is Conflict.
+AccountStore::Outcome updateIfUnchanged(QSqlDatabase db, const QString &statement,
+                                        const QVariantList &values)
+{
+    Transaction transaction(db);
+    if (!transaction.isOpen())
+        return AccountStore::Outcome::Failed;
+    QSqlQuery update(db);
+    update.prepare(statement);
+    for (const QVariant &value : values)
+        update.addBindValue(value);
+    if (!update.exec())
+        return AccountStore::Outcome::Failed;
+    if (update.numRowsAffected() != 1)
+        return AccountStore::Outcome::Conflict;
+    return transaction.commit() ? AccountStore::Outcome::Done : AccountStore::Outcome::Failed;
+}
+
 // The layout this code writes; PRAGMA user_version holds the one a file has.
 // 0: names compared only by username_key (NFC, case folded).
 // 1: name_key (NFKC, case folded) added, filled for every row.
@@ -337,49 +356,25 @@ AccountStore::Outcome AccountStore::removeSession(const QByteArray &tokenDigest)
 AccountStore::Outcome AccountStore::recordSignIn(const StoredUser &before, const QDate &today,
                                                  int newStreak, int reward)
 {
-    Transaction transaction(database());
-    if (!transaction.isOpen())
-        return Outcome::Failed;
-    QSqlQuery update(database());
-    update.prepare(
+    return updateIfUnchanged(
+        database(),
         QStringLiteral("UPDATE users SET points = points + ?, streak = ?, last_sign_in = ? "
-                       "WHERE id = ? AND points = ? AND last_sign_in IS ?"));
-    update.addBindValue(reward);
-    update.addBindValue(newStreak);
-    update.addBindValue(dateValue(today));
-    update.addBindValue(before.id);
-    update.addBindValue(before.points);
-    update.addBindValue(dateValue(before.lastSignIn));
-    if (!update.exec())
-        return Outcome::Failed;
-    if (update.numRowsAffected() != 1)
-        return Outcome::Conflict;
-    return transaction.commit() ? Outcome::Done : Outcome::Failed;
+                       "WHERE id = ? AND points = ? AND last_sign_in IS ?"),
+        { reward, newStreak, dateValue(today), before.id, before.points,
+          dateValue(before.lastSignIn) });
 }
 
 AccountStore::Outcome AccountStore::recordThemeChange(const StoredUser &before, qint64 newPoints,
                                                       const QString &color, int paid,
                                                       const QDateTime &paidAt)
 {
-    Transaction transaction(database());
-    if (!transaction.isOpen())
-        return Outcome::Failed;
-    QSqlQuery update(database());
-    update.prepare(QStringLiteral(
-        "UPDATE users SET points = ?, theme_color = ?, theme_paid = ?, theme_paid_at = ? "
-        "WHERE id = ? AND points = ? AND theme_color IS ?"));
-    update.addBindValue(newPoints);
-    update.addBindValue(color);
-    update.addBindValue(paid);
-    update.addBindValue(momentValue(paidAt));
-    update.addBindValue(before.id);
-    update.addBindValue(before.points);
-    update.addBindValue(colorValue(before.themeColor));
-    if (!update.exec())
-        return Outcome::Failed;
-    if (update.numRowsAffected() != 1)
-        return Outcome::Conflict;
-    return transaction.commit() ? Outcome::Done : Outcome::Failed;
+    return updateIfUnchanged(
+        database(),
+        QStringLiteral(
+            "UPDATE users SET points = ?, theme_color = ?, theme_paid = ?, theme_paid_at = ? "
+            "WHERE id = ? AND points = ? AND theme_color IS ?"),
+        { newPoints, color, paid, momentValue(paidAt), before.id, before.points,
+          colorValue(before.themeColor) });
 }
 
 } // namespace orvy::backend

@@ -1,6 +1,6 @@
 #include "downloads/download_job.h"
 
-#include "core/text_format.h"
+#include "base/text_format.h"
 
 namespace orvy::backend {
 
@@ -11,6 +11,19 @@ double DownloadJob::progress() const
     if (bytesTotal <= 0)
         return 0.0;
     return qBound(0.0, double(bytesDone) / double(bytesTotal), 1.0);
+}
+
+void DownloadJob::noteHeldBack(qint64 bytesPerSecond)
+{
+    // Under a cap below what the line gives, a transfer waits several times a
+    // second; a second without a wait means the cap no longer holds it.
+    heldBackUntil = QDeadlineTimer(std::chrono::seconds(1));
+    heldToBytesPerSecond = bytesPerSecond;
+}
+
+bool DownloadJob::throttled() const
+{
+    return state == State::Downloading && !heldBackUntil.hasExpired();
 }
 
 QString DownloadJob::stateName(State state)
@@ -87,6 +100,8 @@ QJsonObject DownloadJob::toJson(const QString &language) const
         { QStringLiteral("isActive"), isActive() },
         { QStringLiteral("canRetry"), canRetry() },
         { QStringLiteral("isDone"), isDone() },
+        { QStringLiteral("throttled"), throttled() },
+        { QStringLiteral("limitKBps"), throttled() ? heldToBytesPerSecond / 1024 : 0 },
     };
     if (state == State::Failed)
         o.insert(QStringLiteral("error"), failureHeadline(language) + error);

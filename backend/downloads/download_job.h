@@ -2,6 +2,7 @@
 
 #include "models/manifest.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -35,14 +36,23 @@ struct DownloadJob
     double bytesPerSecond = 0;
     QString currentFile;
     bool replacedOlder = false;
+    // Until when the job counts as held back by the download limit, and the
+    // limit that held it, in bytes per second.
+    QDeadlineTimer heldBackUntil;
+    qint64 heldToBytesPerSecond = 0;
 
-    QPointer<QNetworkReply> activeReply;
+    // The replies of the files in flight, which a cancel aborts at once.
+    QList<QPointer<QNetworkReply>> activeReplies;
     // Each run has its own number. Cancel moves it on, which is how the running
     // transfer learns to stop (it compares between chunks, and its network reply is
     // aborted at once); a run that was overtaken never writes its outcome over the
     // newer one.
     int run = 0;
     bool stale(int myRun) const { return run != myRun; }
+
+    // Notes that the download limit made the job wait just now.
+    void noteHeldBack(qint64 bytesPerSecond);
+    bool throttled() const;
 
     bool isActive() const { return state == State::Queued || state == State::Downloading; }
     bool isDone() const { return !isActive(); }

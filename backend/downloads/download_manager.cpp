@@ -1,6 +1,6 @@
 #include "downloads/download_manager.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -148,8 +148,10 @@ void DownloadManager::cancel(const std::shared_ptr<DownloadJob> &job)
     job->state = DownloadJob::State::Canceled;
     job->bytesPerSecond = 0;
     ++job->run;
-    if (job->activeReply)
-        job->activeReply->abort();
+    for (const QPointer<QNetworkReply> &reply : job->activeReplies) {
+        if (reply)
+            reply->abort();
+    }
     // A running job is finished by its run, once that has noticed the cancel
     // and cleaned up; a queued one has no run to do it.
     if (!wasRunning)
@@ -251,10 +253,13 @@ QCoro::Task<> DownloadManager::runJob(std::shared_ptr<DownloadJob> job)
         if (job->run == run) {
             job->state = DownloadJob::State::Failed;
             job->error = error.message();
-            job->failure = TransferFailure::Source;
+            // What the source serves is not what its publisher signed.
+            job->failure = dynamic_cast<const SourceVerificationError *>(&error)
+                ? TransferFailure::Verification
+                : TransferFailure::Source;
         }
     }
-    job->activeReply = nullptr;
+    job->activeReplies.clear();
     if (!self)
         co_return;
     if (!m_jobs.count(job->id))
@@ -278,20 +283,16 @@ QCoro::Task<> DownloadManager::download(std::shared_ptr<DownloadJob> job, int ru
     const QString staged = stagingOf(*job) + u'/' + manifest.id;
     QDir().mkpath(staged);
 
-    // Each file is verified by its size and sha256 while it arrives.
-    qint64 before = 0;
-    for (const ManifestFile &file : manifest.files) {
-        job->currentFile = file.path;
-        const QString destination = staged + u'/' + file.path;
-        const QUrl source
-            = SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path));
-        QCoro::Task<> fetching = m_transfer.fetch(job, source, destination, file, before, run);
-        co_await fetching;
-        if (job->stale(run))
-            throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
-        before += file.size;
-        job->bytesDone = before;
-    }
+    // Each file is verified by its size and sha256 while it arrives; each counts
+    // what it has towards the job's bytes, what an earlier run left included.
+    QList<FileToFetch> files;
+    for (const ManifestFile &file : manifest.files)
+        files.append(
+            { SourceReader::join(root, QStringLiteral("model/%1/%2").arg(manifest.id, file.path)),
+              staged + u'/' + file.path, file });
+    job->bytesDone = 0;
+    QCoro::Task<> fetching = m_transfer.fetch(job, files, run);
+    co_await fetching;
     if (job->stale(run))
         throw TransferError(QStringLiteral("canceled"), TransferFailure::Canceled);
     QJsonDocument document(manifest.raw);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_job.h"
 #include "downloads/file_transfer.h"
 #include "models/model_library.h"
@@ -17,8 +17,9 @@ namespace orvy::backend {
 
 // The queue of background downloads. Jobs run one after another (a classroom
 // network is better served finishing one model than crawling on three); each is
-// fetched into .ORVY/staging/<job>, checked file by file against the manifest's
-// sizes and sha256, and then moved into the model library in one step.
+// fetched into .ORVY/staging/<job>, a few of its files at once, every file
+// checked against the manifest's size and sha256, and then moved into the model
+// library in one step.
 class DownloadManager : public QObject
 {
     Q_OBJECT

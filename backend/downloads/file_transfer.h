@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloads/download_job.h"
+#include "downloads/download_limit.h"
 
 #include <QNetworkAccessManager>
 #include <QThreadPool>
@@ -8,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -32,33 +35,66 @@ private:
     TransferFailure m_kind;
 };
 
-// Copies one file of a model into the staging folder and verifies it against the
-// manifest while it arrives: the size as it goes (a file larger than promised is
-// refused at once), the sha256 the moment the last byte lands. What is already
+// One file of a model to fetch: where from, where to, and what it must be.
+struct FileToFetch
+{
+    QUrl source;
+    QString destination;
+    ManifestFile expected;
+};
+
+// Copies the files of a model into the staging folder and verifies each against
+// the manifest while it arrives: the size as it goes (a file larger than promised
+// is refused at once), the sha256 the moment the last byte lands. What is already
 // there is kept and continued: with a Range request over http(s), from the same
 // offset for file://. The job's byte counters and speed move while the bytes
 // arrive.
+//
+// A few files go at once, each hashed on its own worker, so a model from a fast
+// source is not held to the speed of one core's SHA-256. All transfers draw on
+// one DownloadLimit, so a cap holds for them together.
 class FileTransfer
 {
 public:
-    explicit FileTransfer(QNetworkAccessManager &network);
+    // limitBytesPerSecond gives the cap in force (0 for none); without it, none.
+    explicit FileTransfer(QNetworkAccessManager &network,
+                          std::function<qint64()> limitBytesPerSecond = {});
 
-    // Throws TransferError. bytesBefore is what the job's earlier files add up to.
-    // A file whose sha256 does not match is removed, so a retry fetches it whole.
-    QCoro::Task<> fetch(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                        ManifestFile expected, qint64 bytesBefore, int run);
+    // Throws TransferError: the first fault of any file, once every file has
+    // stopped. A file whose sha256 does not match is removed, so a retry
+    // fetches it whole.
+    QCoro::Task<> fetch(std::shared_ptr<DownloadJob> job, QList<FileToFetch> files, int run);
+
+    DownloadLimit &limit() { return m_limit; }
+
+    // How many files of one model are fetched at once.
+    static constexpr int kFilesAtOnce = 4;
 
 private:
-    QCoro::Task<> fetchHttp(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                            ManifestFile expected, qint64 bytesBefore, int run);
-    QCoro::Task<> fetchLocal(std::shared_ptr<DownloadJob> job, QUrl source, QString destination,
-                             ManifestFile expected, qint64 bytesBefore, int run);
-    // Compares a finished file with the manifest; throws TransferError.
+    class Batch;
+
+    // Takes files off the batch until none is left or the batch stops; never throws.
+    QCoro::Task<> lane(std::shared_ptr<Batch> batch, int index);
+    QCoro::Task<> fetchOne(std::shared_ptr<Batch> batch, FileToFetch file, int lane);
+    QCoro::Task<> fetchHttp(std::shared_ptr<Batch> batch, FileToFetch file, int lane);
+    QCoro::Task<> fetchLocal(std::shared_ptr<Batch> batch, FileToFetch file);
+    // Waits for a turn under the download limit; notes on the job when it held it back.
+    QCoro::Task<> awaitTurn(std::shared_ptr<Batch> batch);
+    // Compares a finished file of the model `modelId` with its manifest; throws
+    // TransferError.
     static void verify(const orvy::backend::StagedFile &staged, const QString &destination,
-                       const ManifestFile &expected);
+                       const ManifestFile &expected, const QString &modelId);
+
+    // The network a lane fetches through. A network manager receives on one
+    // thread of its own, which copies every byte twice; one for each lane
+    // spreads that over as many cores. The first lane uses the one given.
+    QNetworkAccessManager &networkOf(int lane);
 
     QNetworkAccessManager &m_network;
-    // Writing and hashing run here side by side, off the thread that serves requests.
+    std::array<std::unique_ptr<QNetworkAccessManager>, kFilesAtOnce - 1> m_laneNetworks;
+    DownloadLimit m_limit;
+    // Writing and hashing run here, off the thread that serves requests: two
+    // workers for each file in flight, within what the machine has.
     QThreadPool m_workers;
 };
 

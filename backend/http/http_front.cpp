@@ -1,6 +1,6 @@
 #include "http/http_front.h"
 
-#include "core/environment_seconds.h"
+#include "base/environment_seconds.h"
 #include "http/front_refusals.h"
 
 #include <QJsonArray>

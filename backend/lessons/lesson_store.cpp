@@ -1,6 +1,6 @@
 #include "lessons/lesson_store.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "models/model_library.h"
 
-#include "core/text_format.h"
+#include "base/text_format.h"
 
 #include <QDir>
 #include <QDirIterator>

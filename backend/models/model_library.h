@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/library_changes.h"
 #include "models/manifest.h"
 
 #include <QJsonArray>
@@ -36,7 +37,13 @@ public:
     // without reading the list again. Whoever puts a model folder into place
     // or takes one away calls noteChanged(); installs finish on worker threads.
     int revision() const { return m_revision.load(); }
-    void noteChanged() { ++m_revision; }
+    void noteChanged()
+    {
+        ++m_revision;
+        m_changes.post();
+    }
+    // Emits changed() after each noteChanged(), on the service's thread.
+    LibraryChanges &changes() { return m_changes; }
 
     static qint64 folderSize(const QString &path);
 
@@ -44,6 +51,7 @@ private:
     QString m_modelRoot;
     QString m_modelDataRoot;
     std::atomic<int> m_revision { 0 };
+    LibraryChanges m_changes;
 };
 
 } // namespace orvy::backend

@@ -1,5 +1,6 @@
 #include "publishing/source_signing.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -85,6 +86,16 @@ bool verify(const QByteArray &message, const QByteArray &signature, const QByteA
                reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()),
                reinterpret_cast<const unsigned char *>(publicKey.constData()))
         == 0;
+}
+
+QString fingerprint(const QByteArray &publicKey)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).toHex().left(16);
+    QStringList groups;
+    for (qsizetype at = 0; at < digest.size(); at += 4)
+        groups.append(QString::fromLatin1(digest.mid(at, 4)));
+    return groups.join(u' ');
 }
 
 QByteArray encode(const QByteArray &raw)

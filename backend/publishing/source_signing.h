@@ -23,6 +23,10 @@ KeyPair generateKeyPair();
 QByteArray sign(const QByteArray &message, const QByteArray &secretKey);
 bool verify(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey);
 
+// What a person compares to tell one key from another: the first 16 hex digits
+// of the key's sha256, in groups of four ("3f9a 07c2 b115 e8d4").
+QString fingerprint(const QByteArray &publicKey);
+
 // Base64 text with a final newline, as the key and signature files hold it.
 QByteArray encode(const QByteArray &raw);
 // The raw bytes of base64 text (surrounding white space ignored), if they are

@@ -2,7 +2,6 @@
 
 #include "routes/route_helpers.h"
 #include "service/backend_service.h"
-#include "system/system_info.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,10 +33,20 @@ ApiReply notFound(const ApiRequest &request, const QString &id)
 
 // Lets the launcher see whether its list is still current without reading it
 // again: the count moves with every change the backend makes to the library.
-ApiReply libraryRevision(BackendService &service)
+// With ?after=N the reply waits until the count differs from N, so a launcher
+// hears of a change the moment it happens and asks nothing while nothing
+// changes. The wait has no time limit: a suspended connection never times
+// out, and one whose launcher went away is finished by the next change.
+QCoro::Task<ApiReply> libraryRevision(QPointer<BackendService> service, ApiRequest request)
 {
-    return ApiReply::ok(
-        QJsonObject { { QStringLiteral("revision"), service.library().revision() } });
+    bool waits = false;
+    const int after = request.query.queryItemValue(QStringLiteral("after")).toInt(&waits);
+    while (waits && service && !service->stopped() && service->library().revision() == after)
+        co_await qCoro(&service->library().changes(), &LibraryChanges::changed);
+    if (!service || service->stopped())
+        co_return shuttingDown(request);
+    co_return ApiReply::ok(
+        QJsonObject { { QStringLiteral("revision"), service->library().revision() } });
 }
 
 QCoro::Task<ApiReply> listModels(QPointer<BackendService> service, ApiRequest request)
@@ -98,55 +108,108 @@ QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
     co_return RawReply::ofFile(previewType(path, *file), file);
 }
 
-ApiReply launch(BackendService &service, const ApiRequest &request)
+// The screen a model is presented on, full screen: the body's "presentOn",
+// a screen's name as the launcher's toolkit gives it. An empty body (an
+// ordinary launch) gives an empty name; a malformed one the 400 reply.
+std::optional<QString> presentationScreen(const ApiRequest &request, ApiReply *refusal)
+{
+    if (request.body.trimmed().isEmpty())
+        return QString();
+    const auto body = objectBody(request, refusal);
+    if (!body)
+        return std::nullopt;
+    const QJsonValue screen = body->value(QStringLiteral("presentOn"));
+    if (screen.isUndefined())
+        return QString();
+    if (!screen.isString() || screen.toString().isEmpty() || screen.toString().size() > 200) {
+        *refusal
+            = ApiReply::error(400,
+                              request.tr(QStringLiteral("presentOn 必须是屏幕名称"),
+                                         QStringLiteral("presentOn must be the name of a screen")));
+        return std::nullopt;
+    }
+    return screen.toString();
+}
+
+// The model window program started ahead has the display size the backend
+// was started with and an ordinary window: it serves only a launch that asks
+// for nothing else.
+bool suitsTheWaitingProgram(int uiScale, const QString &presentOn)
+{
+    const QByteArray inherited = qgetenv("QT_SCALE_FACTOR");
+    return presentOn.isEmpty() && uiScale == 100 && (inherited.isEmpty() || inherited == "1");
+}
+
+QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest request)
 {
     ApiReply refusal;
     const auto id = modelId(request, request.params.value(QStringLiteral("id")), &refusal);
     if (!id)
-        return refusal;
-    const auto manifest = service.library().find(*id);
+        co_return refusal;
+    const auto presentOn = presentationScreen(request, &refusal);
+    if (!presentOn)
+        co_return refusal;
+    const auto manifest = service->library().find(*id);
     if (!manifest)
-        return notFound(request, *id);
+        co_return notFound(request, *id);
     QString why;
-    if (!service.launcher().canShowModels(request.language, &why))
-        return ApiReply::error(503, why);
+    if (!service->launcher().canShowModels(request.language, &why))
+        co_return ApiReply::error(503, why);
 
-    const QString folder = QFileInfo(service.library().folderOf(*id)).canonicalFilePath();
-    const QFileInfo entry(service.library().folderOf(*id) + u'/' + manifest->entry);
+    const QString folder = QFileInfo(service->library().folderOf(*id)).canonicalFilePath();
+    const QFileInfo entry(service->library().folderOf(*id) + u'/' + manifest->entry);
     // The entry must really lie in the model's folder, links included.
     if (!entry.isFile() || !entry.canonicalFilePath().startsWith(folder + u'/'))
-        return ApiReply::error(409,
-                               request
-                                   .tr(QStringLiteral("模型缺少入口页面：%1"),
-                                       QStringLiteral("The model's entry page is missing: %1"))
-                                   .arg(manifest->entry));
-    const Settings &s = service.settings().current();
-    const int budget
-        = SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
+        co_return ApiReply::error(409,
+                                  request
+                                      .tr(QStringLiteral("模型缺少入口页面：%1"),
+                                          QStringLiteral("The model's entry page is missing: %1"))
+                                      .arg(manifest->entry));
+    const int fps = service->settings().current().renderFps;
+    const int budget = service->modelMemoryBudgetMb();
     QUrl url = QUrl::fromLocalFile(entry.canonicalFilePath());
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fps"), QString::number(s.renderFps));
+    query.addQueryItem(QStringLiteral("fps"), QString::number(fps));
     query.addQueryItem(QStringLiteral("memoryMb"), QString::number(budget));
     query.addQueryItem(QStringLiteral("lang"), request.language);
     url.setQuery(query);
-    const QStringList arguments {
-        QStringLiteral("--title"),       manifest->displayName(request.language),
-        QStringLiteral("--fps"),         QString::number(s.renderFps),
-        QStringLiteral("--memory-mb"),   QString::number(budget),
-        QStringLiteral("--lang"),        request.language,
-        QStringLiteral("--model-root"),  folder,
-        url.toString(QUrl::FullyEncoded)
+    const QString title = manifest->displayName(request.language);
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const QString started
+        = request.tr(QStringLiteral("已启动模型：%1"), QStringLiteral("Model started: %1"))
+              .arg(title);
+
+    const int uiScale = service->settings().current().uiScale;
+    // A model window program that is already up and waiting shows it soonest.
+    if (suitsTheWaitingProgram(uiScale, *presentOn)) {
+        auto handing = service->warmModelHost().show(title, address, budget);
+        const bool shown = co_await handing;
+        if (!service || service->stopped())
+            co_return shuttingDown(request);
+        service->warmModelHost().keepReady(budget);
+        if (shown)
+            co_return ApiReply::ok(actionResult(started));
+    }
+
+    QStringList arguments {
+        QStringLiteral("--title"),      title,
+        QStringLiteral("--fps"),        QString::number(fps),
+        QStringLiteral("--memory-mb"),  QString::number(budget),
+        QStringLiteral("--lang"),       request.language,
+        QStringLiteral("--model-root"), folder,
+        QStringLiteral("--ui-scale"),   QString::number(uiScale),
     };
+    if (!presentOn->isEmpty())
+        arguments << QStringLiteral("--present-on") << *presentOn;
+    arguments << address;
     QString error;
-    if (!service.launcher().startModelHost(arguments, &error))
-        return ApiReply::error(500,
-                               request
-                                   .tr(QStringLiteral("无法启动模型窗口：%1"),
-                                       QStringLiteral("Cannot start the model window: %1"))
-                                   .arg(error));
-    return ApiReply::ok(actionResult(
-        request.tr(QStringLiteral("已启动模型：%1"), QStringLiteral("Model started: %1"))
-            .arg(manifest->displayName(request.language))));
+    if (!service->launcher().startModelHost(arguments, &error))
+        co_return ApiReply::error(500,
+                                  request
+                                      .tr(QStringLiteral("无法启动模型窗口：%1"),
+                                          QStringLiteral("Cannot start the model window: %1"))
+                                      .arg(error));
+    co_return ApiReply::ok(actionResult(started));
 }
 
 ApiReply removeModel(BackendService &service, const ApiRequest &request)
@@ -245,11 +308,11 @@ void registerModelRoutes(ApiRouter &router, BackendService &service)
     router.add("GET", QStringLiteral("/api/models"),
                [s](ApiRequest r) { return listModels(QPointer(s), std::move(r)); });
     router.add("GET", QStringLiteral("/api/models/revision"),
-               sync([s](const ApiRequest &) { return libraryRevision(*s); }));
+               [s](ApiRequest r) { return libraryRevision(QPointer(s), std::move(r)); });
     router.addRaw("GET", QStringLiteral("/api/models/{id}/preview"),
                   [s](ApiRequest r) { return preview(s, std::move(r)); });
     router.add("POST", QStringLiteral("/api/models/{id}/launch"),
-               sync([s](const ApiRequest &r) { return launch(*s, r); }));
+               [s](ApiRequest r) { return launch(QPointer(s), std::move(r)); });
     router.add("DELETE", QStringLiteral("/api/models/{id}"),
                sync([s](const ApiRequest &r) { return removeModel(*s, r); }),
                RouteAccess::TeacherLocked);

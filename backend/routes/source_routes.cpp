@@ -1,6 +1,6 @@
 #include "routes/routes.h"
 
-#include "core/text_format.h"
+#include "base/text_format.h"
 #include "routes/route_helpers.h"
 #include "service/backend_service.h"
 

@@ -2,6 +2,7 @@
 
 #include "about/about_contributors.h"
 #include "build_info.h"
+#include "publishing/source_signing.h"
 #include "routes/route_helpers.h"
 #include "service/backend_service.h"
 #include "system/system_info.h"
@@ -22,12 +23,20 @@ QJsonObject sourceJson(const SourceConfig &source, const QString &language)
     QString host = url.host();
     if (url.isLocalFile())
         host = language == u"en" ? QStringLiteral("local folder") : QStringLiteral("本地文件夹");
-    return QJsonObject { { QStringLiteral("id"), source.id },
-                         { QStringLiteral("name"), source.displayName(language) },
-                         { QStringLiteral("url"), source.url },
-                         { QStringLiteral("enabled"), source.enabled },
-                         { QStringLiteral("host"), host },
-                         { QStringLiteral("builtIn"), source.builtIn } };
+    QJsonObject o { { QStringLiteral("id"), source.id },
+                    { QStringLiteral("name"), source.displayName(language) },
+                    { QStringLiteral("url"), source.url },
+                    { QStringLiteral("enabled"), source.enabled },
+                    { QStringLiteral("host"), host },
+                    { QStringLiteral("builtIn"), source.builtIn },
+                    { QStringLiteral("signed"), !source.publicKey.isEmpty() } };
+    // The fingerprint lets a teacher compare the key with the one the
+    // publisher gave out, without reading 44 characters of base64.
+    const auto key = QByteArray::fromBase64Encoding(source.publicKey.toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!source.publicKey.isEmpty() && key)
+        o.insert(QStringLiteral("keyFingerprint"), SourceSigning::fingerprint(key.decoded));
+    return o;
 }
 
 QJsonObject settingsJson(BackendService &service, const QString &language)
@@ -56,6 +65,9 @@ QJsonObject settingsJson(BackendService &service, const QString &language)
         { QStringLiteral("memoryAuto"), s.memoryAuto },
         { QStringLiteral("autoUpdateOnStartup"), s.autoUpdateOnStartup },
         { QStringLiteral("contrast"), s.contrast },
+        { QStringLiteral("proxy"), s.proxy },
+        { QStringLiteral("downloadLimitKBps"), s.downloadLimitKBps },
+        { QStringLiteral("uiScale"), s.uiScale },
         { QStringLiteral("updateRepository"), s.updateRepository },
         { QStringLiteral("memoryBudgetMb"), budget },
         { QStringLiteral("memoryUsageText"), usage },

@@ -1,7 +1,9 @@
 #include "service/backend_service.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "routes/routes.h"
+#include "sources/settings_proxy_factory.h"
+#include "system/system_info.h"
 
 #include <sodium.h>
 
@@ -15,7 +17,8 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_library(m_home.modelRoot(), m_home.modelDataRoot())
     , m_reader(m_network)
     , m_catalog(m_settings, m_reader, m_home.cacheRoot())
-    , m_transfer(m_network)
+    , m_transfer(m_network,
+                 [this] { return qint64(m_settings.current().downloadLimitKBps) * 1024; })
     , m_downloads(m_home, m_catalog, m_library, m_transfer)
     , m_updates(m_home, m_settings, m_catalog, m_reader, m_library, m_downloads,
                 QStringLiteral(ORVY_VERSION))
@@ -24,6 +27,8 @@ BackendService::BackendService(BackendHome home, QString defaultSourceRoot, QObj
     , m_exports(m_home.modelRoot())
     , m_gate(m_token)
 {
+    // Every read of a source, index and files alike, goes through this choice.
+    m_network.setProxyFactory(new SettingsProxyFactory(m_settings));
     registerSystemRoutes(m_router, *this);
     registerModelRoutes(m_router, *this);
     registerSourceRoutes(m_router, *this);
@@ -74,7 +79,15 @@ bool BackendService::start(quint16 port, QString *error)
     }
     m_share.start();
     m_startupCheck.begin();
+    // No model window program waits until a model has been launched: an idle
+    // launcher on a student PC should not hold a browser engine's memory.
     return true;
+}
+
+int BackendService::modelMemoryBudgetMb()
+{
+    const Settings &s = m_settings.current();
+    return SystemInfo::memoryBudgetMb(s.memoryAuto, s.memoryMb, SystemInfo::totalMemoryMb());
 }
 
 void BackendService::removeInterruptedWrites() const
@@ -99,6 +112,8 @@ void BackendService::stop()
     m_exports.stop();
     m_startupCheck.stop();
     m_downloads.stop();
+    // Whoever waits for the library to change hears that the service has ended.
+    Q_EMIT m_library.changes().changed();
 }
 
 } // namespace orvy::backend

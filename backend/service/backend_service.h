@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_manager.h"
 #include "downloads/file_transfer.h"
 #include "http/api_router.h"
@@ -14,6 +14,7 @@
 #include "sources/source_catalog.h"
 #include "sources/source_reader.h"
 #include "system/process_launcher.h"
+#include "system/warm_model_host.h"
 #include "update/startup_check.h"
 #include "update/update_service.h"
 
@@ -56,6 +57,9 @@ public:
     UpdateService &updates() { return m_updates; }
     StartupCheck &startupCheck() { return m_startupCheck; }
     ProcessLauncher &launcher() { return m_launcher; }
+    WarmModelHost &warmModelHost() { return m_warmModelHost; }
+    // The memory budget a model window gets with the settings in force.
+    int modelMemoryBudgetMb();
     ShareService &share() { return m_share; }
     TreeExport &exports() { return m_exports; }
     QByteArray sessionToken() const { return m_token; }
@@ -76,6 +80,7 @@ private:
     UpdateService m_updates;
     StartupCheck m_startupCheck;
     ProcessLauncher m_launcher;
+    WarmModelHost m_warmModelHost { m_launcher };
     ShareService m_share;
     TreeExport m_exports;
     ApiRouter m_router;

@@ -1,6 +1,6 @@
 #include "service/endpoint_file.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QCoreApplication>
 #include <QFile>

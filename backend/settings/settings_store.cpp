@@ -1,8 +1,11 @@
 #include "settings/settings_store.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "models/manifest.h"
+#include "publishing/source_signing.h"
+#include "settings/proxy_setting.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
 #include <QSysInfo>
@@ -13,10 +16,11 @@ namespace orvy::backend {
 namespace {
 
 const QStringList kPatchMembers
-    = { QStringLiteral("language"),   QStringLiteral("theme"),
-        QStringLiteral("renderFps"),  QStringLiteral("memoryMb"),
-        QStringLiteral("memoryAuto"), QStringLiteral("autoUpdateOnStartup"),
-        QStringLiteral("contrast") };
+    = { QStringLiteral("language"),          QStringLiteral("theme"),
+        QStringLiteral("renderFps"),         QStringLiteral("memoryMb"),
+        QStringLiteral("memoryAuto"),        QStringLiteral("autoUpdateOnStartup"),
+        QStringLiteral("contrast"),          QStringLiteral("proxy"),
+        QStringLiteral("downloadLimitKBps"), QStringLiteral("uiScale") };
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -47,6 +51,18 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
         if (!value.isString() || !QStringList { "standard", "high" }.contains(value.toString()))
             return tr(lang, QStringLiteral("contrast 必须是 \"standard\" 或 \"high\""),
                       QStringLiteral("contrast must be \"standard\" or \"high\""));
+    } else if (name == u"proxy") {
+        if (!value.isString() || !ProxySetting::isValid(value.toString()))
+            return tr(lang,
+                      QStringLiteral("proxy 必须为空（使用环境变量中的代理），或是 "
+                                     "http://主机:端口 或 socks5://主机:端口"),
+                      QStringLiteral("proxy must be empty (the environment's proxy) or "
+                                     "http://host:port or socks5://host:port"));
+    } else if (name == u"uiScale") {
+        if (!isWholeNumber(value)
+            || !QList<double> { 100, 125, 150, 175, 200 }.contains(value.toDouble()))
+            return tr(lang, QStringLiteral("uiScale 必须是 100、125、150、175 或 200"),
+                      QStringLiteral("uiScale must be 100, 125, 150, 175 or 200"));
     } else if (name == u"renderFps") {
         if (!isWholeNumber(value) || value.toDouble() < 24 || value.toDouble() > 120)
             return tr(lang, QStringLiteral("renderFps 必须是 24 到 120 之间的整数"),
@@ -55,6 +71,14 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
         if (!isWholeNumber(value) || value.toDouble() < 512 || value.toDouble() > 16384)
             return tr(lang, QStringLiteral("memoryMb 必须是 512 到 16384 之间的整数"),
                       QStringLiteral("memoryMb must be a whole number from 512 to 16384"));
+    } else if (name == u"downloadLimitKBps") {
+        if (!isWholeNumber(value) || value.toDouble() < 0
+            || value.toDouble() > kMaxDownloadLimitKBps)
+            return tr(
+                lang,
+                QStringLiteral("downloadLimitKBps 必须是 0 到 1000000 之间的整数（0 表示不限速）"),
+                QStringLiteral(
+                    "downloadLimitKBps must be a whole number from 0 to 1000000 (0 for no limit)"));
     } else if (name == u"memoryAuto" || name == u"autoUpdateOnStartup") {
         if (!value.isBool())
             return tr(lang, QStringLiteral("%1 必须是 true 或 false"),
@@ -65,6 +89,20 @@ QString problemWith(const QString &name, const QJsonValue &value, const QString 
             .arg(name);
     }
     return {};
+}
+
+QString builtInPublicKey(const QString &sourceRoot)
+{
+    const QString file = sourceRoot + QStringLiteral("/source.pub");
+    if (!QFileInfo::exists(file))
+        return {};
+    QString problem;
+    if (const auto key = SourceSigning::readPublicKey(file, &problem))
+        return QString::fromLatin1(key->toBase64());
+    // A key file that cannot be read must not turn the check off: a key that
+    // matches nothing makes every read of the samples fail, and say why.
+    qWarning("%s", qPrintable(problem));
+    return QStringLiteral("unreadable");
 }
 
 } // namespace
@@ -122,6 +160,12 @@ void SettingsStore::load()
             s.autoUpdateOnStartup = value.toBool();
         else if (name == u"contrast")
             s.contrast = value.toString();
+        else if (name == u"proxy")
+            s.proxy = value.toString().trimmed();
+        else if (name == u"downloadLimitKBps")
+            s.downloadLimitKBps = value.toInt();
+        else if (name == u"uiScale")
+            s.uiScale = value.toInt();
     }
     if (const QString repo = m_stored.value(QStringLiteral("updateRepository")).toString();
         !repo.isEmpty())
@@ -133,6 +177,11 @@ void SettingsStore::load()
     builtIn.nameEn = QStringLiteral("Sample models");
     builtIn.url = defaultUrl;
     builtIn.builtIn = true;
+    // The build signs the sample source and lays its public key beside it, so the
+    // built-in source is checked like any signed one; a samples folder without
+    // the key (laid out by hand) is read unsigned.
+    const QString builtKey = builtInPublicKey(m_defaultSourceRoot);
+    builtIn.publicKey = builtKey;
     const QJsonValue sources = m_stored.value(QStringLiteral("sources"));
     if (sources.isArray()) {
         for (const QJsonValue &entry : sources.toArray()) {
@@ -151,6 +200,12 @@ void SettingsStore::load()
             if (c.id == builtIn.id) {
                 builtIn.url = c.url;
                 builtIn.enabled = c.enabled;
+                // The build's key vouches for the build's samples only; an entry
+                // that moves them elsewhere names its own key, or has none.
+                if (!c.publicKey.isEmpty())
+                    builtIn.publicKey = c.publicKey;
+                else if (c.url != defaultUrl)
+                    builtIn.publicKey.clear();
                 continue;
             }
             s.sources.append(c);

@@ -17,7 +17,9 @@ struct SourceConfig
     QString url;
     bool enabled = true;
     bool builtIn = false;
-    QString publicKey; // base64 of an Ed25519 key, kept for signed sources
+    // Base64 of the Ed25519 key the source's index must be signed with; empty
+    // for a source that is read unsigned.
+    QString publicKey;
 
     QString displayName(const QString &language) const;
 };
@@ -30,14 +32,24 @@ struct Settings
     QString theme = QStringLiteral("light");
     // "standard" or "high" (for projectors): which colour table the launcher uses.
     QString contrast = QStringLiteral("standard");
+    // The launcher's display size in percent (Qt's own scaling): 100 to 200 in steps of 25.
+    int uiScale = 100;
     int renderFps = 60;
     int memoryMb = 2048;
     bool memoryAuto = true;
     bool autoUpdateOnStartup = true;
+    // Empty: the environment's proxies; else the one proxy for every source.
+    QString proxy;
+    // The cap on all downloads together, in KB/s (1024 bytes); 0 for none.
+    int downloadLimitKBps = 0;
     QString updateRepository;
     QList<SourceConfig> sources;
     ShareSettings share;
 };
+
+// The highest download cap one may set, in KB/s: about 8 Gbit/s, beyond any
+// school's line, so any cap that means something fits.
+constexpr int kMaxDownloadLimitKBps = 1000000;
 
 // Keeps the settings in .ORVY/settings.json. Only what was saved is written, so
 // defaults (such as the sample source next to the programs) keep following the

@@ -1,7 +1,7 @@
 #include "share/tree_export.h"
 
-#include "core/json_file.h"
-#include "core/text_format.h"
+#include "base/json_file.h"
+#include "base/text_format.h"
 #include "downloads/sha256.h"
 #include "share/model_view.h"
 

@@ -1,15 +1,12 @@
 #include "sources/source_catalog.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
+#include "sources/index_reader.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 namespace orvy::backend {
 
@@ -31,86 +28,50 @@ QString SourceCatalog::cacheFile(const QString &sourceId) const
     return m_cacheRoot + QStringLiteral("/sources/") + sourceId + QStringLiteral(".json");
 }
 
-namespace {
-
-// A folder source without an index.json: the folders under model/, or nothing
-// when there is an index to read. Runs on a worker, as a stalled mount would
-// hold up any call on the folder.
-struct FolderListing
+QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(SourceConfig source, DocumentCache *documents)
 {
-    bool hasIndex = false;
-    bool hasModels = false;
-    QStringList ids;
-};
-
-FolderListing listFolderSource(const QString &indexPath, const QString &modelsPath)
-{
-    FolderListing listing;
-    listing.hasIndex = QFileInfo::exists(indexPath);
-    if (listing.hasIndex)
-        return listing;
-    const QDir models(modelsPath);
-    listing.hasModels = models.exists();
-    if (listing.hasModels)
-        listing.ids = models.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    return listing;
-}
-
-} // namespace
-
-QCoro::Task<QList<Manifest>> SourceCatalog::readIndex(QString root)
-{
-    QStringList ids;
-    const QUrl indexUrl = SourceReader::join(root, QStringLiteral("index.json"));
-    FolderListing listing;
-    if (indexUrl.isLocalFile()) {
-        QFuture<FolderListing> listed
-            = QtConcurrent::run(listFolderSource, indexUrl.toLocalFile(),
-                                SourceReader::join(root, QStringLiteral("model")).toLocalFile());
-        listing = co_await qCoro(listed).waitForFinished();
-    }
-    if (indexUrl.isLocalFile() && !listing.hasIndex) {
-        // A folder on disk can be listed, so a hand-made source needs no index.
-        if (!listing.hasModels)
-            throw SourceError(QStringLiteral("%1: no index.json and no model folder").arg(root));
-        ids = listing.ids;
-    } else {
-        const QByteArray body = co_await m_reader.fetch(indexUrl);
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        const QJsonValue list = document.object().value(QStringLiteral("models"));
-        if (!list.isArray())
-            throw SourceError(QStringLiteral("%1: index.json has no \"models\" list").arg(root));
-        for (const QJsonValue &v : list.toArray())
-            ids.append(v.toString());
-    }
+    IndexReader reader(m_reader, *documents, source.url, source.publicKey);
+    QCoro::Task<QStringList> listing = reader.modelIds();
+    const QStringList ids = co_await listing;
     QList<Manifest> manifests;
     for (const QString &id : ids) {
         if (!isValidModelId(id))
             continue;
+        QByteArray body;
         try {
-            const QByteArray body = co_await m_reader.fetch(
-                SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(id)));
-            auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, nullptr);
-            if (manifest && manifest->id == id)
-                manifests.append(*manifest);
-        } catch (const SourceError &) {
-            // One broken model does not hide the others.
+            QCoro::Task<QByteArray> reading = reader.manifest(id);
+            body = co_await reading;
+        } catch (const SourceVerificationError &) {
+            throw;
+        } catch (const SourceError &error) {
+            // One broken model does not hide the others; in a signed source
+            // every manifest is part of what was signed.
+            if (reader.isSigned())
+                throw SourceError(
+                    QStringLiteral("manifest of %1 cannot be read: %2").arg(id, error.message()));
+            continue;
         }
+        auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, nullptr);
+        if (manifest && manifest->id == id)
+            manifests.append(*manifest);
     }
     co_return manifests;
 }
 
 QCoro::Task<SourceIndex> SourceCatalog::index(QString sourceId)
 {
-    const QString root = rootOf(sourceId);
-    if (root.isEmpty())
+    const SourceConfig *config = m_settings.source(sourceId);
+    if (!config)
         throw SourceError(QStringLiteral("unknown source: %1").arg(sourceId));
+    const SourceConfig source = *config;
     SourceIndex result;
     result.sourceId = sourceId;
-    result.root = root;
+    result.root = source.url;
+    DocumentCache documents(keptDocuments(sourceId, source.url));
     try {
-        result.models = co_await readIndex(root);
-        storeCache(result);
+        QCoro::Task<QList<Manifest>> reading = readIndex(source, &documents);
+        result.models = co_await reading;
+        storeCache(result, documents);
         co_return result;
     } catch (const SourceError &error) {
         auto cached = loadCache(sourceId);
@@ -124,11 +85,19 @@ QCoro::Task<SourceIndex> SourceCatalog::index(QString sourceId)
 
 QCoro::Task<Manifest> SourceCatalog::freshManifest(QString sourceId, QString modelId)
 {
-    const QString root = rootOf(sourceId);
-    if (root.isEmpty())
+    const SourceConfig *config = m_settings.source(sourceId);
+    if (!config)
         throw SourceError(QStringLiteral("unknown source: %1").arg(sourceId));
-    const QByteArray body = co_await m_reader.fetch(
-        SourceReader::join(root, QStringLiteral("model/%1/%1.json").arg(modelId)));
+    const SourceConfig source = *config;
+    DocumentCache documents(keptDocuments(sourceId, source.url));
+    IndexReader reader(m_reader, documents, source.url, source.publicKey);
+    if (reader.isSigned()) {
+        // The manifest counts only as the signed index names it.
+        QCoro::Task<QStringList> listing = reader.modelIds();
+        co_await listing;
+    }
+    QCoro::Task<QByteArray> reading = reader.manifest(modelId);
+    const QByteArray body = co_await reading;
     QString problem;
     auto manifest = Manifest::parse(body, Manifest::Strictness::Remote, &problem);
     if (!manifest)
@@ -151,7 +120,7 @@ std::optional<Manifest> SourceCatalog::cachedManifest(const QString &sourceId,
     return std::nullopt;
 }
 
-void SourceCatalog::storeCache(const SourceIndex &index) const
+void SourceCatalog::storeCache(const SourceIndex &index, const DocumentCache &documents) const
 {
     QJsonArray manifests;
     for (const Manifest &m : index.models)
@@ -160,7 +129,21 @@ void SourceCatalog::storeCache(const SourceIndex &index) const
     JsonFile::writeAtomically(
         cacheFile(index.sourceId),
         QJsonDocument(QJsonObject { { QStringLiteral("root"), index.root },
-                                    { QStringLiteral("manifests"), manifests } }));
+                                    { QStringLiteral("manifests"), manifests },
+                                    { QStringLiteral("documents"), documents.toJson() } }));
+}
+
+DocumentCache::Entries SourceCatalog::keptDocuments(const QString &sourceId,
+                                                    const QString &root) const
+{
+    const auto document = JsonFile::read(cacheFile(sourceId));
+    if (!document || !document->isObject())
+        return {};
+    const QJsonObject cached = document->object();
+    // Copies from another address say nothing about this one.
+    if (cached.value(QStringLiteral("root")).toString() != root)
+        return {};
+    return DocumentCache::fromJson(cached.value(QStringLiteral("documents")).toObject());
 }
 
 std::optional<SourceIndex> SourceCatalog::loadCache(const QString &sourceId) const

@@ -1,7 +1,7 @@
 #include "sources/source_reader.h"
 
-#include "core/environment_seconds.h"
-#include "core/regular_file.h"
+#include "base/environment_seconds.h"
+#include "base/regular_file.h"
 #include "downloads/staged_file.h"
 #include "sources/reply_waiter.h"
 
@@ -79,6 +79,29 @@ QCoro::Task<QByteArray> SourceReader::fetch(QUrl url, qint64 maxBytes)
     co_return body;
 }
 
+QCoro::Task<SourceReader::Document> SourceReader::fetchIfChanged(QUrl url, Validators known,
+                                                                 qint64 maxBytes)
+{
+    if (!isSupported(url))
+        throw SourceError(QStringLiteral("unsupported address: %1").arg(url.toString()));
+    Document document;
+    if (url.isLocalFile()) {
+        // A file on disk is read whole each time: it costs less than a server's answer.
+        QCoro::Task<QByteArray> reading = fetchLocal(url.toLocalFile(), maxBytes);
+        document.body = co_await reading;
+        co_return document;
+    }
+    Exchange exchange { known, {}, false };
+    QCoro::Task<> receiving = receive(url, maxBytes, &document.body, nullptr, &exchange);
+    co_await receiving;
+    document.validators = exchange.answered;
+    document.notModified = exchange.notModified;
+    if (document.notModified && known.isEmpty())
+        throw SourceError(
+            QStringLiteral("%1: HTTP 304 to a request that named no version").arg(url.toString()));
+    co_return document;
+}
+
 QCoro::Task<QString> SourceReader::download(QUrl url, QString destination, qint64 size)
 {
     if (!isSupported(url))
@@ -150,12 +173,17 @@ QCoro::Task<> SourceReader::copyLocal(QString path, StagedFile &staged, qint64 s
 }
 
 QCoro::Task<> SourceReader::receive(QUrl url, qint64 maxBytes, QByteArray *memory,
-                                    StagedFile *staged)
+                                    StagedFile *staged, Exchange *exchange)
 {
     const QString where = url.toString();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Without a cache of its own, Qt hands a 304 to us as it came.
+    if (exchange && !exchange->asked.etag.isEmpty())
+        request.setRawHeader("If-None-Match", exchange->asked.etag);
+    if (exchange && !exchange->asked.lastModified.isEmpty())
+        request.setRawHeader("If-Modified-Since", exchange->asked.lastModified);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network.get(request), [](QNetworkReply *r) { r->deleteLater(); });
     reply->setReadBufferSize(kReplyBuffer);
@@ -218,6 +246,11 @@ QCoro::Task<> SourceReader::receive(QUrl url, qint64 maxBytes, QByteArray *memor
     }
     if (reply->error() != QNetworkReply::NoError)
         throw SourceError(QStringLiteral("%1: %2").arg(where, reply->errorString()));
+    if (exchange) {
+        exchange->notModified
+            = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304;
+        exchange->answered = { reply->rawHeader("ETag"), reply->rawHeader("Last-Modified") };
+    }
 }
 
 } // namespace orvy::backend

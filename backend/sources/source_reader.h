@@ -26,6 +26,24 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A verification failure: what a source serves is not what its publisher
+// signed. The text names what does not match.
+class SourceVerificationError : public SourceError
+{
+public:
+    using SourceError::SourceError;
+};
+
+// What an http(s) server said identifies a version of a document, so that a
+// later read can ask for it only if it has changed (a conditional request).
+struct Validators
+{
+    QByteArray etag;
+    QByteArray lastModified;
+
+    bool isEmpty() const { return etag.isEmpty() && lastModified.isEmpty(); }
+};
+
 // How long a read from an http(s) source may take.
 struct FetchLimits
 {
@@ -57,6 +75,18 @@ public:
 
     // A whole document of at most maxBytes. Throws SourceError.
     QCoro::Task<QByteArray> fetch(QUrl url, qint64 maxBytes = 4 * 1024 * 1024);
+
+    struct Document
+    {
+        QByteArray body;
+        Validators validators; // what the server sent with it (none for file://)
+        bool notModified = false; // 304: the copy that `known` describes is current
+    };
+    // A whole document like fetch(), asked for with If-None-Match and
+    // If-Modified-Since from `known` when it has them. A server that answers 304
+    // Not Modified sends no body; the caller uses its own copy. Throws SourceError.
+    QCoro::Task<Document> fetchIfChanged(QUrl url, Validators known,
+                                         qint64 maxBytes = 4 * 1024 * 1024);
     // Puts the file at `url`, which must be exactly `size` bytes, at `destination`
     // (replacing what is there), on the disk, and returns its sha256 as 64
     // lowercase hex digits. Throws SourceError, and then leaves nothing at
@@ -68,7 +98,16 @@ private:
     QCoro::Task<> copyLocal(QString path, StagedFile &staged, qint64 size);
     // The body of an http(s) reply, into memory or into `staged` (exactly one of
     // them), taken piece by piece and refused as soon as it passes maxBytes.
-    QCoro::Task<> receive(QUrl url, qint64 maxBytes, QByteArray *memory, StagedFile *staged);
+    // With `exchange`, the request carries its validators as conditions, and
+    // the reply's validators and whether it was 304 are put back into it.
+    struct Exchange
+    {
+        Validators asked;
+        Validators answered;
+        bool notModified = false;
+    };
+    QCoro::Task<> receive(QUrl url, qint64 maxBytes, QByteArray *memory, StagedFile *staged,
+                          Exchange *exchange = nullptr);
 
     QNetworkAccessManager &m_network;
     FetchLimits m_limits;

@@ -44,9 +44,10 @@ bool ProcessLauncher::canShowModels(const QString &language, QString *why) const
     return true;
 }
 
-bool ProcessLauncher::startModelHost(const QStringList &arguments, QString *error) const
+bool ProcessLauncher::startModelHost(const QStringList &arguments, QString *error,
+                                     qint64 *pid) const
 {
-    if (!QProcess::startDetached(m_modelHost, arguments)) {
+    if (!QProcess::startDetached(m_modelHost, arguments, QString(), pid)) {
         *error = m_modelHost;
         return false;
     }

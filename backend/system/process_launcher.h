@@ -26,7 +26,8 @@ public:
     // Whether a model window can be shown here; when not, why (in the language given).
     bool canShowModels(const QString &language, QString *why) const;
 
-    bool startModelHost(const QStringList &arguments, QString *error) const;
+    // `pid`, when given, receives the started program's process id.
+    bool startModelHost(const QStringList &arguments, QString *error, qint64 *pid = nullptr) const;
     // Hands a folder or a link to the desktop's opener and tells whether that
     // worked, without blocking the event loop.
     QCoro::Task<OpenOutcome> open(QString target) const;

@@ -1,6 +1,6 @@
 #include "teacher/teacher_lock.h"
 
-#include "core/environment_seconds.h"
+#include "base/environment_seconds.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>

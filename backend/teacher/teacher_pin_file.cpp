@@ -1,6 +1,6 @@
 #include "teacher/teacher_pin_file.h"
 
-#include "core/json_file.h"
+#include "base/json_file.h"
 
 #include <QFile>
 #include <QJsonObject>

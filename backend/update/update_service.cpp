@@ -1,6 +1,6 @@
 #include "update/update_service.h"
 
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 #include "downloads/sha256.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_manager.h"
 #include "settings/settings_store.h"
 

@@ -4,6 +4,7 @@
 // measurement and the ratio ours / nginx.
 #include "courseware_server/courseware_server.h"
 #include "http_load.h"
+#include "loopback_port.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,9 @@
 namespace orvy {
 
 namespace {
+
+using bench::freePort;
+using bench::waitUntilListening;
 
 constexpr qint64 kSmallSize = 4 * 1024;
 constexpr qint64 kLargeSize = 256ll << 20;
@@ -39,25 +43,6 @@ bool writeFile(const QString &path, qint64 size)
         written += n;
     }
     return true;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitUntilListening(quint16 port)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
 }
 
 LoadResult best(const LoadPlan &plan, int rounds)

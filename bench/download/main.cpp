@@ -6,9 +6,12 @@
 // CPU seconds (user and system, the least of the rounds) are reported beside the
 // speeds: on a busy machine they say more than the clock does.
 // It also reports the backend's peak memory, which must not grow with the size
-// of what it downloads.
+// of what it downloads, and how long a download takes under the download limit
+// (24 MB at 2,048 KB/s by default), which the cap alone decides.
+// Each ratio is printed with the target it is held to.
 //
-//   bench_download [--megabytes 256] [--rounds 5]
+//   bench_download [--megabytes 256] [--rounds 5] [--only http|file]
+//                  [--limit-kbps 2048] [--limited-megabytes 24]
 // ORVY_BIN_DIR, when set, names the folder of the orvy-backend to measure (to
 // compare two builds with one bench).
 #include "support/backend_process.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -92,14 +96,14 @@ double timeTool(const QString &command, const QString &inPattern)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-double timeBackend(BackendProcess &backend, const QString &sourceId)
+double timeBackend(BackendProcess &backend, const QString &sourceId,
+                   const QString &modelId = QStringLiteral("bench"))
 {
     QElapsedTimer clock;
     clock.start();
-    const HttpResult started
-        = backend.post(QStringLiteral("/api/download"),
-                       QJsonObject { { QStringLiteral("sourceId"), sourceId },
-                                     { QStringLiteral("modelId"), QStringLiteral("bench") } });
+    const HttpResult started = backend.post(QStringLiteral("/api/download"),
+                                            QJsonObject { { QStringLiteral("sourceId"), sourceId },
+                                                          { QStringLiteral("modelId"), modelId } });
     const QString id = started.json[QStringLiteral("id")].toString();
     // Polls from a running event loop rather than sleeping between polls, so the
     // local server (in this process) keeps sending all the time, as it does for curl.
@@ -128,7 +132,7 @@ double timeBackend(BackendProcess &backend, const QString &sourceId)
     const bool finished = state == u"Completed" || state == u"Failed";
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     backend.post(QStringLiteral("/api/download/clear-finished"));
-    backend.del(QStringLiteral("/api/models/bench"));
+    backend.del(QStringLiteral("/api/models/") + modelId);
     return finished && state == u"Completed" ? seconds : -1;
 }
 
@@ -170,6 +174,32 @@ QByteArray markdownCell(const char *text)
     return QByteArray(text).replace("|", "\\|");
 }
 
+// What the ratio of our speed to a reference's must reach, or 0 when it is
+// only shown for comparison.
+double targetRatio(const char *source, const char *reference)
+{
+    if (QByteArray(source) == "http" && QByteArray(reference) == "curl to disk")
+        return 0.95;
+    if (QByteArray(source) == "file://" && QByteArray(reference) == "cp")
+        return 0.6;
+    return 0;
+}
+
+QByteArray ratioCell(double ratio, double target)
+{
+    QByteArray cell = QByteArray::number(ratio, 'f', 2) + "×";
+    if (target > 0)
+        cell += " (target ≥ " + QByteArray::number(target, 'g', 2) + "×"
+            + (ratio >= target ? ", met)" : ", NOT met)");
+    return cell;
+}
+
+// A thousands separator, as the launcher shows the cap: 2,048.
+QByteArray grouped(int number)
+{
+    return QLocale(QLocale::English).toString(number).toLatin1();
+}
+
 struct Contender
 {
     const char *source;
@@ -198,7 +228,17 @@ int main(int argc, char *argv[])
     options.addOption({ QStringLiteral("rounds"),
                         QStringLiteral("Rounds; each figure is the best."), QStringLiteral("n"),
                         QStringLiteral("5") });
+    options.addOption({ QStringLiteral("only"),
+                        QStringLiteral("Measure only this source: http or file."),
+                        QStringLiteral("source") });
+    options.addOption({ QStringLiteral("limit-kbps"),
+                        QStringLiteral("The download limit to check, in KB/s (0: none)."),
+                        QStringLiteral("KB/s"), QStringLiteral("2048") });
+    options.addOption({ QStringLiteral("limited-megabytes"),
+                        QStringLiteral("Size of the model downloaded under the limit, in MB."),
+                        QStringLiteral("MB"), QStringLiteral("24") });
     options.process(app);
+    const QString only = options.value(QStringLiteral("only"));
     const qsizetype fileBytes = qsizetype(options.value(QStringLiteral("megabytes")).toLongLong())
         * 1024 * 1024 / kFiles / 4096 * 4096;
     const int rounds = qMax(1, options.value(QStringLiteral("rounds")).toInt());
@@ -218,6 +258,15 @@ int main(int argc, char *argv[])
                          randomBytes(fileBytes, quint32(i + 1)));
         source.addModel(QStringLiteral("bench"), files);
     }
+    const int limitKBps = options.value(QStringLiteral("limit-kbps")).toInt();
+    const qsizetype limitedBytes
+        = qsizetype(options.value(QStringLiteral("limited-megabytes")).toLongLong()) * 1024 * 1024
+        / 4096 * 4096;
+    const bool checkLimit = limitKBps > 0 && limitedBytes > 0 && only != u"file";
+    if (checkLimit)
+        source.addModel(QStringLiteral("limited"),
+                        { { QStringLiteral("index.html"), "<html>limited</html>" },
+                          { QStringLiteral("data.bin"), randomBytes(limitedBytes, 99) } });
     FileHttpServer server(sourceDir.path());
     if (!server.start()) {
         fprintf(stderr, "cannot start the local server\n");
@@ -257,6 +306,14 @@ int main(int argc, char *argv[])
           backendCpu, true },
     };
 
+    if (!only.isEmpty()) {
+        const QByteArray wanted = only == u"file" ? "file://" : only.toLatin1();
+        std::erase_if(contenders, [&](const Contender &c) { return wanted != c.source; });
+        if (contenders.empty()) {
+            fprintf(stderr, "--only takes http or file\n");
+            return 2;
+        }
+    }
     const double megabytes = double(kFiles) * double(fileBytes) / (1024.0 * 1024.0);
     for (int round = 1; round <= rounds; ++round) {
         printf("round %d:", round);
@@ -286,9 +343,27 @@ int main(int argc, char *argv[])
             = *std::find_if(contenders.begin(), contenders.end(), [&](const Contender &o) {
                   return o.ours && QByteArray(o.source) == c.source;
               });
-        printf("| %s | %s | %.0f | %.0f | %.2f | %.2f | %.2f |\n", c.source,
+        printf("| %s | %s | %.0f | %.0f | %s | %.2f | %.2f |\n", c.source,
                markdownCell(c.name).constData(), megabytes / c.best, megabytes / ours.best,
-               c.best / ours.best, c.leastCpu, ours.leastCpu);
+               ratioCell(c.best / ours.best, targetRatio(c.source, c.name)).constData(), c.leastCpu,
+               ours.leastCpu);
+    }
+    if (checkLimit) {
+        // The whole download under the cap, from the request to the installed
+        // model; the cap alone should decide it: size / cap, give or take the
+        // start and the last piece.
+        backend.post(QStringLiteral("/api/settings"),
+                     QJsonObject { { QStringLiteral("downloadLimitKBps"), limitKBps } });
+        const double seconds
+            = timeBackend(backend, QStringLiteral("web"), QStringLiteral("limited"));
+        backend.post(QStringLiteral("/api/settings"),
+                     QJsonObject { { QStringLiteral("downloadLimitKBps"), 0 } });
+        const double expected = double(limitedBytes) / (double(limitKBps) * 1024.0);
+        const double least = expected * 11.0 / 12.0;
+        const double most = expected * 13.5 / 12.0;
+        printf("under a limit of %s KB/s: %.0f MB in %.2f s (target %.1f–%.1f s%s)\n",
+               grouped(limitKBps).constData(), double(limitedBytes) / (1024.0 * 1024.0), seconds,
+               least, most, seconds >= least && seconds <= most ? ", met" : ", NOT met");
     }
     const double memoryAtEnd = peakMemoryMB(backend.processId());
     printf("orvy-backend peak memory: %.0f MB after start, %.0f MB after downloading %.0f MB %d "

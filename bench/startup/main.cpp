@@ -32,6 +32,11 @@ const QString kPagesVisited = QStringLiteral("pages-visited");
 // during the first rounds; a leak keeps growing after them.
 constexpr int kWarmTourRounds = 11;
 constexpr int kLongTourRounds = 21;
+// The targets, printed beside the figures.
+constexpr double kShellTarget = 1.15;
+constexpr double kHomeTarget = 1.35;
+constexpr double kMemoryTarget = 1.25;
+constexpr double kTourMemoryTargetMb = 200;
 
 struct Subject
 {
@@ -264,9 +269,21 @@ int run(int argc, char *argv[])
              { ratio(floorPaint, barePaint), QString(), QString(),
                ratio(peak(floor), peak(bareWindow)), ratio(settled(floor), settled(bareWindow)),
                QString() });
-    std::printf("targets: shell <= 1.30x and home page <= 1.60x the floor's first paint; settled "
-                "RSS <= 1.30x "
-                "the floor's; 0 idle wakeups\n");
+    const auto verdict = [](double value, double limit) {
+        return value < 0 ? "?" : value <= limit ? "met" : "NOT met";
+    };
+    const double shellRatio = floorPaint > 0 ? milestone(orvy, kShell) / floorPaint : -1;
+    const double homeRatio = floorPaint > 0 ? milestone(orvy, kHome) / floorPaint : -1;
+    const double memoryRatio = settled(floor) > 0 ? settled(orvy) / settled(floor) : -1;
+    std::printf("\ntargets (same run):\n");
+    std::printf("  shell <= %.2fx the floor's first paint:  %.2fx  %s\n", kShellTarget, shellRatio,
+                verdict(shellRatio, kShellTarget));
+    std::printf("  home  <= %.2fx the floor's first paint:  %.2fx  %s\n", kHomeTarget, homeRatio,
+                verdict(homeRatio, kHomeTarget));
+    std::printf("  settled RSS <= %.2fx the floor's:         %.2fx  %s\n", kMemoryTarget,
+                memoryRatio, verdict(memoryRatio, kMemoryTarget));
+    std::printf("  idle wakeups at the home page = 0:        %s    %s\n",
+                qPrintable(count(wakeUps(orvy))), verdict(wakeUps(orvy), 0));
 
     if (tourRuns > 0) {
         std::printf("\n");
@@ -282,6 +299,9 @@ int run(int argc, char *argv[])
             "%+.1f MB from %d rounds after those\n",
             settled(warmTour) - settled(tour), kWarmTourRounds - 1,
             settled(longTour) - settled(warmTour), kLongTourRounds - kWarmTourRounds);
+        std::printf("target: every page visited x%d <= %.0f MB settled:  %.0f MB  %s\n",
+                    kLongTourRounds, kTourMemoryTargetMb, settled(longTour),
+                    verdict(settled(longTour), kTourMemoryTargetMb));
     }
     std::printf("(medians; times from the start of the process; wakeups: context switches of the "
                 "main thread "

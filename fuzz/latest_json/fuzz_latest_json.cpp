@@ -5,7 +5,7 @@
 #include "backend_fixture.h"
 #include "fuzz_support.h"
 
-#include "core/backend_home.h"
+#include "base/backend_home.h"
 #include "downloads/download_manager.h"
 #include "downloads/file_transfer.h"
 #include "models/model_library.h"

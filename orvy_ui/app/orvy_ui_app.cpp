@@ -1,5 +1,6 @@
 #include "app/orvy_ui_app.h"
 
+#include "accessibility/install_accessibility.h"
 #include "app/app_root.h"
 #include "app/startup_tour.h"
 #include "app/system_appearance.h"
@@ -9,9 +10,10 @@
 #include "host_api/app_entry.h"
 #include "host_api/startup_trace.h"
 #include "shell/shell_page.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 #include "window_chrome/orvy_window.h"
+
+#include "common/launcher_look.h"
 
 #include <QApplication>
 
@@ -24,7 +26,20 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     if (!context.backendProgram.isEmpty())
         m_controller->setBackendStarter(
             std::make_unique<orvy::BackendStarter>(context.backendProgram));
+    if (!context.initialLesson.isEmpty())
+        m_controller->setStartLesson(context.initialLesson);
     OrvyWindow::setChannel(context.windowChannel);
+    // Until the backend's settings arrive, and for as long as it cannot be
+    // reached, the window speaks and looks as the user last chose.
+    const QString lookFile = LauncherLook::defaultFile();
+    m_controller->setLookFile(lookFile);
+    const LauncherLook look = LauncherLook::read(lookFile);
+    if (!look.language.isEmpty())
+        I18n::setLanguage(look.language);
+    if (!look.theme.isEmpty())
+        OrvyPalette::applyTheme(look.theme);
+    if (!look.contrast.isEmpty())
+        OrvyPalette::applyContrast(look.contrast);
     // Screen readers and the keyboard reach everything from the first frame.
     orvy::installAccessibility();
     // The platform palette says what the desktop looks like only until our own

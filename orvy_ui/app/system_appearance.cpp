@@ -1,12 +1,13 @@
 #include "app/system_appearance.h"
 
+#include "core/while_alive.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPointer>
 
 #include <qcoro/qcorodbuspendingcall.h>
 
@@ -30,6 +31,12 @@ QVariant unwrap(QVariant value)
     return value;
 }
 
+QCoro::Task<QDBusMessage> replyTo(QDBusPendingCall call)
+{
+    const QDBusMessage reply = co_await call;
+    co_return reply;
+}
+
 } // namespace
 
 OrvySystemAppearance::OrvySystemAppearance(bool paletteSaysDark, bool usePortal, QObject *parent)
@@ -50,16 +57,15 @@ OrvySystemAppearance::OrvySystemAppearance(bool paletteSaysDark, bool usePortal,
 
 QCoro::Task<> OrvySystemAppearance::readColorScheme(QDBusConnection bus)
 {
-    QPointer<OrvySystemAppearance> self(this);
     QDBusMessage read
         = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     read << kGroup << kKey;
-    const QDBusPendingCall call = bus.asyncCall(read, kReadTimeoutMs);
-    const QDBusMessage reply = co_await call;
-    if (!self || m_heardChange)
+    auto reading = whileAlive(this, replyTo(bus.asyncCall(read, kReadTimeoutMs)));
+    const std::optional<QDBusMessage> reply = co_await reading;
+    if (!reply || m_heardChange)
         co_return;
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        setColorScheme(reply.arguments().constFirst());
+    if (reply->type() == QDBusMessage::ReplyMessage && !reply->arguments().isEmpty())
+        setColorScheme(reply->arguments().constFirst());
 }
 
 std::optional<bool> OrvySystemAppearance::darkFromColorScheme(uint value)

@@ -2,6 +2,7 @@
 
 #include "common/home_rule.h"
 #include "core/api/endpoint.h"
+#include "core/while_alive.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QFuture>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QPromise>
 #include <QTcpSocket>
 #include <QTimer>
@@ -100,12 +100,11 @@ QCoro::Task<bool> BackendStarter::isNeeded(QString baseUrl)
     const QUrl url(baseUrl);
     if (!url.isValid() || url.port() <= 0)
         co_return true;
-    QPointer<BackendStarter> self(this);
-    auto probe = acceptsConnections(url.host(), quint16(url.port()));
-    const bool answered = co_await probe;
-    if (!self)
+    auto probe = whileAlive(this, acceptsConnections(url.host(), quint16(url.port())));
+    const std::optional<bool> answered = co_await probe;
+    if (!answered)
         co_return false;
-    co_return !answered && !isRunning();
+    co_return !*answered && !isRunning();
 }
 
 QCoro::Task<std::optional<QString>> BackendStarter::start()
@@ -117,7 +116,6 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
             .arg(QDir::toNativeSeparators(m_program));
     m_errorTail.clear();
     launch();
-    QPointer<BackendStarter> self(this);
     QElapsedTimer waited;
     waited.start();
     QElapsedTimer sinceGivenWay;
@@ -150,8 +148,8 @@ QCoro::Task<std::optional<QString>> BackendStarter::start()
                 .arg(QFileInfo(m_program).fileName())
                 .arg(double(m_startLimit.count()) / 1000.0);
         }
-        co_await QCoro::sleepFor(kPollPause);
-        if (!self)
+        auto pause = whileAlive(this, QCoro::sleepFor(kPollPause));
+        if (!co_await pause)
             co_return QStringLiteral("stopped");
     }
 }

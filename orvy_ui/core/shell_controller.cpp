@@ -5,6 +5,10 @@
 #include "core/i18n.h"
 #include "core/pages/failure_text.h"
 #include "core/palette.h"
+#include "core/teacher_gate.h"
+#include "core/while_alive.h"
+
+#include "common/launcher_look.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -42,6 +46,17 @@ QCoro::Task<> fetchSettings(OrvyApi *api, std::shared_ptr<StartupOutcome> outcom
     }
 }
 
+// Both start-up requests in flight at once; the join waits for the two.
+QCoro::Task<StartupOutcome> fetchStartup(OrvyApi *api)
+{
+    auto outcome = std::make_shared<StartupOutcome>();
+    auto health = fetchHealth(api, outcome);
+    auto settings = fetchSettings(api, outcome);
+    co_await health;
+    co_await settings;
+    co_return *outcome;
+}
+
 } // namespace
 
 ShellController::ShellController(int initialPage, std::unique_ptr<OneShotTimer> retryTimer,
@@ -49,8 +64,12 @@ ShellController::ShellController(int initialPage, std::unique_ptr<OneShotTimer> 
     : QObject(parent)
     , m_api(std::make_unique<OrvyApi>(OrvyApi::defaultBaseUrl()))
     , m_retryTimer(retryTimer ? std::move(retryTimer) : std::make_unique<QtOneShotTimer>())
+    , m_teacherGate(new TeacherGate(*m_api, this))
     , m_pageIndex(initialPage)
 {
+    m_api->setLockedHandler([gate = QPointer<TeacherGate>(m_teacherGate)](QString reason) {
+        return TeacherGate::open(gate, std::move(reason));
+    });
 }
 
 ShellController::~ShellController() = default;
@@ -83,11 +102,44 @@ QCoro::Task<> ShellController::bringBackendBack()
     if (m_bringingBackendBack || !m_settings)
         co_return; // already at it, or start-up has not finished and does this itself
     m_bringingBackendBack = true;
-    QPointer<ShellController> self(this);
-    auto starting = startBackendIfNeeded();
-    co_await starting;
-    if (self)
-        m_bringingBackendBack = false;
+    auto starting = whileAlive(this, startBackendIfNeeded());
+    if (!co_await starting)
+        co_return;
+    m_bringingBackendBack = false;
+    followLibrary(); // the old one's wait ended with it
+}
+
+// One request at a time that the backend answers only once its library has
+// changed: the launcher hears of an install or a deletion made anywhere the
+// moment it happens, and nothing wakes while nothing changes (no polling).
+// Ends on a failure, or on a reply that did not wait (a backend that cannot
+// hold one); the next start-up or return of the backend follows again.
+QCoro::Task<> ShellController::followLibrary()
+{
+    if (m_followingLibrary)
+        co_return;
+    m_followingLibrary = true;
+    OrvyApi *api = m_api.get();
+    try {
+        auto reading = whileAlive(this, api->libraryRevision());
+        const auto first = co_await reading;
+        if (!first)
+            co_return; // the controller has gone
+        int known = *first;
+        while (true) {
+            auto waiting = whileAlive(this, api->libraryRevisionAfter(known));
+            const auto now = co_await waiting;
+            if (!now)
+                co_return;
+            if (*now == known)
+                break;
+            known = *now;
+            modelsChanged();
+        }
+    } catch (...) {
+        // The backend went away or refused: its return starts the next one.
+    }
+    m_followingLibrary = false;
 }
 
 // Returns why the backend could not be started, when a start was tried and failed.
@@ -95,37 +147,32 @@ QCoro::Task<std::optional<QString>> ShellController::startBackendIfNeeded()
 {
     if (!m_backendStarter)
         co_return std::nullopt;
-    QPointer<ShellController> self(this);
-    auto probe = m_backendStarter->isNeeded(m_api->baseUrl());
-    const bool needed = co_await probe;
-    if (!self || !needed)
+    auto probe = whileAlive(this, m_backendStarter->isNeeded(m_api->baseUrl()));
+    const std::optional<bool> needed = co_await probe;
+    if (!needed || !*needed)
         co_return std::nullopt;
-    auto start = m_backendStarter->start();
-    const std::optional<QString> failure = co_await start;
-    if (!self)
+    auto start = whileAlive(this, m_backendStarter->start());
+    const std::optional<std::optional<QString>> failure = co_await start;
+    if (!failure)
         co_return std::nullopt;
     // Its address and token are in the endpoint file it has just written.
     m_api->rediscover();
-    co_return failure;
+    co_return *failure;
 }
 
 QCoro::Task<> ShellController::bootstrap()
 {
     m_retryTimer->cancel();
-    QPointer<ShellController> self(this);
 
-    auto starting = startBackendIfNeeded();
-    const std::optional<QString> startFailure = co_await starting;
-    if (!self)
+    auto starting = whileAlive(this, startBackendIfNeeded());
+    const std::optional<std::optional<QString>> started = co_await starting;
+    if (!started)
         co_return;
+    const std::optional<QString> &startFailure = *started;
 
-    // Both requests are in flight at once; the join waits for the two.
-    auto outcome = std::make_shared<StartupOutcome>();
-    auto health = fetchHealth(m_api.get(), outcome);
-    auto settings = fetchSettings(m_api.get(), outcome);
-    co_await health;
-    co_await settings;
-    if (!self)
+    auto fetching = whileAlive(this, fetchStartup(m_api.get()));
+    const std::optional<StartupOutcome> outcome = co_await fetching;
+    if (!outcome)
         co_return;
 
     if (outcome->health)
@@ -140,6 +187,7 @@ QCoro::Task<> ShellController::bootstrap()
     if (!outcome->failure || outcome->settings) {
         m_backendError.reset();
         m_retryAttempts = 0;
+        followLibrary(); // not awaited: it runs as long as the backend answers
     } else {
         // "Connection refused" says less than why the backend would not start.
         m_backendError = startFailure
@@ -150,21 +198,33 @@ QCoro::Task<> ShellController::bootstrap()
     Q_EMIT changed();
 }
 
+void ShellController::setLookFile(QString file)
+{
+    m_lookFile = std::move(file);
+}
+
 void ShellController::applySettings(const SettingsInfo &settings)
 {
     I18n::setLanguage(settings.language);
     OrvyPalette::applyTheme(settings.theme);
     OrvyPalette::applyContrast(settings.contrast);
+    if (m_lookFile.isEmpty())
+        return;
+    const LauncherLook look { settings.language, settings.theme, settings.contrast,
+                              settings.uiScale };
+    // Most records repeat what is remembered; the disk is touched only for a change.
+    if (LauncherLook::read(m_lookFile) != look)
+        look.write(m_lookFile);
 }
 
 QCoro::Task<> ShellController::applyUserTheme()
 {
-    QPointer<ShellController> self(this);
     try {
-        const std::optional<QJsonObject> user = co_await m_api->me();
-        if (!self || !user)
+        auto reading = whileAlive(this, m_api->me());
+        const std::optional<std::optional<QJsonObject>> user = co_await reading;
+        if (!user || !*user)
             co_return;
-        const QJsonValue colour = user->value(QStringLiteral("theme_color"));
+        const QJsonValue colour = (*user)->value(QStringLiteral("theme_color"));
         if (colour.isString() && !colour.toString().isEmpty())
             OrvyPalette::apply(QStringLiteral("#") + colour.toString());
     } catch (...) {
@@ -195,21 +255,19 @@ QCoro::Task<> ShellController::checkUpdate()
 {
     if (m_updateBusy)
         co_return;
-    QPointer<ShellController> self(this);
     setUpdateStatus(true, QString(), T(QStringLiteral("update.checking")), true, 0.0, QString());
     try {
-        const UpdateCheckInfo info = co_await m_api->checkUpdate();
-        if (!self)
+        auto checking = whileAlive(this, m_api->checkUpdate());
+        const std::optional<UpdateCheckInfo> info = co_await checking;
+        if (!info)
             co_return;
         const QString message
-            = info.message.isEmpty() ? T(QStringLiteral("update.done")) : info.message;
-        setUpdateStatus(false, info.error.value_or(QString()), message, std::nullopt, 1.0,
-                        info.launcherMessage.value_or(QString()));
-        if (info.updatedModels > 0)
+            = info->message.isEmpty() ? T(QStringLiteral("update.done")) : info->message;
+        setUpdateStatus(false, info->error.value_or(QString()), message, std::nullopt, 1.0,
+                        info->launcherMessage.value_or(QString()));
+        if (info->updatedModels > 0)
             modelsChanged();
     } catch (...) {
-        if (!self)
-            co_return;
         setUpdateStatus(false, failureText(std::current_exception()),
                         T(QStringLiteral("update.offline")));
     }
@@ -260,17 +318,15 @@ QCoro::Task<bool> ShellController::saveSettings(SettingsPatch patch)
 // only sets the error, and listeners hear of it either way.
 QCoro::Task<bool> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
 {
-    QPointer<ShellController> self(this);
     bool taken = false;
     try {
-        const SettingsInfo settings = co_await request;
-        if (!self)
+        auto waiting = whileAlive(this, std::move(request));
+        const std::optional<SettingsInfo> settings = co_await waiting;
+        if (!settings)
             co_return false;
-        adoptSettings(settings);
+        adoptSettings(*settings);
         taken = true;
     } catch (...) {
-        if (!self)
-            co_return false;
         m_backendError = failureText(std::current_exception());
     }
     Q_EMIT changed();

@@ -9,18 +9,22 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
 namespace orvy {
 
 class BackendStarter;
+class TeacherGate;
 
 // The application's one observable state: it owns the backend client, brings
 // the application up (health and settings, then language, theme and the user's
 // colour), retries with growing pauses while the backend is away, remembers the
-// page shown, runs the update check behind the update bar and keeps the current
-// settings for the pages. Every change that a screen draws emits changed().
+// page shown, runs the update check behind the update bar, keeps the current
+// settings for the pages and follows the backend's model library (a change
+// made anywhere counts as modelsChanged()). Every change that a screen draws
+// emits changed().
 class ShellController : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,13 @@ public:
 
     OrvyApi &api() { return *m_api; }
     const OrvyApi &api() const { return *m_api; }
+    // Where a request the teacher lock refused asks for the PIN.
+    TeacherGate &teacherGate() const { return *m_teacherGate; }
+
+    // The lesson to present as soon as the lessons page opens (the host's
+    // --lesson); taken once.
+    void setStartLesson(const QString &lessonId) { m_startLesson = lessonId; }
+    QString takeStartLesson() { return std::exchange(m_startLesson, QString()); }
 
     int pageIndex() const { return m_pageIndex; }
     const std::optional<SettingsInfo> &settings() const { return m_settings; }
@@ -52,12 +63,19 @@ public:
     QString updateNotice() const { return m_updateNotice; }
     int modelsRevision() const { return m_modelsRevision; }
     int retryAttempts() const { return m_retryAttempts; }
+    bool followingLibrary() const { return m_followingLibrary; }
     bool retryPending() const { return m_retryTimer->isActive(); }
 
     // Lets start-up start the local backend when none is found (the launcher
     // opened on its own). Without one, start-up only ever connects.
     void setBackendStarter(std::unique_ptr<BackendStarter> starter);
     BackendStarter *backendStarter() const { return m_backendStarter.get(); }
+
+    // Where the look of each applied settings record is remembered
+    // (common/launcher_look.h), for the next start and for the time the
+    // backend is down. Without one, nothing is remembered.
+    void setLookFile(QString file);
+    QString lookFile() const { return m_lookFile; }
 
     void goTo(int index);
     QCoro::Task<> bootstrap();
@@ -84,10 +102,13 @@ private:
     QCoro::Task<bool> awaitSettings(QCoro::Task<SettingsInfo> request);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
     QCoro::Task<> bringBackendBack();
+    QCoro::Task<> followLibrary();
 
     std::unique_ptr<OrvyApi> m_api;
     std::unique_ptr<OneShotTimer> m_retryTimer;
     std::unique_ptr<BackendStarter> m_backendStarter;
+    TeacherGate *m_teacherGate;
+    QString m_startLesson;
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     int m_settingsRevision = 0;
@@ -102,6 +123,8 @@ private:
     int m_modelsRevision = 0;
     int m_retryAttempts = 0;
     bool m_bringingBackendBack = false;
+    bool m_followingLibrary = false;
+    QString m_lookFile;
 };
 
 } // namespace orvy

@@ -160,6 +160,8 @@ OrvyTokens OrvyTokens::forBrightness(OrvyBrightness brightness, const QColor &ac
         ? t.surfaceAlt
         : OrvyColorMath::blend(t.primary, dark ? QColor(Qt::white) : QColor(Qt::black), 0.04);
 
+    t.fieldLine = contrast == OrvyContrast::High ? t.lineStrong : t.line;
+
     t.chip = rgb(f.chip);
     t.onChip = dark ? t.ink : QColor(Qt::white);
     return t;

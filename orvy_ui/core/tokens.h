@@ -47,6 +47,9 @@ struct OrvyTokens
 
     // The background of a filled control that is disabled.
     QColor disabledFill;
+    // The border of a text field or a drop-down list: `line` as designed; in
+    // high contrast `lineStrong`, so the field's edge is a mark at 3:1.
+    QColor fieldLine;
 
     // Tooltips and transient notices sit on this one dark chip.
     QColor chip;

@@ -18,6 +18,7 @@ struct OrvyHostContext
     OrvyMethodChannel *windowChannel = nullptr; // channel "orvy/window"
     OrvyPluginRegistry *plugins = nullptr;
     int initialPage = kHomePage; // the OrvyPageIndex shown first
+    QString initialLesson; // a lesson to present at once (32 hex digits), or empty
     // The local backend's program, started when none is found; empty: never
     // start one (tests and tools that bring their own, or none on purpose).
     QString backendProgram;

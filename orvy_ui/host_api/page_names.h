@@ -18,12 +18,13 @@ enum OrvyPageIndex : int {
     kSettingsPage,
     kAboutPage,
     kUserPage,
+    kLessonsPage,
 };
 
-inline constexpr std::array<const char *, 6> kOrvyPageNames {
-    "home", "courseware", "download", "settings", "about", "user",
+inline constexpr std::array<const char *, 7> kOrvyPageNames {
+    "home", "courseware", "download", "settings", "about", "user", "lessons",
 };
-static_assert(kOrvyPageNames.size() == kUserPage + 1, "one name per page index");
+static_assert(kOrvyPageNames.size() == kLessonsPage + 1, "one name per page index");
 
 // Every page name, in index order.
 QStringList orvyPageNames();

@@ -21,6 +21,11 @@ class StartupTrace
 {
 public:
     static constexpr const char *kFirstPaint = "first-paint"; // the window's first frame
+    // Where the time before the shell goes (for profiling; the benchmark
+    // prints only the three a user sees).
+    static constexpr const char *kLibraryLoaded = "library-loaded"; // the interface library is in
+    static constexpr const char *kAppBuilt = "app-built"; // theme and shell made, not yet drawn
+    static constexpr const char *kSettings = "settings"; // the backend's settings have arrived
     static constexpr const char *kShell = "shell"; // the shell drawn with the backend's settings
     static constexpr const char *kHome = "home"; // the home page drawn with its content
     static constexpr const char *kPagesVisited = "pages-visited"; // the page tour has ended

@@ -27,6 +27,13 @@ struct OrvyWebViewSettings
     // Only requests to these origins (scheme://host:port) may leave the view;
     // everything else is blocked. Empty means no restriction.
     QStringList allowedOrigins;
+    // The languages the page is told the reader prefers (Accept-Language and
+    // navigator.languages), most wanted first: "en" or "zh-CN". Empty leaves
+    // the engine's own.
+    QString acceptLanguage;
+    // What shows before the page has painted anything, "#rrggbb"; empty
+    // leaves the engine's own.
+    QString backgroundColor;
 };
 
 class OrvyWebView : public QObject
@@ -45,6 +52,10 @@ public:
     virtual void runJavaScript(const QString &script,
                                std::function<void(const QVariant &)> callback = {})
         = 0;
+    // The screen (a QScreen's name) the page fills when it goes full screen;
+    // empty means the screen the view is on.
+    virtual void setFullScreenScreen(const QString &screenName) { m_fullScreenScreen = screenName; }
+    QString fullScreenScreen() const { return m_fullScreenScreen; }
 
 Q_SIGNALS:
     void loadStarted(const QUrl &url);
@@ -53,6 +64,9 @@ Q_SIGNALS:
     // A failed load of the main page: the kind of failure as the engine names
     // it, one space, and the engine's description of it.
     void loadFailed(const QString &error);
+
+private:
+    QString m_fullScreenScreen;
 };
 
 using OrvyWebViewFactory = std::function<std::unique_ptr<OrvyWebView>(QWidget *parent)>;

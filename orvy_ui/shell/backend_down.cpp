@@ -1,14 +1,14 @@
 #include "shell/backend_down.h"
 
+#include "accessibility/accessible_factory.h"
+#include "accessibility/announce.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_card.h"
-#include "theme/components/orvy_hint.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_card.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -32,22 +32,46 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     heading->addSpacing(8);
     m_title
         = new OrvyText(QString(), OrvyTextLook { 16, QFont::DemiBold, 0, 1.3, &OrvyColors::ink },
-                       OrvyText::Mode::Elide, this);
+                       OrvyText::Mode::Wrap, this);
     heading->addWidget(m_title, 1, Qt::AlignVCenter);
     content->addLayout(heading);
     content->addSpacing(12);
-    m_error = new OrvyHint(QString(), this);
-    content->addWidget(m_error);
-    content->addSpacing(4);
-    m_address = new OrvyHint(QString(), this);
-    content->addWidget(m_address);
-    content->addSpacing(12);
-    m_help = new OrvyHint(QString(), this);
+    m_help = new OrvyText(QString(), OrvyTextLook { 13, QFont::Normal, 0, 1.6, &OrvyColors::muted },
+                          OrvyText::Mode::Wrap, this);
     content->addWidget(m_help);
     content->addSpacing(16);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
     m_retry = orvyButton(OrvyButtonRole::Filled, QString(), QString(), this);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_controller->bootstrap(); });
-    content->addWidget(m_retry, 0, Qt::AlignLeft);
+    actions->addWidget(m_retry);
+    m_detailsToggle
+        = orvyButton(OrvyButtonRole::Text, QString(), QStringLiteral("expand_more"), this);
+    m_detailsToggle->setCheckable(true);
+    actions->addWidget(m_detailsToggle);
+    actions->addStretch(1);
+    content->addLayout(actions);
+
+    // The technical detail, for whoever looks after the computer.
+    m_details = new QWidget(this);
+    auto *details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 12, 0, 0);
+    details->setSpacing(4);
+    m_error = new OrvyHint(QString(), m_details);
+    details->addWidget(m_error);
+    m_address = new OrvyHint(QString(), m_details);
+    details->addWidget(m_address);
+    m_setupHelp = new OrvyHint(QString(), m_details);
+    details->addWidget(m_setupHelp);
+    m_details->hide();
+    content->addWidget(m_details);
+    connect(m_detailsToggle, &QPushButton::toggled, this, [this](bool open) {
+        m_details->setVisible(open);
+        m_detailsToggle->setIcon(
+            OrvyIcon::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                           &OrvyColors::muted));
+    });
 
     OrvyCard::Options options;
     options.padding = QMargins(24, 24, 24, 24);
@@ -78,26 +102,28 @@ QString ShellBackendDown::errorText() const
 
 QString ShellBackendDown::addressText() const
 {
-    // The token state is a fixed Chinese text in both languages.
-    const QString token = OrvyApi::hasSessionToken() ? QStringLiteral("令牌已就绪")
-                                                     : QStringLiteral("缺少会话令牌");
+    const QString token = OrvyApi::hasSessionToken() ? T(QStringLiteral("down.tokenReady"))
+                                                     : T(QStringLiteral("down.tokenMissing"));
     return T(QStringLiteral("set.backend")) + QStringLiteral(": ") + m_controller->api().baseUrl()
         + QStringLiteral(" · ") + token;
 }
 
 QString ShellBackendDown::helpText() const
 {
-    return T(QStringLiteral("common.backendDownHelp"));
+    return T(QStringLiteral("down.help"));
 }
 
 void ShellBackendDown::refresh()
 {
-    m_title->setText(T(QStringLiteral("common.error")));
+    m_title->setText(T(QStringLiteral("down.title")));
     setAccessibleName(m_title->text());
+    setAccessibleDescription(helpText());
+    m_help->setText(helpText());
     m_error->setText(errorText());
     m_address->setText(addressText());
-    m_help->setText(helpText());
+    m_setupHelp->setText(T(QStringLiteral("common.backendDownHelp")));
     m_retry->setText(T(QStringLiteral("common.retry")));
+    m_detailsToggle->setText(T(QStringLiteral("down.details")));
 }
 
 } // namespace orvy

@@ -1,9 +1,9 @@
 #include "shell/nav_button.h"
 
+#include "accessibility/accessible_factory.h"
+#include "accessibility/tab_button_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/accessibility/tab_button_accessible.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 

@@ -10,7 +10,7 @@ namespace orvy {
 
 // The symbol (of the icon font) of each sidebar entry, by page index.
 inline constexpr std::array<const char *, kOrvyPageNames.size()> kShellNavSymbols {
-    "dashboard", "terrain", "file_download", "tune", "info_outline", "person",
+    "dashboard", "terrain", "file_download", "tune", "info_outline", "person", "school",
 };
 
 // The string key of a sidebar entry's label, which is also its page's title:

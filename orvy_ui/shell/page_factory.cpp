@@ -5,6 +5,7 @@
 #include "pages/courseware/courseware_page.h"
 #include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
+#include "pages/lessons/lessons_view.h"
 #include "pages/settings/settings_view.h"
 #include "pages/user/user_page.h"
 #include "shell/shell_page.h"
@@ -25,6 +26,8 @@ QWidget *ShellPage::buildPage(ShellController *controller, int index, QWidget *p
         return new AboutView(controller, parent);
     case kUserPage:
         return new UserPage(controller, parent);
+    case kLessonsPage:
+        return new LessonsView(controller, plugins, parent);
     default: { // the model library, also for anything unknown
         auto *home = new HomeView(controller, parent);
         // The start-up benchmark's last milestone: the first page drawn.

@@ -3,15 +3,17 @@
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "core/teacher_gate.h"
 #include "host_api/startup_trace.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_view.h"
+#include "pages/common/teacher_pin_dialog.h"
 #include "shell/backend_down.h"
 #include "shell/nav_items.h"
 #include "shell/sidebar.h"
 #include "shell/update_bar.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/controls/orvy_spinner.h"
 #include "window_chrome/title_bar.h"
 
 #include <QEvent>
@@ -62,6 +64,8 @@ ShellPage::ShellPage(ShellController *controller, QWidget *parent,
     body->addLayout(main, 1);
     column->addLayout(body, 1);
 
+    // A request the teacher lock refuses asks for the PIN over this window.
+    controller->teacherGate().setPrompt(std::make_unique<DialogPinPrompt>(this));
     connect(controller, &ShellController::changed, this, &ShellPage::redraw);
     redraw();
     // Opening the shell brings the application up; not awaited.
@@ -106,6 +110,8 @@ QWidget *ShellPage::currentPage() const
 
 void ShellPage::redraw()
 {
+    if (m_controller->settings())
+        orvy::StartupTrace::mark(orvy::StartupTrace::kSettings);
     m_sidebar->refresh();
     showContent();
     m_updateBar->setVisible(m_controller->updateVisible());

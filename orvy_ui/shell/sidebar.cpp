@@ -1,14 +1,14 @@
 #include "shell/sidebar.h"
 
+#include "accessibility/accessible_factory.h"
 #include "core/color_math.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "shell/nav_button.h"
 #include "shell/nav_items.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/components/orvy_text.h"
 #include "theme/text_styles.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -61,6 +61,14 @@ OrvyButtonStyle orvyFilledButtonStyle(const OrvyTokens &colors)
     return style;
 }
 
+OrvyButtonStyle orvyDangerButtonStyle(const OrvyTokens &colors)
+{
+    OrvyButtonStyle style = buttonStyle(
+        colors, { colors.danger, OrvyTokens::onFill(colors.danger), colors.danger, false });
+    style.disabled.background = colors.disabledFill;
+    return style;
+}
+
 OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyTokens &colors)
 {
     return buttonStyle(colors, { QColor(0, 0, 0, 0), colors.ink, colors.lineStrong, true });

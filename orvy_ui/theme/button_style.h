@@ -57,8 +57,10 @@ struct OrvyButtonParams
 
 OrvyButtonStyle buttonStyle(const OrvyTokens &colors, const OrvyButtonParams &params);
 
-// The three button looks the theme hands to pages.
+// The button looks the theme hands to pages.
 OrvyButtonStyle orvyFilledButtonStyle(const OrvyTokens &colors);
 OrvyButtonStyle orvyOutlinedButtonStyle(const OrvyTokens &colors);
+// A filled button in `danger`, for the confirming answer of a destructive question.
+OrvyButtonStyle orvyDangerButtonStyle(const OrvyTokens &colors);
 
 } // namespace orvy

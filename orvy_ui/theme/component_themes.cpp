@@ -19,8 +19,19 @@ OrvySliderTheme OrvySliderTheme::from(const OrvyTokens &c)
 
 OrvySwitchTheme OrvySwitchTheme::from(const OrvyTokens &c)
 {
-    return { c.onPrimary, c.faint,     c.primary, c.dark ? c.surfaceAlt : c.line,
-             c.primary,   c.lineStrong };
+    OrvySwitchTheme theme;
+    theme.thumbOn = c.onPrimary;
+    theme.thumbOff = c.faint;
+    theme.trackOn = c.primary;
+    theme.trackOff = c.dark ? c.surfaceAlt : c.line;
+    theme.outlineOn = c.primary;
+    theme.outlineOff = c.lineStrong;
+    if (c.contrast == OrvyContrast::High) {
+        theme.disabledOpacity = 1.0;
+        theme.disabledTrack = c.surface;
+        theme.disabledMark = c.ghost;
+    }
+    return theme;
 }
 
 OrvyProgressTheme OrvyProgressTheme::from(const OrvyTokens &c)
@@ -55,7 +66,7 @@ OrvySegmentedTheme OrvySegmentedTheme::from(const OrvyTokens &c)
 
 OrvyTextFieldTheme OrvyTextFieldTheme::from(const OrvyTokens &c)
 {
-    return { c.surfaceAlt, c.line, c.accent, c.faint, c.faint, c.ink };
+    return { c.surfaceAlt, c.fieldLine, c.accent, c.faint, c.faint, c.ink };
 }
 
 OrvyScrollBarTheme OrvyScrollBarTheme::from(const OrvyTokens &c)

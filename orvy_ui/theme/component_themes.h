@@ -36,6 +36,11 @@ struct OrvySliderTheme
 struct OrvySwitchTheme
 {
     QColor thumbOn, thumbOff, trackOn, trackOff, outlineOn, outlineOff;
+    // A disabled switch: as designed, the normal look at 38 % opacity; in
+    // high contrast, opaque, a hollow track with outline and thumb in
+    // `ghost`, which still reads at 3:1 and differs from an enabled one.
+    qreal disabledOpacity = 0.38;
+    std::optional<QColor> disabledTrack, disabledMark;
     static OrvySwitchTheme from(const OrvyTokens &c);
 };
 

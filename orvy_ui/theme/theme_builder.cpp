@@ -100,6 +100,7 @@ QString orvyStyleSheet(const OrvyTheme &t)
     s += buttonRules(QStringLiteral("QPushButton"), t.outlinedButton);
     s += buttonRules(QStringLiteral("QPushButton[orvyRole=\"outlined\"]"), t.outlinedButton);
     s += buttonRules(QStringLiteral("QPushButton[orvyRole=\"filled\"]"), t.filledButton);
+    s += buttonRules(QStringLiteral("QPushButton[orvyRole=\"danger\"]"), t.dangerButton);
 
     const auto &tb = t.textButton;
     s += QStringLiteral(
@@ -216,7 +217,7 @@ QString orvyStyleSheet(const OrvyTheme &t)
              "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
              " selection-background-color: %6; selection-color: %2; outline: none; padding: 4px; "
              "}\n")
-             .arg(css(c.surfaceAlt), css(c.ink), css(c.line))
+             .arg(css(c.surfaceAlt), css(c.ink), css(c.fieldLine))
              .arg(OrvyMenuTheme::kRadius)
              .arg(css(c.accent), css(c.surfaceHover));
 
@@ -241,6 +242,7 @@ OrvyTheme buildOrvyTheme(OrvyBrightness brightness)
     t.text = orvyTextStyles(c);
     t.filledButton = orvyFilledButtonStyle(c);
     t.outlinedButton = orvyOutlinedButtonStyle(c);
+    t.dangerButton = orvyDangerButtonStyle(c);
     t.textButton = OrvyTextButtonTheme::from(c);
     t.iconButton = OrvyIconButtonTheme::from(c);
     t.slider = OrvySliderTheme::from(c);

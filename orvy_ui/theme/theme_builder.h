@@ -23,6 +23,7 @@ struct OrvyTheme
 
     OrvyButtonStyle filledButton;
     OrvyButtonStyle outlinedButton;
+    OrvyButtonStyle dangerButton;
     OrvyTextButtonTheme textButton;
     OrvyIconButtonTheme iconButton;
     OrvySliderTheme slider;

@@ -1,8 +1,8 @@
 #include "window_chrome/title_bar.h"
 
+#include "accessibility/accessible_factory.h"
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
 #include "theme/text_styles.h"
 #include "window_chrome/orvy_window.h"
 #include "window_chrome/window_button.h"

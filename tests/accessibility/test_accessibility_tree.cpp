@@ -3,11 +3,16 @@
 // the widget really has. One table of scenes: the shell with the real backend
 // up and with it down, the courseware page, and the gallery with and without
 // its dialog.
-#include "accessible_tree.h"
+#include "support/accessible_tree.h"
 
+#include "accessibility/install_accessibility.h"
+#include "core/pages/nearby_state.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
+#include "pages/download/download_view.h"
+#include "pages/settings/settings_view.h"
+#include "pages/settings/share_card.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -15,12 +20,12 @@
 #include "support/closed_port.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -37,6 +42,8 @@ enum class Scene {
     ShellBackendDown,
     Courseware,
     SettingsPage,
+    SettingsPageSharing,
+    DownloadPage,
     Gallery,
     GalleryDialog
 };
@@ -86,6 +93,39 @@ bool build(Scene scene, Stage &stage)
         openShell(stage, scene == Scene::SettingsPage ? 3 : 0);
         return QTest::qWaitFor([&] { return stage.shell->content() == ShellPage::Content::Page; },
                                20000);
+    case Scene::SettingsPageSharing:
+    case Scene::DownloadPage: {
+        // Sharing on loopback, and no system bus: discovery says it cannot work.
+        stage.backend = std::make_unique<BackendProcess>();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ORVY_SHARE_BIND_ADDRESS"), QStringLiteral("127.0.0.1"));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/orvy-no-system-bus"));
+        if (!stage.backend->start(env))
+            return false;
+        if (scene == Scene::SettingsPageSharing
+            && stage.backend
+                    ->post(QStringLiteral("/api/share"), QJsonObject { { "enabled", true } })
+                    .status
+                != 200)
+            return false;
+        stage.setEnv("ORVY_UI_HOME", stage.backend->home().toUtf8());
+        stage.setEnv("ORVY_UI_BASE_URL", std::nullopt);
+        stage.setEnv("ORVY_UI_PORT", std::nullopt);
+        stage.setEnv("ORVY_UI_TOKEN", std::nullopt);
+        openShell(stage, scene == Scene::SettingsPageSharing ? 3 : 2);
+        return QTest::qWaitFor(
+            [&] {
+                if (stage.shell->content() != ShellPage::Content::Page)
+                    return false;
+                if (auto *settings = qobject_cast<SettingsView *>(stage.shell->currentPage()))
+                    return !settings->shareCard()->addressTexts().isEmpty();
+                auto *download = qobject_cast<DownloadView *>(stage.shell->currentPage());
+                return download && download->nearbyState()->nearby().has_value()
+                    && !download->state()->loading();
+            },
+            20000);
+    }
     case Scene::ShellBackendDown:
         stage.setEnv("ORVY_UI_HOME", QByteArray("/nonexistent-orvy-home"));
         stage.setEnv("ORVY_UI_BASE_URL", nowhere);
@@ -138,6 +178,8 @@ private Q_SLOTS:
         QTest::newRow("shell, backend down") << Scene::ShellBackendDown;
         QTest::newRow("courseware page") << Scene::Courseware;
         QTest::newRow("settings page") << Scene::SettingsPage;
+        QTest::newRow("settings page, sharing") << Scene::SettingsPageSharing;
+        QTest::newRow("download page, no discovery") << Scene::DownloadPage;
         QTest::newRow("gallery") << Scene::Gallery;
         QTest::newRow("gallery with its dialog") << Scene::GalleryDialog;
     }
@@ -148,32 +190,14 @@ private Q_SLOTS:
         Stage stage;
         QVERIFY2(build(scene, stage), "the scene did not settle");
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(stage.root.get());
-        QVERIFY(root);
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-
-        QStringList shown = OrvyTest::shownTexts(stage.root.get()) + stage.paintedTexts;
-        QVERIFY(shown.size() > 5);
-        QStringList missing;
-        for (const QString &text : std::as_const(shown)) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("not in the tree: ") + missing.join(" | ")));
-
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(stage.root.get(), stage.paintedTexts);
+        QVERIFY(tree.shown.size() > 5);
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         if (stage.shell) {
             // Exactly one sidebar entry reads as selected: the page on screen.
             int selected = 0;
-            for (QAccessibleInterface *node : nodes) {
+            for (QAccessibleInterface *node : tree.nodes) {
                 if (node->role() == QAccessible::PageTab && node->state().selected) {
                     ++selected;
                     QCOMPARE(node->object(),
@@ -183,10 +207,10 @@ private Q_SLOTS:
             QCOMPARE(selected, 1);
         }
         if (scene == Scene::GalleryDialog) {
-            const auto dialog = std::find_if(nodes.begin(), nodes.end(), [](auto *node) {
+            const auto dialog = std::find_if(tree.nodes.begin(), tree.nodes.end(), [](auto *node) {
                 return node->role() == QAccessible::Dialog;
             });
-            QVERIFY(dialog != nodes.end());
+            QVERIFY(dialog != tree.nodes.end());
             QCOMPARE((*dialog)->text(QAccessible::Name), QStringLiteral("确认删除"));
             QVERIFY((*dialog)->state().modal);
             QVERIFY(

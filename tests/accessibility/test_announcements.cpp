@@ -2,19 +2,22 @@
 // accessible event, not only drawn; ordinary cards are not. The events are
 // watched where the interface hands them to Qt, as no platform bridge runs
 // headless.
+#include "accessibility/accessible_events_p.h"
+#include "accessibility/install_accessibility.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "pages/common/notice_slot.h"
 #include "shell/backend_down.h"
 #include "shell/shell_page.h"
 #include "support/closed_port.h"
 #include "support/process_state.h"
 #include "support/scoped_env.h"
-#include "theme/accessibility/accessible_events_p.h"
-#include "theme/accessibility/install_accessibility.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_toast.h"
+#include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_toast.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -48,7 +51,16 @@ bool announced(const QObject *object)
     });
 }
 
-enum class Appearing { Toast, ErrorCard, NoticeCard, BackendDown };
+enum class Appearing {
+    Toast,
+    ErrorCard,
+    NoticeCard,
+    BackendDown,
+    SuccessNotice,
+    FailureNotice,
+    SuccessToast,
+    FailureToast
+};
 
 } // namespace
 
@@ -83,8 +95,18 @@ private Q_SLOTS:
             << Appearing::ErrorCard << int(QAccessible::AlertMessage) << "出错了" << true;
         QTest::newRow("notice card")
             << Appearing::NoticeCard << int(QAccessible::Grouping) << "模型源不可用" << false;
-        QTest::newRow("backend down")
-            << Appearing::BackendDown << int(QAccessible::AlertMessage) << "出错了" << true;
+        QTest::newRow("backend down") << Appearing::BackendDown << int(QAccessible::AlertMessage)
+                                      << "ORVY 服务没有运行" << true;
+        // Outcomes: a success is a status, a failure an alert; both are heard.
+        QTest::newRow("success notice") << Appearing::SuccessNotice << int(QAccessible::StatusBar)
+                                        << "已启动模型：地球自转" << true;
+        QTest::newRow("failure notice")
+            << Appearing::FailureNotice << int(QAccessible::AlertMessage)
+            << "模型缺少入口页面：index.html" << true;
+        QTest::newRow("success toast")
+            << Appearing::SuccessToast << int(QAccessible::StatusBar) << "已保存" << true;
+        QTest::newRow("failure toast")
+            << Appearing::FailureToast << int(QAccessible::AlertMessage) << "保存失败" << true;
     }
 
     void appearingIsAnnounced()
@@ -122,6 +144,35 @@ private Q_SLOTS:
             appeared->show();
             break;
         }
+        case Appearing::SuccessNotice:
+        case Appearing::FailureNotice: {
+            auto *slot = new NoticeSlot;
+            column->addWidget(slot);
+            const bool failed = what == Appearing::FailureNotice;
+            slot->setNotice(name, failed ? OrvyOutcome::Failure : OrvyOutcome::Success,
+                            failed ? QStringLiteral("重新安装") : QString());
+            appeared = slot->message();
+            // A failure offers its next step as a button, and only a failure.
+            QAbstractButton *action = slot->message()->action();
+            QCOMPARE(action != nullptr, failed);
+            if (action) {
+                QCOMPARE(QAccessible::queryAccessibleInterface(action)->role(),
+                         QAccessible::Button);
+                QCOMPARE(action->text(), QStringLiteral("重新安装"));
+            }
+            // The two differ in symbol and colour too, not only for a reader.
+            QCOMPARE(slot->message()->symbol()->name(),
+                     failed ? QStringLiteral("error") : QStringLiteral("check_circle"));
+            QCOMPARE(slot->message()->symbol()->colour(),
+                     failed ? OrvyColors::danger() : OrvyColors::ok());
+            break;
+        }
+        case Appearing::SuccessToast:
+        case Appearing::FailureToast:
+            appeared = OrvyToast::showText(&window, name, OrvyToast::kDefaultDurationMs,
+                                           what == Appearing::FailureToast ? OrvyOutcome::Failure
+                                                                           : OrvyOutcome::Success);
+            break;
         case Appearing::BackendDown: {
             auto *shell = new ShellPage(&controller);
             column->addWidget(shell);
@@ -137,7 +188,9 @@ private Q_SLOTS:
         QCOMPARE(announced(appeared), alert);
 
         // A card that comes back (its page shown again) is announced again.
-        if (alert && what != Appearing::Toast) {
+        const bool toast = what == Appearing::Toast || what == Appearing::SuccessToast
+            || what == Appearing::FailureToast;
+        if (alert && !toast) {
             heard().clear();
             appeared->hide();
             appeared->show();

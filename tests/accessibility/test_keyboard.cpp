@@ -1,9 +1,11 @@
 // The keyboard alone: Tab in reading order, Enter and Space press, Escape
 // closes the dialog, arrows and Ctrl+1 … Ctrl+6 in the sidebar, and a focus
 // ring in the accent colour on every control that the keyboard reaches.
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "keyboard/focus_ring.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -12,13 +14,11 @@
 #include "support/process_state.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/focus_ring.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_switch.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -103,7 +103,8 @@ private Q_SLOTS:
         for (ShellNavButton *entry : shell.page->sidebar()->navButtons())
             expected << entry;
         expected << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareRefresh"))
-                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareFullScreen"));
+                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewareFullScreen"))
+                 << shell.page->findChild<QPushButton *>(QStringLiteral("coursewarePresent"));
         const auto barButtons = shell.page->updateBar()->findChildren<QPushButton *>();
         QCOMPARE(barButtons.size(), 1);
         expected << barButtons.first();
@@ -225,10 +226,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("to");
         QTest::newRow("down") << 0 << int(Qt::Key_Down) << 1;
-        QTest::newRow("down wraps") << 5 << int(Qt::Key_Down) << 0;
-        QTest::newRow("up wraps") << 0 << int(Qt::Key_Up) << 5;
+        QTest::newRow("down wraps") << 6 << int(Qt::Key_Down) << 0;
+        QTest::newRow("up wraps") << 0 << int(Qt::Key_Up) << 6;
         QTest::newRow("home") << 4 << int(Qt::Key_Home) << 0;
-        QTest::newRow("end") << 1 << int(Qt::Key_End) << 5;
+        QTest::newRow("end") << 1 << int(Qt::Key_End) << 6;
     }
 
     void arrowsWalkTheSidebar()

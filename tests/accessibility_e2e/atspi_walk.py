@@ -3,7 +3,7 @@
 
 Runs inside a private X server and D-Bus session (see run_atspi_walk.sh):
 starts the accessibility bus, the real backend on a temporary home and
-ORVY_UI, finds the six sidebar entries by role, presses each through its
+ORVY_UI, finds the seven sidebar entries by role, presses each through its
 accessible action, and checks that the entry reads as selected and that the
 page's texts and controls are in the tree. Every wait has a deadline.
 """
@@ -170,7 +170,7 @@ def main():
 
         # The first start after a build, beside other tests, reads a lot from disk.
         app = wait_for("ORVY_UI on the accessibility bus", lambda: find_app(ui.pid), seconds=60)
-        tabs = wait_for("six sidebar entries", lambda: (lambda t: t if len(t) == 6 else None)(page_tabs(app)))
+        tabs = wait_for("seven sidebar entries", lambda: (lambda t: t if len(t) == 7 else None)(page_tabs(app)))
         names = [t.name for t in tabs]
         print("sidebar:", " | ".join(names), flush=True)
         if any(not name for name in names):
@@ -186,7 +186,9 @@ def main():
             if index == 1:
                 wait_for("the course title",
                          lambda: any(COURSE_TITLE in texts_of(n) for n in walk(app)))
-                for button in ("刷新", "全屏"):
+                # Refresh keeps the course's own word; the labelled full-screen
+                # controls speak the interface language (English here).
+                for button in ("刷新", "Full screen", "Present"):
                     wait_for("the " + button + " button",
                              lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button
                                          for n in walk(app)))

@@ -18,6 +18,7 @@
 #include "support/scripted_http_server.h"
 
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace orvy;
@@ -60,7 +61,19 @@ class TestOrvyUiApp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { OrvyTest::resetProcessState(); }
+    void init()
+    {
+        OrvyTest::resetProcessState();
+        // A home of its own: the interface remembers its look there, and what
+        // one test chose must not be where the next one starts.
+        m_home = std::make_unique<QTemporaryDir>();
+        m_homeEnv = std::make_unique<ScopedEnv>("ORVY_UI_HOME", m_home->path().toUtf8());
+    }
+    void cleanup()
+    {
+        m_homeEnv.reset();
+        m_home.reset();
+    }
 
     void coursewareFirstWorksWithoutABackend()
     {
@@ -141,6 +154,10 @@ private Q_SLOTS:
         QVERIFY(!library->state()->error());
         backend.terminate();
     }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ScopedEnv> m_homeEnv;
 };
 
 QTEST_MAIN(TestOrvyUiApp)

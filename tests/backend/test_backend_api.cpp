@@ -170,13 +170,29 @@ private Q_SLOTS:
         QVERIFY2(call.contains(QStringLiteral("/model/alpha/index.html?fps=48&memoryMb=")),
                  qPrintable(call));
         QVERIFY2(call.endsWith(QStringLiteral("&lang=en")), qPrintable(call));
+        QVERIFY2(call.contains(QStringLiteral("--ui-scale | 100 |")), qPrintable(call));
+        QVERIFY2(!call.contains(QStringLiteral("--present-on")), qPrintable(call));
+
+        // Presenting: the same window, full screen on the screen named.
+        QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject { { "uiScale", 150 } }).status,
+                 200);
+        r = b.post(QStringLiteral("/api/models/alpha/launch"),
+                   QJsonObject { { QStringLiteral("presentOn"), QStringLiteral("HDMI-1") } });
+        QCOMPARE(r.status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 2, 10000);
+        const QString presented = b.recordedCalls().constLast();
+        QVERIFY2(presented.contains(QStringLiteral("--ui-scale | 150 | --present-on | HDMI-1 |")),
+                 qPrintable(presented));
+        QVERIFY2(presented.endsWith(QStringLiteral("&lang=en")), qPrintable(presented));
+        QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject { { "uiScale", 100 } }).status,
+                 200);
 
         r = b.post(
             QStringLiteral("/api/shell/open-folder"),
             QJsonObject { { QStringLiteral("path"), model.value(QStringLiteral("directory")) } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::ActionResult), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
         QCOMPARE(b.recordedCalls().constLast(),
                  model.value(QStringLiteral("directory")).toString());
 
@@ -184,7 +200,7 @@ private Q_SLOTS:
             QStringLiteral("/api/shell/open-url"),
             QJsonObject { { QStringLiteral("url"), QStringLiteral("https://example.org/a?b=c") } });
         QCOMPARE(r.status, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 4, 10000);
         QCOMPARE(b.recordedCalls().constLast(), QStringLiteral("https://example.org/a?b=c"));
 
         r = b.post(QStringLiteral("/api/download/clear-finished"));
@@ -254,6 +270,10 @@ private Q_SLOTS:
         QTest::newRow("id ..") << QByteArray("POST /api/models/../launch") << none << "ok" << 400;
         QTest::newRow("id ../x") << QByteArray("POST /api/models/../x/launch") << none << "ok"
                                  << 404;
+        QTest::newRow("present on a number") << QByteArray("POST /api/models/alpha/launch")
+                                             << QByteArray("{\"presentOn\":2}") << "ok" << 400;
+        QTest::newRow("present on nothing") << QByteArray("POST /api/models/alpha/launch")
+                                            << QByteArray("{\"presentOn\":\"\"}") << "ok" << 400;
         QTest::newRow("id a/b") << QByteArray("DELETE /api/models/a/b") << none << "ok" << 404;
         QTest::newRow("id %2e%2e")
             << QByteArray("DELETE /api/models/%2e%2e") << none << "ok" << 400;
@@ -285,6 +305,15 @@ private Q_SLOTS:
             << QByteArray("POST /api/settings") << QByteArray("{\"renderFps\":121}") << "ok" << 400;
         QTest::newRow("memoryMb too low")
             << QByteArray("POST /api/settings") << QByteArray("{\"memoryMb\":511}") << "ok" << 400;
+        QTest::newRow("downloadLimitKBps negative")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":-1}") << "ok"
+            << 400;
+        QTest::newRow("downloadLimitKBps too high")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":1000001}")
+            << "ok" << 400;
+        QTest::newRow("downloadLimitKBps as text")
+            << QByteArray("POST /api/settings") << QByteArray("{\"downloadLimitKBps\":\"512\"}")
+            << "ok" << 400;
         QTest::newRow("memoryAuto as number")
             << QByteArray("POST /api/settings") << QByteArray("{\"memoryAuto\":1}") << "ok" << 400;
         QTest::newRow("unknown language") << QByteArray("POST /api/settings")
@@ -295,6 +324,23 @@ private Q_SLOTS:
                                           << QByteArray("{\"contrast\":\"extra\"}") << "ok" << 400;
         QTest::newRow("contrast as flag")
             << QByteArray("POST /api/settings") << QByteArray("{\"contrast\":true}") << "ok" << 400;
+        QTest::newRow("proxy as flag")
+            << QByteArray("POST /api/settings") << QByteArray("{\"proxy\":true}") << "ok" << 400;
+        QTest::newRow("proxy without a port")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"http://proxy.example\"}") << "ok" << 400;
+        QTest::newRow("proxy of another kind")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"ftp://proxy.example:21\"}") << "ok" << 400;
+        QTest::newRow("proxy a PAC file")
+            << QByteArray("POST /api/settings")
+            << QByteArray("{\"proxy\":\"http://wpad.example:80/wpad.dat\"}") << "ok" << 400;
+        QTest::newRow("uiScale between steps")
+            << QByteArray("POST /api/settings") << QByteArray("{\"uiScale\":110}") << "ok" << 400;
+        QTest::newRow("uiScale too high")
+            << QByteArray("POST /api/settings") << QByteArray("{\"uiScale\":225}") << "ok" << 400;
+        QTest::newRow("uiScale as text") << QByteArray("POST /api/settings")
+                                         << QByteArray("{\"uiScale\":\"150\"}") << "ok" << 400;
         QTest::newRow("unknown setting") << QByteArray("POST /api/settings")
                                          << QByteArray("{\"modelRoot\":\"/tmp\"}") << "ok" << 400;
         QTest::newRow("download ids as numbers")
@@ -458,7 +504,10 @@ private Q_SLOTS:
             { QStringLiteral("memoryMb"), 4096 },
             { QStringLiteral("memoryAuto"), false },
             { QStringLiteral("autoUpdateOnStartup"), false },
-            { QStringLiteral("contrast"), QStringLiteral("high") }
+            { QStringLiteral("contrast"), QStringLiteral("high") },
+            { QStringLiteral("proxy"), QStringLiteral("http://127.0.0.1:3128") },
+            { QStringLiteral("downloadLimitKBps"), 2048 },
+            { QStringLiteral("uiScale"), 175 }
         };
         for (const auto &[name, value] : patch)
             QCOMPARE(

@@ -4,6 +4,7 @@
 #include "support/backend_process.h"
 #include "support/file_http_server.h"
 #include "support/model_source_fixture.h"
+#include "support/open_files.h"
 #include "support/wire_connection.h"
 
 #include <QCryptographicHash>
@@ -39,19 +40,6 @@ constexpr int kPreviewReaders = 4;
 // has to live with when a user starts it.
 constexpr rlim_t kDesktopOpenFiles = 1024;
 constexpr int kIdleConnections = 1100;
-
-bool ensureOpenFiles(rlim_t wanted)
-{
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    if (limit.rlim_cur >= wanted)
-        return true;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
-        return false;
-    limit.rlim_cur = wanted;
-    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-}
 
 // Resident memory of a process, in KiB, or -1.
 qint64 residentKiB(qint64 pid)
@@ -281,7 +269,7 @@ private Q_SLOTS:
     void manyIdleConnectionsLeaveTheBackendReachable()
     {
         // This process holds both the idle connections and the one that asks.
-        QVERIFY(ensureOpenFiles(kIdleConnections + 256));
+        QVERIFY(OrvyTest::ensureOpenFiles(kIdleConnections + 256));
         std::vector<std::unique_ptr<WireConnection>> idle;
         idle.reserve(kIdleConnections);
         for (int i = 0; i < kIdleConnections; ++i) {

@@ -3,7 +3,7 @@
 // the source. Everything that waited must end without touching the service
 // once it is gone; the event loop runs on afterwards, so a wait that resumed
 // on freed memory would show (under AddressSanitizer as a use after free).
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "service/backend_service.h"
 #include "support/file_http_server.h"
 #include "support/model_source_fixture.h"

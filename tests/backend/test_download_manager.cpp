@@ -1,7 +1,7 @@
 // The download queue in-process, where its signals and waits can be watched:
 // each job is finished exactly once, and waits on different jobs never wake
 // one another, however they overlap with cancels.
-#include "core/json_file.h"
+#include "base/json_file.h"
 #include "service/backend_service.h"
 #include "support/file_http_server.h"
 #include "support/model_source_fixture.h"

@@ -1,6 +1,6 @@
 // Local files are read only when they are regular files, and the check itself
 // never waits: a FIFO nobody writes to is refused at once.
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,7 @@
 // the shared code included.
 #include "support/backend_process.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -103,6 +104,24 @@ private Q_SLOTS:
         QCOMPARE(offered, inTree);
         // No settings: the backend's built-in source is the folder next to it.
         QVERIFY(m_backend.start());
+    }
+
+    void theBuiltInSourceIsCheckedWithTheBuildsKey()
+    {
+        // The key beside the samples is the one the built-in source's reads are
+        // checked with, so the signed path runs wherever the program does.
+        const QByteArray key = QByteArray::fromBase64(
+            fileBytes(servedSource() + QStringLiteral("/source.pub")).trimmed());
+        QCOMPARE(key.size(), 32);
+        const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
+        const QString fingerprint = QString::fromLatin1(hex.mid(0, 4) + ' ' + hex.mid(4, 4) + ' '
+                                                        + hex.mid(8, 4) + ' ' + hex.mid(12, 4));
+        const QJsonArray sources = m_backend.get(QStringLiteral("/api/sources")).json.toArray();
+        QVERIFY(!sources.isEmpty());
+        const QJsonObject samples = sources.first().toObject();
+        QCOMPARE(samples.value(QStringLiteral("id")).toString(), QStringLiteral("samples"));
+        QCOMPARE(samples.value(QStringLiteral("signed")).toBool(), true);
+        QCOMPARE(samples.value(QStringLiteral("keyFingerprint")).toString(), fingerprint);
     }
 
     void everySampleModelInstallsWhole_data()

@@ -1,16 +1,17 @@
 #include "core/palette.h"
+#include "keyboard/focus_ring.h"
 #include "pixel_contrast.h"
 #include "shell/nav_button.h"
 #include "support/process_state.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/focus_ring.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_switch.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -235,6 +236,42 @@ private Q_SLOTS:
                 qPrintable(describe(on ? "switch on, track" : "switch off, outline", outline)));
             QVERIFY2(thumb >= kMark,
                      qPrintable(describe(on ? "switch on, thumb" : "switch off, thumb", thumb)));
+        }
+        // A disabled switch, off and on: its outline and thumb still stand
+        // out from the page (the standard look fades it to 38 %).
+        for (const bool on : { false, true }) {
+            auto *toggle = new OrvySwitch;
+            toggle->setChecked(on);
+            toggle->setEnabled(false);
+            Stage stage(&OrvyColors::surface, toggle);
+            QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+            QTRY_COMPARE(toggle->thumbPosition(), on ? 1.0 : 0.0);
+            const PixelContrast shot = stage.shot();
+            const QRect track = stage.area();
+            const QColor page = shot.at(QPoint(1, 1));
+            const QPoint thumbCentre(track.left() + (on ? 36 : 16), track.center().y());
+            const double outline = OrvyColorMath::contrastRatio(
+                shot.at(QPoint(track.left() + 26, track.top() + 1)), page);
+            const double thumb = OrvyColorMath::contrastRatio(shot.at(thumbCentre), page);
+            QVERIFY2(outline >= kMark, qPrintable(describe("disabled switch, outline", outline)));
+            QVERIFY2(thumb >= kMark, qPrintable(describe("disabled switch, thumb", thumb)));
+        }
+        // A text field's border against the card it sits on.
+        {
+            auto *field = new QLineEdit;
+            field->setFixedWidth(200);
+            // The border at rest: a focused field draws it in the accent.
+            field->setFocusPolicy(Qt::NoFocus);
+            Stage stage(&OrvyColors::surface, field);
+            QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+            const PixelContrast shot = stage.shot();
+            const QRect box = stage.area();
+            const QColor page = shot.at(QPoint(1, 1));
+            // The left edge, half way down, where the rounded corners are not.
+            const QRect edge(box.left(), box.center().y() - 2, 2, 4);
+            const double ratio
+                = OrvyColorMath::contrastRatio(shot.strongestAgainst(edge, page), page);
+            QVERIFY2(ratio >= kMark, qPrintable(describe("text field border", ratio)));
         }
     }
 };

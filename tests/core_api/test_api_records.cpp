@@ -68,10 +68,12 @@ private Q_SLOTS:
         QCOMPARE(settings.language, QStringLiteral("auto"));
         QCOMPARE(settings.theme, QStringLiteral("light"));
         QCOMPARE(settings.contrast, QStringLiteral("standard"));
+        QCOMPARE(settings.uiScale, 100);
         QCOMPARE(settings.renderFps, 120);
         QCOMPARE(settings.memoryMb, 2048);
         QCOMPARE(settings.memoryAuto, true);
         QCOMPARE(settings.autoUpdateOnStartup, true);
+        QCOMPARE(settings.downloadLimitKBps, 0);
         QCOMPARE(settings.memoryBudgetMb, 0);
         for (const QString &text :
              { settings.updateRepository, settings.memoryUsageText, settings.modelRoot,
@@ -84,30 +86,37 @@ private Q_SLOTS:
     void settingsFullDecode()
     {
         const SettingsInfo settings = SettingsInfo::fromJson(parse(
-            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'renderFps': 60, "
+            "{ 'language': 'en', 'theme': 'dark', 'contrast': 'high', 'uiScale': 150, 'renderFps': "
+            "60, "
             "'memoryMb': 4096, "
-            "'memoryAuto': false, 'autoUpdateOnStartup': false, 'updateRepository': 'repo', "
+            "'memoryAuto': false, 'autoUpdateOnStartup': false, 'downloadLimitKBps': 2048, "
+            "'updateRepository': 'repo', "
             "'memoryBudgetMb': 3000, 'memoryUsageText': '1.2 GB', 'modelRoot': '/m', 'dataRoot': "
             "'/d', "
             "'version': '1.2.3', 'platform': 'linux', 'accentColor': '#112233', "
             "'requireSignedManifest': true, 'updateLocalRoot': '/u', 'modelRootOverride': '/o', "
             "'settingsFile': '/s.json', 'sources': [{'id': 's1', 'name': 'Sample', 'url': "
             "'samples', "
-            "'enabled': true, 'host': 'x', 'builtIn': true}], 'languages': [{'code': 'zh-CN', "
+            "'enabled': true, 'host': 'x', 'builtIn': true, 'signed': true, 'keyFingerprint': "
+            "'3f9a 07c2 b115 e8d4'}], 'languages': [{'code': 'zh-CN', "
             "'label': '中文'}, {'code': 'en', 'label': 'English'}] }"));
         QCOMPARE(settings.language, QStringLiteral("en"));
         QCOMPARE(settings.theme, QStringLiteral("dark"));
         QCOMPARE(settings.contrast, QStringLiteral("high"));
+        QCOMPARE(settings.uiScale, 150);
         QCOMPARE(settings.renderFps, 60);
         QCOMPARE(settings.memoryMb, 4096);
         QCOMPARE(settings.memoryAuto, false);
         QCOMPARE(settings.autoUpdateOnStartup, false);
+        QCOMPARE(settings.downloadLimitKBps, 2048);
         QCOMPARE(settings.memoryBudgetMb, 3000);
         QCOMPARE(settings.memoryUsageText, QStringLiteral("1.2 GB"));
         QCOMPARE(settings.sources.size(), 1);
         QCOMPARE(settings.sources.first().id, QStringLiteral("s1"));
         QCOMPARE(settings.sources.first().enabled, true);
         QCOMPARE(settings.sources.first().host, QStringLiteral("x"));
+        QCOMPARE(settings.sources.first().isSigned, true);
+        QCOMPARE(settings.sources.first().keyFingerprint, QStringLiteral("3f9a 07c2 b115 e8d4"));
         QCOMPARE(settings.languages.size(), 2);
         QCOMPARE(settings.languages.at(1).code, QStringLiteral("en"));
         QCOMPARE(settings.languages.at(0).label, QStringLiteral("中文"));
@@ -152,6 +161,9 @@ private Q_SLOTS:
             << "health" << QByteArray("{'ok': 'true', 'uiAvailable': true}");
         QTest::newRow("health uiError as a flag") << "health" << QByteArray("{'uiError': false}");
         QTest::newRow("source builtIn as text") << "source" << QByteArray("{'builtIn': 'yes'}");
+        QTest::newRow("source signed as text") << "source" << QByteArray("{'signed': 'yes'}");
+        QTest::newRow("source keyFingerprint as a number")
+            << "source" << QByteArray("{'keyFingerprint': 1}");
         QTest::newRow("update modelNames not a list")
             << "update" << QByteArray("{'modelNames': 'a'}");
         QTest::newRow("update launcherMessage as a number")
@@ -254,6 +266,17 @@ private Q_SLOTS:
             << QByteArray("{'progress': 1.5}") << QStringLiteral("Queued") << 1.5;
     }
 
+    void jobHeldBackByTheLimit()
+    {
+        const JobInfo free = JobInfo::fromJson(parse("{'state': 'Downloading'}"));
+        QCOMPARE(free.throttled, false);
+        QCOMPARE(free.limitKBps, 0);
+        const JobInfo held = JobInfo::fromJson(
+            parse("{'state': 'Downloading', 'throttled': true, 'limitKBps': 2048}"));
+        QCOMPARE(held.throttled, true);
+        QCOMPARE(held.limitKBps, 2048);
+    }
+
     void jobDefaults()
     {
         QFETCH(QByteArray, json);
@@ -354,6 +377,10 @@ private Q_SLOTS:
                                     << QByteArray("{'theme':'system'}");
         QTest::newRow("only contrast") << SettingsPatch { .contrast = QStringLiteral("high") }
                                        << QByteArray("{'contrast':'high'}");
+        QTest::newRow("only a download limit of 0")
+            << SettingsPatch { .downloadLimitKBps = 0 } << QByteArray("{'downloadLimitKBps':0}");
+        QTest::newRow("only uiScale")
+            << SettingsPatch { .uiScale = 175 } << QByteArray("{'uiScale':175}");
         QTest::newRow("all, in their fixed order")
             << SettingsPatch { QStringLiteral("en"),
                                QStringLiteral("dark"),
@@ -361,9 +388,12 @@ private Q_SLOTS:
                                4096,
                                false,
                                true,
-                               QStringLiteral("standard") }
+                               QStringLiteral("standard"),
+                               2048,
+                               125 }
             << QByteArray("{'language':'en','theme':'dark','renderFps':60,'memoryMb':4096,'"
-                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard'}");
+                          "memoryAuto':false,'autoUpdateOnStartup':true,'contrast':'standard',"
+                          "'downloadLimitKBps':2048,'uiScale':125}");
     }
 
     void settingsPatch()

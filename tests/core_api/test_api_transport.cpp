@@ -118,6 +118,9 @@ private Q_SLOTS:
         QTest::newRow("POST with a body")
             << "POST" << QByteArray("{\"force\":true}") << QByteArray("{\"force\":true}")
             << QByteArray("application/json");
+        QTest::newRow("PUT with a body")
+            << "PUT" << QByteArray("{\"pin\":\"2468\"}") << QByteArray("{\"pin\":\"2468\"}")
+            << QByteArray("application/json");
         QTest::newRow("DELETE") << "DELETE" << QByteArray() << QByteArray() << QByteArray();
     }
 
@@ -144,17 +147,17 @@ private Q_SLOTS:
         QCOMPARE(request.path, QByteArray("/api/thing"));
         QCOMPARE(request.body, sentBody);
         QCOMPARE(request.header("Content-Type"), contentType);
-        if (method == u"POST")
+        if (method == u"POST" || method == u"PUT")
             QCOMPARE(request.header("Content-Length"), QByteArray::number(sentBody.size()));
     }
 
     void unsupportedMethod()
     {
         OrvyApi api(m_server->baseUrl());
-        const auto result = send(api, "PUT", "/api/thing");
+        const auto result = send(api, "PATCH", "/api/thing");
         const auto failure = result.failure<ApiException>();
         QVERIFY2(failure, qPrintable(result.failureText()));
-        QCOMPARE(failure->message(), QStringLiteral("不支持的方法 PUT"));
+        QCOMPARE(failure->message(), QStringLiteral("不支持的方法 PATCH"));
         QCOMPARE(failure->statusCode(), std::nullopt);
         QVERIFY(m_server->requests().isEmpty());
     }

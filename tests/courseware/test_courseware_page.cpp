@@ -1,15 +1,18 @@
+#include "core/i18n.h"
 #include "fake_web_view.h"
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_page.h"
 #include "pages/courseware/courseware_progress_line.h"
 #include "support/scoped_env.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTcpSocket>
 #include <QtTest>
@@ -120,6 +123,33 @@ private Q_SLOTS:
         delete reply;
     }
 
+    // The course reads its language from the reader's preferred languages,
+    // which follow the interface's, while the start address stays as it is;
+    // and the course's page colour shows until the view has painted.
+    void theCourseFollowsTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Chinese") << "zh-CN";
+    }
+    void theCourseFollowsTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        I18n::setLanguage(language);
+        CoursewarePage page(&m_plugins);
+        page.show();
+        FakeWebView *view = startedView(page);
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        QVERIFY(view);
+        QCOMPARE(view->settings.acceptLanguage, language);
+        QCOMPARE(view->loads, QList<QUrl> { page.startUrl() });
+        QVERIFY(page.startUrl().query().isEmpty());
+        QCOMPARE(view->settings.backgroundColor, QStringLiteral("#eaf0f7"));
+        auto *host = page.findChild<QWidget *>("coursewareWebHost");
+        QVERIFY(host->autoFillBackground());
+        QCOMPARE(host->palette().color(QPalette::Window), QColor(0xEA, 0xF0, 0xF7));
+    }
+
     void progressBarFollowsTheView()
     {
         CoursewarePage page(&m_plugins);
@@ -178,6 +208,19 @@ private Q_SLOTS:
         QCOMPARE(view->loads.size(), 1);
         QTest::mouseClick(fullScreen, Qt::LeftButton);
         QCOMPARE(view->scripts, QStringList { "document.documentElement.requestFullscreen?.();" });
+        QCOMPARE(view->fullScreenScreen(), QString()); // the screen the page is on
+        // The full-screen control says what it does in words, not a bare symbol.
+        QCOMPARE(qobject_cast<QPushButton *>(fullScreen)->text(), T("course.fullScreen"));
+
+        // Present: the same request, on the screen a presentation goes to
+        // (offscreen there is one).
+        QAbstractButton *present = button(page, "coursewarePresent");
+        QCOMPARE(qobject_cast<QPushButton *>(present)->text(), T("course.present"));
+        QTest::mouseClick(present, Qt::LeftButton);
+        QCOMPARE(view->scripts.size(), 2);
+        QCOMPARE(view->scripts.last(), "document.documentElement.requestFullscreen?.();");
+        QCOMPARE(view->fullScreenScreen(), QGuiApplication::primaryScreen()->name());
+        view->scripts.removeLast();
         // Refresh is a fresh visit of the start page, not a reload of wherever
         // the course has got to.
         Q_EMIT view->loadFinished(QUrl(page.startUrl().resolved(QUrl("lesson/ridge.html"))));

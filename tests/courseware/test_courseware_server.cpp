@@ -1,8 +1,9 @@
 #include "courseware_server/courseware_assets.h"
 #include "courseware_server/courseware_paths.h"
 #include "courseware_server/courseware_server.h"
-#include "raw_http.h"
+#include "support/open_files.h"
 #include "support/scoped_env.h"
+#include "support/wire_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvy;
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 // The courseware server over real HTTP on 127.0.0.1, against a small site
 // written into a temporary folder, with links that try to lead out of it.
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, type);
         QFETCH(QByteArray, contentRange);
 
-        RawHttp http(port());
+        WireConnection http(port());
         QVERIFY(http.isConnected());
         const auto reply = http.request(method, target,
                                         range.isEmpty() ? QList<QByteArray> {} : QList { range });
@@ -236,8 +237,8 @@ private Q_SLOTS:
 
     void headAnswersWithoutBody()
     {
-        RawHttp http(port());
-        http.socket().write("HEAD /ten.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        WireConnection http(port());
+        http.send("HEAD /ten.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         const auto head = http.readHead();
         QVERIFY(head);
         QCOMPARE(head->status, 200);
@@ -256,7 +257,7 @@ private Q_SLOTS:
             std::lock_guard lock(m_logMutex);
             m_log.clear();
         }
-        RawHttp http(port());
+        WireConnection http(port());
         QVERIFY(http.request("GET", "/img/x.png"));
         QVERIFY(http.request("GET", "/"));
         std::lock_guard lock(m_logMutex);
@@ -266,7 +267,7 @@ private Q_SLOTS:
 
     void keepAliveServesManyOnOneConnection()
     {
-        RawHttp http(port());
+        WireConnection http(port());
         for (int i = 0; i < 20; ++i) {
             const auto reply = http.request("GET", "/ten.bin",
                                             { "Range: bytes=" + QByteArray::number(i % 10) + "-" });
@@ -314,7 +315,7 @@ private Q_SLOTS:
         halfway.write("GET /index.html HTTP/1.1\r\nHost: 127");
         QVERIFY(halfway.waitForBytesWritten(5000));
 
-        RawHttp other(port());
+        WireConnection other(port());
         const auto reply = other.request("GET", "/ten.bin");
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
@@ -328,17 +329,17 @@ private Q_SLOTS:
     {
         const int idleCount = 1100;
         // This process holds both ends of every connection.
-        QVERIFY(ensureOpenFiles(2 * idleCount + 256));
+        QVERIFY(OrvyTest::ensureOpenFiles(2 * idleCount + 256));
         CoursewareServer server(m_site);
         server.listen();
-        std::vector<std::unique_ptr<RawHttp>> idle;
+        std::vector<std::unique_ptr<WireConnection>> idle;
         idle.reserve(idleCount);
         for (int i = 0; i < idleCount; ++i) {
-            idle.push_back(std::make_unique<RawHttp>(server.port()));
+            idle.push_back(std::make_unique<WireConnection>(server.port()));
             QVERIFY2(idle.back()->isConnected(),
                      qPrintable(QStringLiteral("connection %1 failed").arg(i)));
         }
-        RawHttp other(server.port());
+        WireConnection other(server.port());
         const auto reply = other.request("GET", "/ten.bin");
         QVERIFY2(reply, "no answer with the other connections open");
         QCOMPARE(reply->status, 200);
@@ -357,9 +358,9 @@ private Q_SLOTS:
         options.connectionLimit = 4;
         options.connectionTimeout = std::chrono::seconds(120);
         server.listen(options);
-        std::vector<std::unique_ptr<RawHttp>> held;
+        std::vector<std::unique_ptr<WireConnection>> held;
         for (int i = 0; i < 4; ++i) {
-            held.push_back(std::make_unique<RawHttp>(server.port()));
+            held.push_back(std::make_unique<WireConnection>(server.port()));
             // Answered, so the server has surely taken this connection in.
             QVERIFY(held.back()->request("GET", "/ten.bin"));
         }
@@ -373,7 +374,7 @@ private Q_SLOTS:
         // A place freed is a place to take.
         held.front().reset();
         const auto served = [&] {
-            RawHttp next(server.port(), 2000);
+            WireConnection next(server.port(), 2s);
             const auto reply = next.request("GET", "/ten.bin");
             return reply && reply->status == 200;
         };
@@ -387,7 +388,7 @@ private Q_SLOTS:
         server.listen();
         const quint16 stoppedPort = server.port();
         {
-            RawHttp before(stoppedPort);
+            WireConnection before(stoppedPort);
             QVERIFY(before.request("GET", "/ten.bin"));
         }
         server.stop();
@@ -407,8 +408,8 @@ private Q_SLOTS:
         big.close();
         auto server = std::make_shared<CoursewareServer>(dir.path());
         server->listen();
-        RawHttp http(server->port());
-        http.socket().write("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        WireConnection http(server->port());
+        http.send("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         const auto head = http.readHead();
         QVERIFY(head);
         QCOMPARE(head->status, 200);
@@ -429,13 +430,13 @@ private Q_SLOTS:
         CoursewareServer server(dir.path());
         server.listen();
         {
-            RawHttp leaving(server.port());
-            leaving.socket().write("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            WireConnection leaving(server.port());
+            leaving.send("GET /big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             QVERIFY(leaving.readHead());
             QCOMPARE(leaving.drainBody(1 << 20), qint64(1 << 20));
-            leaving.socket().abort(); // gone with most of the body unsent
+            leaving.abort(); // gone with most of the body unsent
         }
-        RawHttp next(server.port());
+        WireConnection next(server.port());
         const auto reply = next.request("GET", "/big.bin", { "Range: bytes=0-3" });
         QVERIFY(reply);
         QCOMPARE(reply->status, 206);
@@ -464,11 +465,11 @@ private Q_SLOTS:
                 ::close(writer);
         });
 
-        RawHttp http(server.port(), 5000);
+        WireConnection http(server.port(), 5s);
         const auto refused = http.request("GET", "/pipe.html");
         QVERIFY(refused);
         QCOMPARE(refused->status, 404);
-        RawHttp next(server.port(), 5000);
+        WireConnection next(server.port(), 5s);
         const auto reply = next.request("GET", "/index.html");
         QVERIFY(reply);
         QCOMPARE(reply->status, 200);
@@ -497,8 +498,8 @@ private Q_SLOTS:
         clearRefs.close();
         const qint64 before = residentKiB("VmRSS:");
 
-        RawHttp http(server.port());
-        http.socket().write("GET /video.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        WireConnection http(server.port());
+        http.send("GET /video.mp4 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         const auto head = http.readHead();
         QVERIFY(head);
         QCOMPARE(head->status, 200);
@@ -629,19 +630,6 @@ private Q_SLOTS:
     }
 
 private:
-    static bool ensureOpenFiles(rlim_t wanted)
-    {
-        rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return false;
-        if (limit.rlim_cur >= wanted)
-            return true;
-        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
-            return false;
-        limit.rlim_cur = wanted;
-        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    }
-
     static qint64 residentKiB(const QByteArray &field)
     {
         QFile status("/proc/self/status");

@@ -213,6 +213,44 @@ private Q_SLOTS:
         QCOMPARE(view.engineView()->parentWidget(), container);
     }
 
+    // The course follows the interface language through the reader's
+    // preferred languages, at the same start address; its page colour is the
+    // engine's background before the first paint.
+    void theCourseSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English") << "en"
+                                 << "en";
+        QTest::newRow("Chinese") << "zh-CN"
+                                 << "zh-CN";
+    }
+    void theCourseSpeaksTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        auto watched = std::make_unique<Watched>();
+        watched->view = std::make_unique<WebEngineView>();
+        WebEngineView &view = *watched->view;
+        OrvyWebViewSettings settings = CoursewarePage::webViewSettings(origin());
+        settings.acceptLanguage = language;
+        view.applySettings(settings);
+        QCOMPARE(view.engineView()->page()->backgroundColor(), QColor(0xEA, 0xF0, 0xF7));
+        view.widget()->resize(800, 600);
+        view.widget()->show();
+        bool finished = false;
+        connect(&view, &OrvyWebView::loadFinished, this, [&] { finished = true; });
+        view.load(QUrl(origin() + "/index.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QCOMPARE(evaluate(view, "navigator.languages[0]").toString(), language);
+        // The display size reaches the course through Qt's own scale (run with
+        // QT_SCALE_FACTOR=2 it reads 2), with no zoom of its own on top.
+        QCOMPARE(evaluate(view, "window.devicePixelRatio").toDouble(),
+                 view.engineView()->devicePixelRatioF());
+        QVERIFY(waitForTruth(view,
+                             QStringLiteral("document.documentElement.lang === '%1'").arg(shown)));
+    }
+
     void coursewarePageShowsTheCourse()
     {
         OrvyPluginRegistry plugins;

@@ -48,7 +48,12 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList { "--colour" } << 2 << "colour";
         QTest::newRow("help") << QStringList { "--help" } << 0 << "--page";
         QTest::newRow("help names every page")
-            << QStringList { "--help" } << 0 << "home|courseware|download|settings|about|user";
+            << QStringList { "--help" } << 0
+            << "home|courseware|download|settings|about|user|lessons";
+        QTest::newRow("help names the lesson option")
+            << QStringList { "--help" } << 0 << "--lesson <id>";
+        QTest::newRow("bad lesson id")
+            << QStringList { "--lesson", "seasons" } << 2 << "'seasons' is not a lesson id";
         QTest::newRow("version") << QStringList { "--version" } << 0 << ORVY_VERSION;
     }
     void cases()

@@ -3,8 +3,8 @@
 #include "pages/home/hero_card.h"
 #include "support/process_state.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_metric.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_metric.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -18,10 +18,10 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QCryptographicHash>
 #include <QDir>

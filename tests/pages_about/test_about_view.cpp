@@ -3,7 +3,7 @@
 // by what a screen reader finds in the accessibility tree.
 #include "about_fixture.h"
 
-#include "accessible_tree.h"
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/about/about_view.h"
@@ -16,22 +16,22 @@
 #include "pages/about/version_card.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
+#include "support/accessible_tree.h"
 #include "support/png_bytes.h"
 #include "support/scripted_backend.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_network_image.h"
-#include "theme/controls/orvy_spinner.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_network_image.h"
+#include "widgets/controls/orvy_spinner.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -399,27 +399,13 @@ private Q_SLOTS:
         QTest::mouseClick(page.identity()->redownloadButton(), Qt::LeftButton);
         QTRY_VERIFY(page.identity()->outcome());
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(page.view.get());
-        QVERIFY(root);
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-        QStringList missing;
-        for (const QString &text : OrvyTest::shownTexts(page.view.get())) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(), qPrintable("not in the tree: " + missing.join(" | ")));
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(page.view.get());
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         // The headings a reader jumps between, and the failure as an alert.
         QStringList headings;
         bool alert = false;
-        for (QAccessibleInterface *node : nodes) {
+        for (QAccessibleInterface *node : tree.nodes) {
             if (node->role() == QAccessible::Heading)
                 headings << node->text(QAccessible::Name);
             if (node->role() == QAccessible::AlertMessage

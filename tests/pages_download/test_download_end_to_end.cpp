@@ -23,9 +23,9 @@
 #include "support/file_http_server.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -137,6 +137,38 @@ private Q_SLOTS:
         QCOMPARE(progressDetail(job), QString());
     }
 
+    void aJobHeldBackByTheLimitSaysSoInWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("shown");
+        const QString held = QStringLiteral("Held to 2,048 KB/s by your download limit");
+        QTest::newRow("after the detail") << "en"
+                                          << "3.2 MB / 24.0 MB · 2.0 MB/s"
+                                          << "3.2 MB / 24.0 MB · 2.0 MB/s · " + held;
+        QTest::newRow("alone before any detail") << "en"
+                                                 << "" << held;
+        QTest::newRow("in Chinese") << "zh-CN"
+                                    << "" << QStringLiteral("受下载限速限制，保持在 2,048 KB/s");
+    }
+    void aJobHeldBackByTheLimitSaysSoInWords()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, detail);
+        QFETCH(QString, shown);
+        I18n::setLanguage(language);
+        JobInfo job;
+        job.state = QStringLiteral("Downloading");
+        job.detailText = detail;
+        QCOMPARE(jobRowDetail(job), detail);
+        job.throttled = true;
+        job.limitKBps = 2048;
+        QCOMPARE(jobRowDetail(job), shown);
+        // A failure says more than the limit.
+        job.error = QStringLiteral("Download failed: connection reset");
+        QCOMPARE(jobRowDetail(job), *job.error);
+    }
+
     void anyActive()
     {
         JobInfo done;
@@ -145,6 +177,27 @@ private Q_SLOTS:
         QVERIFY(!anyJobActive({}));
         QVERIFY(!anyJobActive({ done, done }));
         QVERIFY(anyJobActive({ done, running }));
+    }
+
+    void aSignedSourceSaysSoWithItsKeysFingerprint()
+    {
+        SourceInfo source;
+        QVERIFY(!sourceSignatureText(source));
+
+        source.isSigned = true;
+        source.keyFingerprint = QStringLiteral("3f9a 07c2 b115 e8d4");
+        auto text = sourceSignatureText(source);
+        QVERIFY(text);
+        QCOMPARE(text->shown, QStringLiteral("已签名 · 密钥 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(text->spoken, QStringLiteral("已签名，密钥指纹 3f9a 07c2 b115 e8d4"));
+        I18n::setLanguage(QStringLiteral("en"));
+        text = sourceSignatureText(source);
+        QCOMPARE(text->shown, QStringLiteral("Signed · key 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(text->spoken, QStringLiteral("Signed, key fingerprint 3f9a 07c2 b115 e8d4"));
+
+        // A key the backend could not read still marks the source as signed.
+        source.keyFingerprint.clear();
+        QCOMPARE(sourceSignatureText(source)->shown, QStringLiteral("Signed"));
     }
 };
 

@@ -329,6 +329,55 @@ private Q_SLOTS:
         QVERIFY(!rig.state->activeJobFor("m2"));
     }
 
+    // A copy of an installed model into a folder runs beside the downloads,
+    // but it is not that model being fetched from the source shown.
+    void aCopyIntoAFolderIsNotADownload()
+    {
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        QJsonObject copy = jobJson("e1", "m2", "Exporting", true);
+        copy["kind"] = "export";
+        rig.server().on("GET", "/api/download/jobs", ScriptedReply::json(QJsonArray { copy }));
+        QVERIFY(OrvyTest::runTask(rig.state->load()).succeeded());
+        QCOMPARE(rig.state->jobs().size(), 1);
+        QCOMPARE(rig.state->jobs().first().kind, QString("export"));
+        QVERIFY(!rig.state->activeJobFor("m2"));
+    }
+
+    // What the rest of the page changed: an added source is selected and its
+    // models read, a removed selection gives way to the first enabled source,
+    // and jobs started elsewhere are listed at once and followed closely.
+    void followsWhatTheRestOfThePageChanged()
+    {
+        Rig rig;
+        DownloadTest::scriptCatalogue(rig.server());
+        QVERIFY(OrvyTest::runTask(rig.state->load()).succeeded());
+        rig.server().on(
+            "GET", "/api/sources",
+            ScriptedReply::json(QJsonArray { sourceJson("a", true), sourceJson("usb", true) }));
+        rig.server().clearRequests();
+        QVERIFY(OrvyTest::runTask(rig.state->showAddedSource("usb")).succeeded());
+        QCOMPARE(rig.state->selectedSourceId(), std::optional<QString>("usb"));
+        QCOMPARE(rig.state->sources().size(), 2);
+        QCOMPARE(queryValue(rig.requestsTo("GET", "/api/remote/models").first(), "sourceId"),
+                 QString("usb"));
+
+        rig.server().on("GET", "/api/sources",
+                        ScriptedReply::json(QJsonArray { sourceJson("a", true) }));
+        QVERIFY(OrvyTest::runTask(rig.state->forgetRemovedSource("usb")).succeeded());
+        QCOMPARE(rig.state->selectedSourceId(), std::optional<QString>("a"));
+        // Removing a source that is not selected keeps the selection.
+        QVERIFY(OrvyTest::runTask(rig.state->forgetRemovedSource("other")).succeeded());
+        QCOMPARE(rig.state->selectedSourceId(), std::optional<QString>("a"));
+
+        const QList<JobInfo> started { JobInfo::fromJson(jobJson("e1", "m1", "Queued", true)) };
+        auto following = rig.state->followJobs(started);
+        QCOMPARE(rig.state->jobs().size(), 1);
+        QVERIFY(rig.state->hadActiveJobs());
+        QCOMPARE(rig.timer.pauses.last(), DownloadState::kActivePoll);
+        QVERIFY(OrvyTest::runTask(std::move(following)).succeeded());
+    }
+
     // Neither the slow source's failure nor its end touches the list of the
     // source picked after it, and the spinner goes as soon as that list is in.
     void aSlowSourceNeitherOverwritesTheLastPickNorKeepsTheSpinner()

@@ -3,9 +3,10 @@
 // what a screen reader and the keyboard reach.
 #include "download_fixture.h"
 
-#include "accessibility/accessible_tree.h"
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/download/download_action.h"
@@ -17,16 +18,15 @@
 #include "pages/download/remote_model_row.h"
 #include "pages/download/source_panel.h"
 #include "pages/download/source_tile.h"
+#include "support/accessible_tree.h"
 #include "support/fake_one_shot_timer.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/keyboard/reading_order.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -311,11 +311,19 @@ private Q_SLOTS:
         running["detailText"] = "1.5 MB / 3 MB · 2 MB/s";
         QJsonObject odd = jobJson("j1", "m1", "Verifying", false, 1);
         odd["canRetry"] = false;
+        QJsonObject held = running;
+        held["throttled"] = true;
+        held["limitKBps"] = 2048;
 
         QTest::newRow("running") << running << "下载中"
                                  << "accent"
                                  << "取消" << QByteArray("/api/download/j1/cancel")
                                  << "1.5 MB / 3 MB · 2 MB/s";
+        QTest::newRow("held back by the download limit")
+            << held << "下载中"
+            << "accent"
+            << "取消" << QByteArray("/api/download/j1/cancel")
+            << "1.5 MB / 3 MB · 2 MB/s · 受下载限速限制，保持在 2,048 KB/s";
         QTest::newRow("failed, retryable")
             << failed << "失败"
             << "danger"
@@ -446,21 +454,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(page.settled());
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(page.view.get());
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-        QStringList missing;
-        for (const QString &text : OrvyTest::shownTexts(page.view.get())) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(), qPrintable("not in the tree: " + missing.join(" | ")));
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(page.view.get());
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         // Each source is a radio button named by the source and described by
         // its host, checked when selected, pressed through the tree.
@@ -470,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(tile->text(QAccessible::Description), QString("b.example"));
         QVERIFY(tile->state().checkable);
         QVERIFY(!tile->state().checked);
-        QVERIFY(spoken.contains("b.example"));
+        QVERIFY(tree.spoken.contains("b.example"));
         tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(tile->state().checked);
         QVERIFY(!QAccessible::queryAccessibleInterface(page.tile(0))->state().checked);
@@ -487,6 +482,30 @@ private Q_SLOTS:
             = QAccessible::queryAccessibleInterface(page.row(0)->action()->cancelButton());
         QCOMPARE(cancel->text(QAccessible::Name), QString("取消"));
         QCOMPARE(cancel->text(QAccessible::Description), QString("M1"));
+    }
+
+    void aSignedSourceShowsItsKeysFingerprintInWords()
+    {
+        Page page([](OrvyTest::ScriptedHttpServer &server) {
+            QJsonObject signedSource = sourceJson("a", true);
+            signedSource["signed"] = true;
+            signedSource["keyFingerprint"] = "3f9a 07c2 b115 e8d4";
+            server.on("GET", "/api/sources",
+                      ScriptedReply::json(QJsonArray { signedSource, sourceJson("b", true) }));
+        });
+        QTRY_VERIFY(page.settled());
+        QTRY_COMPARE(page.view->sourcePanel()->tiles().size(), 2);
+
+        // A line of its own under the host, and the same in the tree.
+        QVERIFY(page.tile(0)->toolTip().endsWith(QString("\n已签名 · 密钥 3f9a 07c2 b115 e8d4")));
+        QVERIFY(page.tile(0)->height() > page.tile(1)->height());
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(page.tile(0))->text(QAccessible::Description),
+            QString("a.example. 已签名，密钥指纹 3f9a 07c2 b115 e8d4"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(page.tile(1))->text(QAccessible::Description),
+            QString("b.example"));
+        QVERIFY(!page.tile(1)->toolTip().contains(QString("已签名")));
     }
 
     void theKeyboardReachesEveryControlInReadingOrder()

@@ -18,16 +18,19 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_metric.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_network_image.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_metric.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_network_image.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QtTest>
 
 using namespace orvy;
@@ -65,6 +68,56 @@ bool installSample(BackendProcess &backend, const QString &modelId)
         },
         60000);
     return ended && state == u"Completed";
+}
+
+// Every object of the main thread that received a timer event since it was
+// installed: timers of objects outside any widget tree (a member QTimer, the
+// animation clock) are found this way.
+class TimerEventWitness : public QObject
+{
+public:
+    TimerEventWitness() { qApp->installEventFilter(this); }
+    ~TimerEventWitness() override { qApp->removeEventFilter(this); }
+
+    QList<QObject *> seen() const
+    {
+        QList<QObject *> out;
+        for (const QPointer<QObject> &object : m_seen) {
+            if (object)
+                out << object.data();
+        }
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && !m_known.contains(watched)) {
+            m_known.insert(watched);
+            m_seen << QPointer<QObject>(watched);
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_known;
+    QList<QPointer<QObject>> m_seen;
+};
+
+// The objects that have a timer registered now, by class and name.
+QStringList objectsWithTimers(const QList<QObject *> &objects)
+{
+    QStringList out;
+    for (QObject *object : objects) {
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            out << QStringLiteral("%1 \"%2\" (parent %3)")
+                       .arg(QString::fromLatin1(object->metaObject()->className()),
+                            object->objectName(),
+                            object->parent()
+                                ? QString::fromLatin1(object->parent()->metaObject()->className())
+                                : QStringLiteral("none"));
+    }
+    return out;
 }
 
 int libraryRevision(BackendProcess &backend)
@@ -193,7 +246,8 @@ private Q_SLOTS:
         QVERIFY(installSample(backend, QStringLiteral("seasons")));
         QVERIFY(libraryRevision(backend) > before);
         QTRY_COMPARE_WITH_TIMEOUT(library->grid()->count(), 1, 20000);
-        QCOMPARE(controller.modelsRevision(), 0);
+        // The controller heard of it from the backend; nobody told it.
+        QVERIFY(controller.modelsRevision() > 0);
 
         controller.goTo(HomeState::kSettingsPage);
         QTRY_VERIFY(!library->isVisible());
@@ -207,6 +261,65 @@ private Q_SLOTS:
         QCOMPARE(backend.del(QStringLiteral("/api/models/seasons")).status, 200);
         QVERIFY(libraryRevision(backend) > installed);
         QTRY_COMPARE_WITH_TIMEOUT(library->grid()->count(), 1, 20000);
+    }
+
+    // Once the home page has drawn its models and their covers, nothing in
+    // the launcher waits on a timer: no spinner turns out of sight, no check
+    // is paced, no retry is pending. (The library is followed by a request
+    // the backend holds until something changes.)
+    void theIdleHomePageRunsNoTimer()
+    {
+        I18n::setLanguage(QStringLiteral("zh-CN"));
+        BackendProcess backend;
+        backend.writeSettings(samplesSettings());
+        QVERIFY2(backend.start(), backend.output().constData());
+        QVERIFY(installSample(backend, QStringLiteral("seasons")));
+        QVERIFY(installSample(backend, QStringLiteral("earth-rotation")));
+        ScopedEnv baseUrl("ORVY_UI_BASE_URL", backend.baseUrl().toUtf8());
+        ScopedEnv token("ORVY_UI_TOKEN", backend.token());
+        ScopedEnv port("ORVY_UI_PORT", std::nullopt);
+        ScopedEnv home("ORVY_UI_HOME", backend.home().toUtf8());
+        OrvyApi::resetProcessState();
+
+        TimerEventWitness witness;
+        ShellController controller;
+        ShellPage shell(&controller);
+        shell.resize(1280, 800);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QTRY_VERIFY(qobject_cast<HomeView *>(shell.currentPage()));
+        auto *library = qobject_cast<HomeView *>(shell.currentPage());
+        QTRY_COMPARE_WITH_TIMEOUT(library->grid()->count(), 2, 20000);
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY(library->grid()->card(i));
+            QTRY_COMPARE(library->grid()->card(i)->cover()->picture()->state(),
+                         OrvyNetworkImage::State::Ready);
+            // Decoded just large enough to cover the card, not at the file's size.
+            const OrvyNetworkImage *picture = library->grid()->card(i)->cover()->picture();
+            const QSize decoded = picture->image().size();
+            QVERIFY2(decoded.width() >= picture->width() && decoded.height() >= picture->height()
+                         && (decoded.width() <= picture->width() + 1
+                             || decoded.height() <= picture->height() + 1),
+                     qPrintable(QStringLiteral("%1x%2 for %3x%4")
+                                    .arg(decoded.width())
+                                    .arg(decoded.height())
+                                    .arg(picture->width())
+                                    .arg(picture->height())));
+        }
+        QTRY_VERIFY(controller.followingLibrary());
+        QTRY_VERIFY(!library->state()->loading());
+
+        const auto everyObject = [&] {
+            QList<QObject *> objects = witness.seen();
+            objects << &shell << &controller;
+            objects += shell.findChildren<QObject *>();
+            objects += controller.findChildren<QObject *>();
+            return objects;
+        };
+        // What was still running when the page came to rest (a fade, the
+        // last spinner frame) ends by itself; nothing keeps going.
+        QTRY_COMPARE(objectsWithTimers(everyObject()), QStringList());
+        QVERIFY(!controller.retryPending());
     }
 };
 

@@ -4,11 +4,13 @@
 
 #include "core/i18n.h"
 #include "core/pages/home_state.h"
-#include "support/fake_one_shot_timer.h"
 #include "support/task_runner.h"
 
+#include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,8 +28,7 @@ struct Rig
     Rig()
     {
         state = std::make_unique<HomeState>(backend.controller.get(),
-                                            std::make_unique<HomeTest::FakePrompt>(&prompt),
-                                            std::make_unique<FakeOneShotTimer>(&timer));
+                                            std::make_unique<HomeTest::FakePrompt>(&prompt));
     }
 
     // The backend's library: its revision and its list.
@@ -55,7 +56,6 @@ struct Rig
 
     HomeTest::Backend backend;
     HomeTest::FakePrompt::Record prompt;
-    FakeOneShotTimer::Record timer;
     std::unique_ptr<HomeState> state;
 };
 
@@ -278,6 +278,8 @@ private Q_SLOTS:
         QCOMPARE(question.text, T("home.deleteConfirm", { "A" }));
         QCOMPARE(question.cancelText, T("common.cancel"));
         QCOMPARE(question.confirmText, T("common.delete"));
+        // Deleting cannot be undone: the question says so in the danger colour.
+        QVERIFY(question.destructive);
         QCOMPARE(rig.backend.requestsTo("DELETE", "/api/models/a"), 1);
         QCOMPARE(rig.ids(), QStringList { "b" });
         // No success message: the model simply goes.
@@ -305,6 +307,98 @@ private Q_SLOTS:
         QCOMPARE(rig.state->notice(), std::optional<QString>("无法删除模型文件夹"));
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 1);
         QCOMPARE(rig.ids(), QStringList { "a" });
+    }
+
+    // A failed start says what to do next where there is something to do.
+    void aFailedStartOffersTheNextStep_data()
+    {
+        QTest::addColumn<int>("status"); // 0: nobody listening
+        QTest::addColumn<int>("step");
+
+        QTest::newRow("entry page missing") << 409 << int(NextStep::Reinstall);
+        QTest::newRow("model gone") << 404 << int(NextStep::OpenDownloadPage);
+        QTest::newRow("window did not start") << 500 << int(NextStep::Retry);
+        QTest::newRow("no display") << 503 << int(NextStep::None);
+        QTest::newRow("started") << 200 << int(NextStep::None);
+    }
+    void aFailedStartOffersTheNextStep()
+    {
+        QFETCH(int, status);
+        QFETCH(int, step);
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch",
+                              ScriptedReply::json(QJsonObject { { "message", "m" } }, status));
+        OrvyTest::runTask(rig.state->launch("a"));
+        QCOMPARE(rig.state->noticeIsFailure(), status != 200);
+        QCOMPARE(int(rig.state->noticeNextStep()), step);
+    }
+
+    void retryStartsTheSameAgain()
+    {
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch", failing(500, "无法启动模型窗口"));
+        OrvyTest::runTask(rig.state->present("a", QStringLiteral("screen-0")));
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::Retry);
+        rig.backend.server.on("POST", "/api/models/a/launch",
+                              ScriptedReply::json(QJsonObject { { "message", "已启动模型：A" } }));
+        OrvyTest::runTask(rig.state->takeNextStep());
+        QCOMPARE(rig.state->notice(), std::optional<QString>("已启动模型：A"));
+        QVERIFY(!rig.state->noticeIsFailure());
+        // Both asked to present, on the one screen there is.
+        const QString only = QGuiApplication::primaryScreen()->name();
+        int presented = 0;
+        for (const auto &request : rig.backend.server.requests()) {
+            if (request.path == "/api/models/a/launch") {
+                QCOMPARE(QJsonDocument::fromJson(request.body).object().value("presentOn"),
+                         QJsonValue(only));
+                ++presented;
+            }
+        }
+        QCOMPARE(presented, 2);
+    }
+
+    void reinstallDownloadsFromTheSourceThatOffersIt()
+    {
+        Rig rig;
+        rig.loadList({ "a" });
+        rig.backend.server.on("POST", "/api/models/a/launch", failing(409, "模型缺少入口页面"));
+        rig.backend.server.on(
+            "GET", "/api/sources",
+            ScriptedReply::json(QJsonArray {
+                QJsonObject { { "id", "off" }, { "name", "Off" }, { "enabled", false } },
+                QJsonObject { { "id", "other" }, { "name", "Other" }, { "enabled", true } },
+                QJsonObject { { "id", "samples" }, { "name", "Samples" }, { "enabled", true } } }));
+        rig.backend.server.on(
+            "GET", "/api/remote/models", [](const OrvyTest::ScriptedRequest &request) {
+                const bool offers = request.query.contains("sourceId=samples");
+                return ScriptedReply::json(QJsonObject {
+                    { "models",
+                      offers ? QJsonArray { QJsonObject { { "id", "a" }, { "name", "A" } } }
+                             : QJsonArray {} } });
+            });
+        rig.backend.server.on("POST", "/api/download",
+                              ScriptedReply::json(QJsonObject { { "id", "job-1" } }));
+        OrvyTest::runTask(rig.state->launch("a"));
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::Reinstall);
+        OrvyTest::runTask(rig.state->takeNextStep());
+
+        QCOMPARE(rig.backend.requestsTo("POST", "/api/download"), 1);
+        const auto &sent = rig.backend.server.requests().last();
+        QCOMPARE(QJsonDocument::fromJson(sent.body).object(),
+                 (QJsonObject { { "sourceId", "samples" }, { "modelId", "a" } }));
+        QCOMPARE(rig.state->notice(), std::optional<QString>(T("notice.reinstalling", { "A" })));
+        QVERIFY(!rig.state->noticeIsFailure());
+
+        // Offered nowhere: the page says so and points to the download page.
+        rig.backend.server.on("GET", "/api/remote/models",
+                              ScriptedReply::json(QJsonObject { { "models", QJsonArray {} } }));
+        OrvyTest::runTask(rig.state->reinstall("a"));
+        QVERIFY(rig.state->noticeIsFailure());
+        QCOMPARE(rig.state->noticeNextStep(), NextStep::OpenDownloadPage);
+        OrvyTest::runTask(rig.state->takeNextStep());
+        QCOMPARE(rig.backend.controller->pageIndex(), HomeState::kDownloadPage);
     }
 
     void aNoticeStaysThroughReloads()
@@ -342,50 +436,34 @@ private Q_SLOTS:
 
     // Whoever changed the library (a download the download page never saw, a
     // program using the API), the list follows the backend's revision when
-    // the page comes on show and while it stays on show.
-    void theLibraryIsCheckedWhileOnShow()
+    // the page comes on show. (While it stays on show, the shell controller
+    // hears of each change; the page itself asks nothing.)
+    void theLibraryIsCheckedOnShow()
     {
         Rig rig;
         rig.scriptLibrary(4, { "a" });
         rig.state->open();
         QTRY_VERIFY(!rig.state->loading());
         QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(4));
-        QVERIFY(!rig.state->libraryCheckPending());
 
-        // On show: checked at once (the same revision: nothing to load), then
-        // again after a pause.
+        // On show: checked at once (the same revision: nothing to load).
         rig.state->pageShown();
         QTRY_COMPARE(rig.backend.requestsTo("GET", "/api/models/revision"), 2);
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-        QCOMPARE(rig.timer.pauses.last(), HomeState::kLibraryCheck);
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 1);
 
-        // A download ends elsewhere: the next check loads the new list.
-        rig.scriptLibrary(5, { "a", "b" });
-        QVERIFY(FakeOneShotTimer::fire(rig.timer));
-        QTRY_COMPARE(rig.ids(), (QStringList { "a", "b" }));
-        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(5));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-
-        // Out of sight nothing is read; back on show the news is read at once.
-        rig.state->pageHidden();
-        QVERIFY(!rig.state->libraryCheckPending());
+        // Changed while out of sight: back on show the news is read at once.
         rig.scriptLibrary(6, { "a", "b", "c" });
         rig.state->pageShown();
         QTRY_COMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
+        QCOMPARE(rig.state->shownLibraryRevision(), std::optional<int>(6));
         QCOMPARE(rig.state->seenRevision(), 0);
 
-        // A failed check changes nothing and keeps checking.
+        // A failed check changes nothing.
         rig.backend.server.on("GET", "/api/models/revision", failing(503, "busy"));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
-        QVERIFY(FakeOneShotTimer::fire(rig.timer));
-        QTRY_VERIFY(rig.state->libraryCheckPending());
+        rig.state->pageShown();
+        QTRY_COMPARE(rig.backend.requestsTo("GET", "/api/models/revision"), 5);
         QCOMPARE(rig.ids(), (QStringList { "a", "b", "c" }));
         QVERIFY(!rig.state->error());
-
-        // Closed: no further check.
-        rig.state.reset();
-        QVERIFY(!rig.timer.pending);
     }
 
     void heroFiguresFollowTheControllerSettings()
@@ -427,5 +505,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeState)
+// A GUI application: presenting asks which screens there are.
+QTEST_MAIN(TestHomeState)
 #include "test_home_state.moc"

@@ -19,12 +19,12 @@
 #include "pages/home/section_header.h"
 #include "support/png_bytes.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_message.h"
-#include "theme/components/orvy_metric.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_network_image.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/components/orvy_metric.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -326,9 +326,18 @@ private Q_SLOTS:
                                ScriptedReply::json(QJsonObject { { "message", "ok" } }));
 
         // Cancelled: nothing is sent.
+        QWidget *window = page.view->window();
+        const QColor corner = window->grab().toImage().pixelColor(2, 2);
         QTest::mouseClick(page.card(0)->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(openDialog(page.view.get()));
         OrvyDialog *dialog = openDialog(page.view.get());
+        // What is behind the dialog is dimmed, and the destructive answer
+        // wears the danger colour.
+        const QColor dimmed = window->grab().toImage().pixelColor(2, 2);
+        QVERIFY2(dimmed.lightnessF() < corner.lightnessF() * 0.8,
+                 qPrintable(QStringLiteral("%1 then %2").arg(corner.name(), dimmed.name())));
+        QCOMPARE(dialogButton(dialog, T("common.delete"))->property(kOrvyRoleProperty).toString(),
+                 QStringLiteral("danger"));
         QPushButton *cancel = dialogButton(dialog, T("common.cancel"));
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);

@@ -64,27 +64,6 @@ private Q_SLOTS:
         QFETCH(QString, initial);
         QCOMPARE(modelInitial(name), initial);
     }
-
-    void decodeWidth_data()
-    {
-        QTest::addColumn<int>("windowWidth");
-        QTest::addColumn<double>("ratio");
-        QTest::addColumn<int>("pixels");
-
-        QTest::newRow("small window") << 200 << 1.0 << 320;
-        QTest::newRow("in range") << 640 << 1.0 << 640;
-        QTest::newRow("hidpi") << 400 << 1.5 << 600;
-        QTest::newRow("wide") << 1280 << 1.0 << 900;
-        QTest::newRow("wide hidpi") << 1280 << 2.0 << 900;
-        QTest::newRow("rounded") << 333 << 1.25 << 416;
-    }
-    void decodeWidth()
-    {
-        QFETCH(int, windowWidth);
-        QFETCH(double, ratio);
-        QFETCH(int, pixels);
-        QCOMPARE(coverDecodeWidth(windowWidth, ratio), pixels);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPageRules)

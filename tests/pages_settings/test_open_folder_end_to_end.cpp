@@ -2,6 +2,7 @@
 // opener: when the opener fails or cannot be run, the settings page shows the
 // backend's reason as a failure (the danger pill, read out with its text),
 // never in the success pill.
+#include "accessibility/install_accessibility.h"
 #include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
@@ -11,8 +12,7 @@
 #include "pages/settings/storage_card.h"
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
-#include "theme/accessibility/install_accessibility.h"
-#include "theme/components/orvy_pill.h"
+#include "widgets/components/orvy_pill.h"
 
 #include <QAccessible>
 #include <QFile>

@@ -19,9 +19,9 @@
 #include "shell/shell_page.h"
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_segmented_buttons.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
 
 #include <QAbstractItemView>
 #include <QFile>

@@ -38,7 +38,18 @@ struct Rig
     std::unique_ptr<SettingsState> state;
 };
 
-enum class Control { Language, FpsRelease, Theme, MemoryAuto, MemoryRelease, AutoUpdate };
+enum class Control {
+    Language,
+    FpsRelease,
+    Theme,
+    MemoryAuto,
+    MemoryRelease,
+    AutoUpdate,
+    DownloadLimit,
+    Contrast,
+    UiScale,
+    UiScaleInForce
+};
 
 QCoro::Task<> operate(SettingsState &state, Control control)
 {
@@ -55,6 +66,14 @@ QCoro::Task<> operate(SettingsState &state, Control control)
         return state.releaseMemory(3072.4);
     case Control::AutoUpdate:
         return state.setAutoUpdate(false);
+    case Control::DownloadLimit:
+        return state.setDownloadLimited(true);
+    case Control::Contrast:
+        return state.pickContrast(OrvyContrast::High);
+    case Control::UiScale:
+        return state.pickUiScale(150);
+    case Control::UiScaleInForce:
+        return state.pickUiScale(100);
     }
     return state.checkNow();
 }
@@ -72,6 +91,7 @@ private Q_SLOTS:
     {
         I18n::setLanguage(QStringLiteral("zh-CN"));
         OrvyPalette::setMode(OrvyThemeMode::Dark);
+        OrvyPalette::setContrast(OrvyContrast::Standard);
     }
 
     void steppedRangesRoundAndSnap_data()
@@ -156,6 +176,17 @@ private Q_SLOTS:
             << Control::MemoryRelease << QJsonObject { { "memoryMb", 3072 } } << "common.applied";
         QTest::newRow("auto update")
             << Control::AutoUpdate << QJsonObject { { "autoUpdateOnStartup", false } } << QString();
+        QTest::newRow("download limit switched on")
+            << Control::DownloadLimit << QJsonObject { { "downloadLimitKBps", 2048 } }
+            << "common.applied";
+        QTest::newRow("contrast") << Control::Contrast << QJsonObject { { "contrast", "high" } }
+                                  << "common.applied";
+        // Qt's scale is fixed while the program runs (100 % here): another
+        // size waits for the next start, and the page says so.
+        QTest::newRow("display size")
+            << Control::UiScale << QJsonObject { { "uiScale", 150 } } << "set.uiScale.nextStart";
+        QTest::newRow("display size in force")
+            << Control::UiScaleInForce << QJsonObject { { "uiScale", 100 } } << "common.applied";
     }
     void eachControlSendsOneKey()
     {
@@ -180,6 +211,12 @@ private Q_SLOTS:
             QCOMPARE(rig.state->shownThemeMode(), OrvyThemeMode::Light);
         if (key == "memoryMb")
             QCOMPARE(rig.state->shownMemoryMb(), 3072.0);
+        if (key == "contrast") {
+            QCOMPARE(rig.state->shownContrast(), OrvyContrast::High);
+            QCOMPARE(OrvyPalette::contrast(), OrvyContrast::High);
+        }
+        if (key == "uiScale")
+            QCOMPARE(rig.state->uiScaleWaitsForRestart(), sent[key].toInt() != 100);
     }
 
     void draggingSendsNothing()
@@ -233,6 +270,7 @@ private Q_SLOTS:
         QTest::newRow("memory switch") << Control::MemoryAuto;
         QTest::newRow("memory released") << Control::MemoryRelease;
         QTest::newRow("auto update") << Control::AutoUpdate;
+        QTest::newRow("download limit") << Control::DownloadLimit;
     }
     void aFailedSaveShowsTheFailureAndPutsTheControlBack()
     {
@@ -256,12 +294,44 @@ private Q_SLOTS:
         QCOMPARE(rig.state->shownMemoryAuto(), memoryAutoBefore);
         QCOMPARE(rig.state->shownMemoryMb(), memoryBefore);
         QVERIFY(rig.state->shownAutoUpdate());
+        QVERIFY(!rig.state->shownDownloadLimited());
 
         // Once the backend takes a change again, its notice is a success.
         rig.backend.saveReply.reset();
         QVERIFY(OrvyTest::runTask(rig.state->releaseRenderFps(72)).succeeded());
         QCOMPARE(rig.state->notice(), std::optional<QString>(T("common.applied")));
         QVERIFY(!rig.state->noticeIsFailure());
+    }
+
+    void theDownloadLimitSwitchSavesTheFieldsLimit()
+    {
+        Rig rig;
+        QVERIFY(!rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), SettingsState::kDefaultDownloadLimitKBps);
+        // While off, the field only keeps its number for the switch.
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimitKBps(512)).succeeded());
+        QCOMPARE(rig.backend.saves(), QList<QJsonObject>());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 512);
+
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimited(true)).succeeded());
+        QVERIFY(rig.state->shownDownloadLimited());
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimitKBps(4096)).succeeded());
+        QVERIFY(OrvyTest::runTask(rig.state->setDownloadLimited(false)).succeeded());
+        QCOMPARE(rig.backend.saves(),
+                 (QList<QJsonObject> { { { "downloadLimitKBps", 512 } },
+                                       { { "downloadLimitKBps", 4096 } },
+                                       { { "downloadLimitKBps", 0 } } }));
+        // Off again, the field still shows the last limit, ready for the switch.
+        QVERIFY(!rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 4096);
+        QCOMPARE(rig.backend.controller->settings()->downloadLimitKBps, 0);
+    }
+
+    void aStoredDownloadLimitShowsOnOpening()
+    {
+        Rig rig({ { "downloadLimitKBps", 1024 } });
+        QVERIFY(rig.state->shownDownloadLimited());
+        QCOMPARE(rig.state->shownDownloadLimitKBps(), 1024);
     }
 
     void valuesAreCopiedFromANewRecordOnly()

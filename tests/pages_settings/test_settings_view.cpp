@@ -5,10 +5,13 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
 #include "pages/settings/backend_card.h"
+#include "pages/settings/display_block.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/general_card.h"
 #include "pages/settings/language_list.h"
 #include "pages/settings/memory_card.h"
@@ -22,21 +25,21 @@
 #include "pages/settings/storage_card.h"
 #include "pages/settings/update_card.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace orvy;
@@ -137,11 +140,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QStringList>("right");
 
-        const QStringList all { "常规", "外观", "内存", "模型源", "存储", "更新", "本地后端" };
+        const QStringList all { "常规", "外观", "内存",     "模型源", "存储",
+                                "更新", "下载", "本地后端", "共享",   "老师 PIN" };
         QTest::newRow("959: one column") << 959 << all << QStringList();
         QTest::newRow("960: two columns")
-            << 960 << QStringList { "常规", "内存", "存储", "本地后端" }
-            << QStringList { "外观", "模型源", "更新" };
+            << 960 << QStringList { "常规", "内存", "存储", "下载", "共享" }
+            << QStringList { "外观", "模型源", "更新", "本地后端", "老师 PIN" };
     }
     void columnsFollowTheWidth()
     {
@@ -332,6 +336,36 @@ private Q_SLOTS:
         QTRY_VERIFY(page.view->header()->noticePill());
     }
 
+    // Contrast changes the look at once; a display size other than the one
+    // the window was made with is stored and waits for the next start, and
+    // the card says so.
+    void contrastAndDisplaySize()
+    {
+        Page page;
+        DisplayBlock *display = page.view->appearanceCard()->display();
+        OrvySegmentedButtons *contrast = display->contrastChoice();
+        OrvySegmentedButtons *size = display->sizeChoice();
+        QCOMPARE(contrast->accessibleName(), T("set.contrast"));
+        QCOMPARE(size->accessibleName(), T("set.uiScale"));
+        QCOMPARE(size->count(), 5);
+        QCOMPARE(size->segmentText(4), QStringLiteral("200 %"));
+        QCOMPARE(size->selected(), 0);
+        QVERIFY(!display->restartNote()->isVisible());
+
+        QTest::mouseClick(contrast, Qt::LeftButton, {}, contrast->segmentRect(1).center());
+        QCOMPARE(OrvyPalette::contrast(), OrvyContrast::High);
+        QTRY_COMPARE(page.backend.saves(),
+                     (QList<QJsonObject> { QJsonObject { { "contrast", "high" } } }));
+
+        QTest::mouseClick(size, Qt::LeftButton, {}, size->segmentRect(4).center());
+        QTRY_COMPARE(page.backend.saves().size(), 2);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "uiScale", 200 } }));
+        QCOMPARE(size->selected(), 4);
+        QTRY_VERIFY(display->restartNote()->isVisible());
+        QCOMPARE(display->restartNote()->text(), T("set.uiScale.nextStart"));
+        OrvyPalette::setContrast(OrvyContrast::Standard);
+    }
+
     void readOnlyCards()
     {
         Page page;
@@ -424,9 +458,44 @@ private Q_SLOTS:
                      (QList<QJsonObject> { QJsonObject { { "autoUpdateOnStartup", false } } }));
     }
 
+    void theDownloadLimitIsASwitchAndAFieldInKBps()
+    {
+        Page page;
+        DownloadsCard *card = page.view->downloadsCard();
+        QCOMPARE(card->sectionTitle()->titleText()->text(), T("set.downloads"));
+        QCOMPARE(card->limitSwitch()->accessibleName(), T("set.downloadLimit"));
+        QCOMPARE(card->speedField()->accessibleName(), T("set.downloadLimit.speed"));
+        QVERIFY(!card->limitSwitch()->isChecked());
+        // Off, the field holds the limit the switch will save, and cannot change.
+        QVERIFY(!card->speedField()->isEnabled());
+        QCOMPARE(card->speedField()->value(), SettingsState::kDefaultDownloadLimitKBps);
+        QVERIFY(card->speedField()->text().endsWith(QStringLiteral("KB/s")));
+
+        QTest::mouseClick(card->limitSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(page.backend.saves(),
+                     (QList<QJsonObject> { QJsonObject { { "downloadLimitKBps", 2048 } } }));
+        QTRY_VERIFY(card->speedField()->isEnabled());
+        QVERIFY(card->limitSwitch()->isChecked());
+
+        // A typed limit is saved once it is confirmed, not digit by digit.
+        card->speedField()->setFocus();
+        card->speedField()->selectAll();
+        QTest::keyClicks(card->speedField(), QStringLiteral("512"));
+        QCOMPARE(page.backend.saves().size(), 1);
+        QTest::keyClick(card->speedField(), Qt::Key_Return);
+        QTRY_COMPARE(page.backend.saves().size(), 2);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "downloadLimitKBps", 512 } }));
+
+        QTest::mouseClick(card->limitSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(page.backend.saves().size(), 3);
+        QCOMPARE(page.backend.saves().last(), (QJsonObject { { "downloadLimitKBps", 0 } }));
+        QTRY_VERIFY(!card->speedField()->isEnabled());
+        QCOMPARE(card->speedField()->value(), 512);
+    }
+
     void tabReachesEveryControlInReadingOrder()
     {
-        Page page({ { "memoryAuto", false } }, QSize(1200, 900));
+        Page page({ { "memoryAuto", false }, { "downloadLimitKBps", 1024 } }, QSize(1200, 900));
         const QList<QWidget *> controls {
             page.view->generalCard()->languageList(),
             page.view->generalCard()->fpsSlider(),
@@ -434,6 +503,8 @@ private Q_SLOTS:
             page.view->memoryCard()->slider(),
             page.view->storageCard()->openFolderButton(),
             page.view->storageCard()->clearCacheButton(),
+            page.view->downloadsCard()->limitSwitch(),
+            page.view->downloadsCard()->speedField(),
             page.view->appearanceCard()->themeChoice(),
             page.view->updateCard()->autoSwitch(),
             page.view->updateCard()->checkNowButton(),

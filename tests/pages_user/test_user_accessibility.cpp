@@ -2,22 +2,22 @@
 // states every text a sighted user reads is in the accessibility tree, every
 // control has a role, a name and its real states, and Tab reaches every
 // control.
-#include "../accessibility/accessible_tree.h"
+#include "support/accessible_tree.h"
 #include "user_fixture.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "keyboard/reading_order.h"
+#include "pages/common/labelled_field.h"
 #include "pages/user/auth_card.h"
 #include "pages/user/color_swatch.h"
-#include "pages/user/labelled_field.h"
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_page.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/keyboard/reading_order.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -128,29 +128,13 @@ private Q_SLOTS:
         std::unique_ptr<Page> page;
         QVERIFY2(build(scene, page), "the page did not settle");
 
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(page->view.get());
-        QVERIFY(root);
-        const QList<QAccessibleInterface *> nodes = OrvyTest::visibleNodes(root);
-        QStringList spoken;
-        for (QAccessibleInterface *node : nodes)
-            spoken << OrvyTest::spokenTexts(node);
-
         // Swatches paint their price line; it is their description.
-        QStringList shown = OrvyTest::shownTexts(page->view.get());
+        QStringList prices;
         for (ColorSwatch *swatch : page->view->findChildren<ColorSwatch *>())
-            shown << swatch->price();
-        QVERIFY(shown.size() > 20);
-        QStringList missing;
-        for (const QString &text : std::as_const(shown)) {
-            if (!spoken.contains(text))
-                missing << text;
-        }
-        QVERIFY2(missing.isEmpty(),
-                 qPrintable(QStringLiteral("not in the tree: ") + missing.join(" | ")));
-        const QStringList unnamed = OrvyTest::unnamedControls(nodes);
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
-        const QStringList wrong = OrvyTest::wrongStates(nodes);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+            prices << swatch->price();
+        const OrvyTest::TreeReading tree = OrvyTest::readTree(page->view.get(), prices);
+        QVERIFY(tree.shown.size() > 20);
+        QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
 
         if (scene == Scene::Registering) {
             // The question is read with the answer field too.
@@ -158,7 +142,7 @@ private Q_SLOTS:
                 page->view->authCard()->answerField()->edit());
             QCOMPARE(answer->text(QAccessible::Name), T("user.captchaAnswer"));
             QCOMPARE(answer->text(QAccessible::Description), QString("6 × 7 = ?"));
-            QVERIFY(spoken.contains(QString("6 × 7 = ?")));
+            QVERIFY(tree.spoken.contains(QString("6 × 7 = ?")));
         }
         if (scene == Scene::SignedIn) {
             // The colour in force reads as checked, the others do not.

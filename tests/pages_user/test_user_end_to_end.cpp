@@ -6,22 +6,22 @@
 // Enter does nothing.
 #include "../backend_accounts/captcha_answer.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/api/api_client.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "pages/common/labelled_field.h"
 #include "pages/user/auth_card.h"
 #include "pages/user/color_swatch.h"
-#include "pages/user/labelled_field.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_header_card.h"
 #include "pages/user/user_page.h"
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
-#include "theme/accessibility/install_accessibility.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,21 +5,21 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
+#include "pages/common/labelled_field.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/user/auth_card.h"
 #include "pages/user/color_swatch.h"
 #include "pages/user/custom_color_dialog.h"
 #include "pages/user/fortune_card.h"
-#include "pages/user/labelled_field.h"
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_header_card.h"
 #include "pages/user/user_page.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -17,7 +17,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_http_server.h"
 #include "support/task_runner.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 #include "window_chrome/title_bar.h"
 #include "window_chrome/window_button.h"
 
@@ -154,10 +154,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
+        // Plain words first; how the backend is set up waits under "Details".
         QTest::newRow("Chinese") << "zh-CN"
-                                 << "请确认 orvy-backend 与本程序在同一文件夹中";
+                                 << "启动器需要它来列出和打开模型";
         QTest::newRow("English") << "en"
-                                 << "Make sure orvy-backend is in the same folder as this program";
+                                 << "The launcher needs it to list and open models";
     }
     void theBackendDownScreenSaysWhatToDo()
     {
@@ -236,8 +237,9 @@ private Q_SLOTS:
         QTest::newRow("3") << 3 << "orvy::SettingsView";
         QTest::newRow("4") << 4 << "orvy::AboutView";
         QTest::newRow("5") << 5 << "orvy::UserPage";
+        QTest::newRow("6") << 6 << "orvy::LessonsView";
         // Anything unknown: the model library.
-        QTest::newRow("6") << 6 << "orvy::HomeView";
+        QTest::newRow("7") << 7 << "orvy::HomeView";
         QTest::newRow("-1") << -1 << "orvy::HomeView";
     }
     void eachEntryGivesItsPage()

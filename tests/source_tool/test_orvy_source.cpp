@@ -180,8 +180,17 @@ private Q_SLOTS:
         };
         QCOMPARE(::stat(QFile::encodeName(m_key + QStringLiteral(".key")).constData(), &secret), 0);
         QCOMPARE(secret.st_mode & 07777, mode_t(0600));
-        QCOMPARE(QByteArray::fromBase64(bytesOf(m_key + QStringLiteral(".pub")).trimmed()).size(),
-                 32);
+        const QByteArray publicKey
+            = QByteArray::fromBase64(bytesOf(m_key + QStringLiteral(".pub")).trimmed());
+        QCOMPARE(publicKey.size(), 32);
+        // The fingerprint the launcher shows: sha256's first 16 hex digits, in fours.
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).toHex().left(16));
+        const QString fingerprint = QStringList { digest.mid(0, 4), digest.mid(4, 4),
+                                                  digest.mid(8, 4), digest.mid(12, 4) }
+                                        .join(u' ');
+        QVERIFY2(keys.out.contains(QStringLiteral("fingerprint: ") + fingerprint),
+                 qPrintable(keys.out));
 
         const Run signedTree
             = orvySource({ QStringLiteral("sign"), m_signed, QStringLiteral("--key"),

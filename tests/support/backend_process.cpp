@@ -115,6 +115,13 @@ void BackendProcess::collectOutput()
     m_output += m_process.readAll();
 }
 
+QByteArray BackendProcess::outputSoFar()
+{
+    m_process.waitForReadyRead(0);
+    collectOutput();
+    return m_output;
+}
+
 int BackendProcess::terminate()
 {
     if (m_process.state() != QProcess::NotRunning) {

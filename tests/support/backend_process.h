@@ -69,6 +69,9 @@ public:
     QByteArray token() const { return m_token; }
     // Everything the program printed, on either channel, up to its last stop.
     QByteArray output() const { return m_output; }
+    // The same while it runs: everything printed so far (the programs it
+    // starts print there too), for the benchmarks that watch it.
+    QByteArray outputSoFar();
 
     // From the next start on, the program may grow no file past `bytes` (0: no
     // limit), and a write beyond it fails instead of killing the program: the

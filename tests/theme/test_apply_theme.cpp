@@ -3,10 +3,10 @@
 #include "core/palette.h"
 #include "theme/apply_theme.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
-#include "theme/orvy_progress.h"
 #include "theme/orvy_style.h"
 #include "theme/scroll_behavior.h"
+#include "widgets/orvy_buttons.h"
+#include "widgets/orvy_progress.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The shared components as real widgets: what they lay out and what they
 // paint, in both themes.
 #include "core/palette.h"
-#include "theme/components.h"
+#include "widgets/components.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -197,6 +197,17 @@ private Q_SLOTS:
         QVERIFY(text->lineCount(200) >= 2);
         QCOMPARE(text->heightForWidth(700), text->heightForWidth(200));
         QCOMPARE(text->height(), text->lineCount(200) * text->look().linePx());
+    }
+
+    // A teacher's note keeps the lines it was typed in: a line break in a
+    // wrapping text starts a new line, however wide the text may be.
+    void lineBreaksStartNewLines()
+    {
+        OrvyText text(QStringLiteral("Tilt the axis\nthen ask why\n\nand wait"),
+                      { 13, QFont::Normal, 0, 1.5, &OrvyColors::ink });
+        QCOMPARE(text.lineCount(2000), 4);
+        QCOMPARE(text.heightForWidth(2000), 4 * text.look().linePx());
+        QCOMPARE(text.text(), QStringLiteral("Tilt the axis\nthen ask why\n\nand wait"));
     }
 
     void selectableValueCopies()

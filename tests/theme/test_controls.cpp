@@ -2,13 +2,14 @@
 // turns, and pictures fetched from real files.
 #include "core/palette.h"
 #include "theme/component_themes.h"
-#include "theme/controls.h"
+#include "widgets/controls.h"
 
 #include <qcoro/qcorosignal.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -365,6 +366,13 @@ private Q_SLOTS:
         QTest::newRow("large picture shrinks") << QSize(400, 200) << 40 << QSize(40, 20);
         QTest::newRow("portrait") << QSize(300, 600) << 150 << QSize(150, 300);
         QTest::newRow("small picture kept") << QSize(30, 10) << 120 << QSize(30, 10);
+        // At the size shown (the widget is 200 x 120): just large enough to
+        // cover it, whichever side decides.
+        const int shown = OrvyNetworkImage::kShownSize;
+        QTest::newRow("shown: wide picture") << QSize(640, 360) << shown << QSize(214, 120);
+        QTest::newRow("shown: tall picture") << QSize(400, 800) << shown << QSize(200, 400);
+        QTest::newRow("shown: exact ratio") << QSize(1000, 600) << shown << QSize(200, 120);
+        QTest::newRow("shown: small picture kept") << QSize(100, 50) << shown << QSize(100, 50);
     }
 
     void networkImageDecodesAtWidth()
@@ -394,6 +402,47 @@ private Q_SLOTS:
         QVERIFY(!fallback->isVisible());
         // The picture covers the widget.
         QCOMPARE(image.grab().toImage().pixelColor(100, 60), QColor(0x22, 0xA3, 0x97));
+    }
+
+    // A picture decoded at the size shown is decoded again, larger, once the
+    // widget has grown past it; one fetched before the widget had a size waits
+    // for its size.
+    void networkImageFollowsTheShownSize()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cover.png"));
+        QImage source(QSize(640, 360), QImage::Format_RGB32);
+        source.fill(Qt::darkCyan);
+        QVERIFY(source.save(path));
+
+        QWidget window;
+        window.resize(400, 300);
+        auto *image = new OrvyNetworkImage(&window);
+        QNetworkAccessManager network;
+        image->setNetworkAccessManager(&network);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy loaded(image, &OrvyNetworkImage::loaded);
+        QSignalSpy fetched(&network, &QNetworkAccessManager::finished);
+        image->resize(0, 0);
+        image->load(QUrl::fromLocalFile(path));
+        QTRY_COMPARE(fetched.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(image->state(), OrvyNetworkImage::State::Loading);
+        image->resize(160, 90);
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(image->image().size(), QSize(160, 90));
+        QCOMPARE(fetched.count(), 1);
+
+        image->resize(320, 90);
+        QTRY_COMPARE(loaded.count(), 2);
+        QCOMPARE(image->image().size(), QSize(320, 180));
+        QCOMPARE(fetched.count(), 2);
+        // Smaller again: the larger picture serves, nothing is fetched.
+        image->resize(100, 50);
+        QCoreApplication::processEvents();
+        QCOMPARE(image->image().size(), QSize(320, 180));
+        QCOMPARE(fetched.count(), 2);
     }
 
     void networkImageFailureKeepsFallback_data()

@@ -3,12 +3,12 @@
 // controls paint once it is applied, and the resources it depends on.
 #include "core/palette.h"
 #include "theme/apply_theme.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/controls/orvy_segmented_buttons.h"
-#include "theme/controls/orvy_switch.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 #include "theme/theme_builder.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,9 +1,9 @@
 #include "gallery_page.h"
 
 #include "core/palette.h"
-#include "theme/components.h"
-#include "theme/controls.h"
-#include "theme/orvy_progress.h"
+#include "widgets/components.h"
+#include "widgets/controls.h"
+#include "widgets/orvy_progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 //   orvy-gallery [--dark|--light] [--accent #RRGGBB] [--width N] [--dialog] [--screenshot file.png]
 #include "gallery_page.h"
 
+#include "accessibility/install_accessibility.h"
 #include "core/palette.h"
-#include "theme/accessibility/install_accessibility.h"
 #include "theme/apply_theme.h"
 
 #include <QApplication>

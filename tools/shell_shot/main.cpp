@@ -1,7 +1,8 @@
 // Renders the launcher's window as a user would see it and saves it as a PNG:
 //   QT_QPA_PLATFORM=offscreen orvy-shell-shot --theme dark --out shell-dark.png
 //   (--page 3 opens the settings page, --size 960x900 sets the window's size,
-//   --contrast high the projector contrast)
+//   --contrast high the projector contrast, --pin-dialog a locked change that
+//   asks for the teacher PIN)
 // It starts the interface exactly as the host does (same entry, same window),
 // waits until start-up has settled (pages or the backend-down screen), then
 // switches to the requested theme and grabs the window.
@@ -15,9 +16,11 @@
 #include "host_api/plugin_registry.h"
 #include "pages/about/about_view.h"
 #include "pages/common/image_load_queue.h"
+#include "pages/common/teacher_pin_dialog.h"
 #include "pages/download/download_view.h"
 #include "pages/home/home_view.h"
 #include "pages/home/model_grid.h"
+#include "pages/lessons/lessons_view.h"
 #include "pages/user/user_page.h"
 #include "shell/shell_page.h"
 
@@ -61,6 +64,16 @@ bool pageSettled(OrvyUiApp &app)
     if (auto *home = qobject_cast<orvy::HomeView *>(page)) {
         const orvy::ImageLoadQueue *covers = home->grid()->coverQueue();
         return !home->state()->loading() && covers->running() + covers->waiting() == 0;
+    }
+    if (auto *lessons = qobject_cast<orvy::LessonsView *>(page)) {
+        const LessonsState *state = lessons->state();
+        if (state->loading())
+            return false;
+        for (const LessonInfo &lesson : state->lessons()) {
+            if (state->readiness(lesson.id).kind == LessonsState::Readiness::Kind::Checking)
+                return false;
+        }
+        return true;
     }
     if (auto *about = qobject_cast<orvy::AboutView *>(page)) {
         const orvy::ImageLoadQueue *avatars = about->avatarQueue();
@@ -162,7 +175,11 @@ int main(int argc, char *argv[])
                                   QStringLiteral("on the about page, re-download the launcher"));
     QCommandLineOption contrast(QStringLiteral("contrast"), QStringLiteral("standard or high"),
                                 QStringLiteral("contrast"), QStringLiteral("standard"));
-    parser.addOptions({ theme, contrast, out, page, update, download, login, size, redownload });
+    QCommandLineOption pinDialog(QStringLiteral("pin-dialog"),
+                                 QStringLiteral("make a locked change, so the teacher PIN is "
+                                                "asked for (a PIN must be set)"));
+    parser.addOptions(
+        { theme, contrast, out, page, update, download, login, size, redownload, pinDialog });
     parser.process(application);
     if (!parser.isSet(out)) {
         std::fprintf(stderr, "orvy-shell-shot: --out is required\n");
@@ -202,14 +219,18 @@ int main(int argc, char *argv[])
     // one is stored there, as the settings page would; without one it is set here.
     const bool light = parser.value(theme) == QStringLiteral("light");
     const QString contrastValue = parser.value(contrast);
-    if (app.controller()->settings()) {
+    const auto &stored = app.controller()->settings();
+    const QString wantedTheme = light ? QStringLiteral("light") : QStringLiteral("dark");
+    // Saving what is stored already is left out: with a teacher PIN set it
+    // would be a locked change of its own.
+    if (stored && (stored->theme != wantedTheme || stored->contrast != contrastValue)) {
         SettingsPatch patch;
         patch.theme = light ? QStringLiteral("light") : QStringLiteral("dark");
         patch.contrast = contrastValue;
         bool saved = false;
         QCoro::connect(app.controller()->saveSettings(patch), &app, [&saved] { saved = true; });
         waitFor([&] { return saved; }, std::chrono::seconds(60));
-    } else {
+    } else if (!stored) {
         OrvyPalette::setMode(light ? OrvyThemeMode::Light : OrvyThemeMode::Dark);
         OrvyPalette::applyContrast(contrastValue);
     }
@@ -247,6 +268,17 @@ int main(int argc, char *argv[])
             return 1;
         }
         waitFor([&] { return pageSettled(app); }, std::chrono::seconds(600));
+    }
+    if (parser.isSet(pinDialog)) {
+        // A real change the lock refuses: the teacher gate asks for the PIN.
+        SettingsPatch same;
+        same.theme = wantedTheme;
+        app.controller()->saveSettings(same);
+        if (!waitFor([] { return DialogPinPrompt::openDialog() != nullptr; },
+                     std::chrono::seconds(60))) {
+            std::fprintf(stderr, "orvy-shell-shot: no PIN was asked for (is one set?)\n");
+            return 1;
+        }
     }
     // Let the cross-fade of a theme change finish and the layout settle.
     QDeadlineTimer calm(std::chrono::milliseconds(400));

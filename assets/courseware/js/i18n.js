@@ -1,5 +1,6 @@
-/* Language of the lesson: Chinese by default, English on request. The choice is
-   kept in localStorage so that a reload (or the launcher's refresh) keeps it.
+/* Language of the lesson: the reader's preferred language (the launcher sets it to
+   its interface language), else Chinese. The button switches it; that choice is
+   kept for the session so that a reload (or the launcher's refresh) keeps it.
    Prose lives in the page as paired .zh/.en elements; this table holds only
    the short texts that scripts write. */
 (function (ns) {
@@ -95,11 +96,11 @@
   var listeners = [];
 
   function readStored() {
-    try { return window.localStorage.getItem(STORAGE_KEY); } catch (e) { return null; }
+    try { return window.sessionStorage.getItem(STORAGE_KEY); } catch (e) { return null; }
   }
   function store(lang) {
     // Storage can be switched off; the switch still works for this visit.
-    try { window.localStorage.setItem(STORAGE_KEY, lang); } catch (e) { /* not kept */ }
+    try { window.sessionStorage.setItem(STORAGE_KEY, lang); } catch (e) { /* not kept */ }
   }
 
   // A "lang" query parameter (zh-CN or en) wins over the stored choice, so a host that
@@ -110,7 +111,23 @@
     return decodeURIComponent(m[1]).toLowerCase().indexOf('en') === 0 ? 'en' : 'zh-CN';
   }
 
-  var current = readQuery() || (readStored() === 'en' ? 'en' : 'zh-CN');
+  // The reader's preferred language, which the launcher sets to its interface
+  // language: the course opens in it, so it follows the launcher without a change
+  // of address.
+  function readPreferred() {
+    var langs = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+    var first = String(langs[0] || '').toLowerCase();
+    if (first.indexOf('en') === 0) return 'en';
+    if (first.indexOf('zh') === 0) return 'zh-CN';
+    return null;
+  }
+
+  function storedChoice() {
+    var stored = readStored();
+    return stored === 'en' || stored === 'zh-CN' ? stored : null;
+  }
+
+  var current = readQuery() || storedChoice() || readPreferred() || 'zh-CN';
 
   function t(key) {
     var text = TEXTS[current][key];

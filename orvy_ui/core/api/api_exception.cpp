@@ -16,4 +16,9 @@ ApiException::ApiException(QString message, std::optional<int> statusCode)
 {
 }
 
+TeacherLockedError::TeacherLockedError(QString message)
+    : ApiException(std::move(message), kStatus)
+{
+}
+
 } // namespace orvy

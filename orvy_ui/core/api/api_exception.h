@@ -38,6 +38,16 @@ private:
     std::optional<int> m_statusCode;
 };
 
+// The backend refused because the teacher has locked what was asked
+// (status 423) and the request carried no valid unlock: the teacher's PIN
+// would open it. Kept apart so that whoever can ask for the PIN knows when to.
+class TeacherLockedError : public ApiException
+{
+public:
+    static constexpr int kStatus = 423;
+    explicit TeacherLockedError(QString message);
+};
+
 // The backend answered, but not in the shape we read: a body that is not
 // UTF-8, a member of the wrong type, an object where a list belongs, or an
 // address that is not a URL at all. Kept apart from ApiException so that a

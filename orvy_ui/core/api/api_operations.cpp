@@ -1,4 +1,6 @@
 // The operations of OrvyApi: one request each, its reply read into a record.
+// As everywhere in the client, a task is named before it is awaited (see
+// api_client_private.h).
 #include "core/api/api_client.h"
 #include "core/api/api_client_private.h"
 
@@ -7,28 +9,6 @@
 namespace orvy {
 
 using namespace api_detail;
-
-// g++ 12 may destroy a temporary of a co_await expression twice (the request
-// body was freed while Qt still sent it). So every coroutine below first binds
-// the task it waits for to a name and awaits only that name.
-
-template<typename Record>
-QCoro::Task<Record> OrvyApi::sendForRecord(QString method, QString path, OrvySendOptions options)
-{
-    auto request = send(std::move(method), std::move(path), std::move(options));
-    const OrvyJson::Reply reply = co_await request;
-    co_return Record::fromJson(OrvyJson::requireObject(reply));
-}
-
-template<typename Record> QCoro::Task<QList<Record>> OrvyApi::sendForList(QString path)
-{
-    auto request = send(latin1("GET"), std::move(path));
-    const OrvyJson::Reply reply = co_await request;
-    QList<Record> records;
-    for (const QJsonObject &element : OrvyJson::asList(reply))
-        records.append(Record::fromJson(element));
-    co_return records;
-}
 
 QCoro::Task<QJsonObject> OrvyApi::sendForObject(QString method, QString path,
                                                 OrvySendOptions options)
@@ -73,10 +53,23 @@ QCoro::Task<int> OrvyApi::libraryRevision()
     co_return OrvyJson::integer(reply, latin1("revision"));
 }
 
-QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId)
+QCoro::Task<int> OrvyApi::libraryRevisionAfter(int after)
 {
-    return sendForRecord<ActionResult>(latin1("POST"),
-                                       latin1("/api/models/") + modelId + latin1("/launch"), {});
+    auto request
+        = sendForObject(latin1("GET"), latin1("/api/models/revision"),
+                        { .query = OrvyQuery { { latin1("after"), QString::number(after) } },
+                          .timeout = kNoTimeLimit });
+    const QJsonObject reply = co_await request;
+    co_return OrvyJson::integer(reply, latin1("revision"));
+}
+
+QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId, std::optional<QString> presentOn)
+{
+    OrvySendOptions options;
+    if (presentOn)
+        options.body = OrderedJsonObject { { latin1("presentOn"), *presentOn } };
+    return sendForRecord<ActionResult>(
+        latin1("POST"), latin1("/api/models/") + modelId + latin1("/launch"), std::move(options));
 }
 
 QCoro::Task<ActionResult> OrvyApi::deleteModel(QString modelId)

@@ -178,7 +178,7 @@ QUrl OrvyApi::uri(const QString &path, const std::optional<OrvyQuery> &query) co
 
 std::chrono::milliseconds OrvyApi::defaultTimeLimit(const QString &method)
 {
-    if (method == u"POST")
+    if (method == u"POST" || method == u"PUT")
         return kPostTimeout;
     if (method == u"DELETE")
         return kDeleteTimeout;
@@ -187,13 +187,37 @@ std::chrono::milliseconds OrvyApi::defaultTimeLimit(const QString &method)
 
 QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySendOptions options)
 {
+    const LockedHandler locked = m_lockedHandler;
+    QString refusal;
+    try {
+        auto first = exchange(method, path, options);
+        co_return co_await first;
+    } catch (const TeacherLockedError &lockedOut) {
+        if (!locked)
+            throw;
+        refusal = lockedOut.message();
+    }
+    // Asked once per request: a second refusal (the unlock ran out in
+    // between, the PIN was changed elsewhere) is the caller's to show.
+    auto asking = locked(refusal);
+    if (!co_await asking)
+        throw TeacherLockedError(refusal);
+    auto second = exchange(std::move(method), std::move(path), std::move(options));
+    co_return co_await second;
+}
+
+QCoro::Task<OrvyJson::Reply> OrvyApi::exchange(QString method, QString path,
+                                               OrvySendOptions options)
+{
     // Everything the request carries is fixed here, before the first wait.
     const QString baseUrl = m_baseUrl;
     const GoneHandler gone = m_goneHandler;
     const QUrl url = uri(path, options.query);
-    const OrvyHeaders headers = authHeaders();
+    OrvyHeaders headers = authHeaders();
+    if (const auto teacherToken = m_teacherUnlock.token())
+        headers.append({ kTeacherHeader, teacherToken->toUtf8() });
 
-    if (method != u"GET" && method != u"POST" && method != u"DELETE")
+    if (method != u"GET" && method != u"POST" && method != u"PUT" && method != u"DELETE")
         throw ApiException(QStringLiteral("不支持的方法 ") + method);
 
     QNetworkRequest request(url);
@@ -204,7 +228,7 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 
     std::chrono::milliseconds limit = options.timeout.value_or(defaultTimeLimit(method));
-    if (m_timeLimitFilter)
+    if (m_timeLimitFilter && limit > std::chrono::milliseconds::zero())
         limit = m_timeLimitFilter(limit);
 
     QNetworkAccessManager *client = httpClient();
@@ -215,6 +239,10 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
         request.setRawHeader(QByteArrayLiteral("Content-Type"),
                              QByteArrayLiteral("application/json"));
         reply.reset(client->post(request, options.body ? options.body->bytes() : QByteArray()));
+    } else if (method == u"PUT") {
+        request.setRawHeader(QByteArrayLiteral("Content-Type"),
+                             QByteArrayLiteral("application/json"));
+        reply.reset(client->put(request, options.body ? options.body->bytes() : QByteArray()));
     } else {
         reply.reset(client->deleteResource(request));
     }
@@ -230,7 +258,8 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
         timedOut = true;
         pending->abort();
     });
-    deadline.start(limit);
+    if (limit > std::chrono::milliseconds::zero())
+        deadline.start(limit);
     if (!reply->isFinished())
         co_await pending; // resumes when the reply has finished, whatever the outcome
     deadline.stop();
@@ -249,6 +278,8 @@ QCoro::Task<OrvyJson::Reply> OrvyApi::send(QString method, QString path, OrvySen
     const int statusCode = status.toInt();
     if (statusCode < 400)
         co_return value;
+    if (statusCode == TeacherLockedError::kStatus)
+        throw TeacherLockedError(errorMessage(value, statusCode));
     throw ApiException(errorMessage(value, statusCode), statusCode);
 }
 

@@ -17,6 +17,12 @@ namespace orvy {
 // at a value the backend did not mean would show the user something wrong.
 namespace OrvyJson {
 
+// A member name written as a plain literal in the record readers.
+inline QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
 // The reply value of one request: empty when the body was empty, not JSON, or null.
 using Reply = std::optional<QJsonValue>;
 

@@ -4,13 +4,6 @@ namespace orvy {
 
 using namespace OrvyJson;
 
-namespace {
-QString key(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-} // namespace
-
 HealthInfo HealthInfo::fromJson(const QJsonObject &json)
 {
     expectFlag(json, key("ok"));
@@ -33,13 +26,15 @@ LanguageInfo LanguageInfo::fromJson(const QJsonObject &json)
 
 SourceInfo SourceInfo::fromJson(const QJsonObject &json)
 {
-    expectFlag(json, key("builtIn"));
     SourceInfo info;
     info.id = text(json, key("id"));
     info.name = text(json, key("name"));
     info.url = text(json, key("url"));
     info.enabled = flag(json, key("enabled"), info.enabled);
     info.host = text(json, key("host"));
+    info.isSigned = flag(json, key("signed"), info.isSigned);
+    info.keyFingerprint = text(json, key("keyFingerprint"));
+    info.builtIn = flag(json, key("builtIn"), info.builtIn);
     return info;
 }
 
@@ -54,10 +49,12 @@ SettingsInfo SettingsInfo::fromJson(const QJsonObject &json)
     info.language = text(json, key("language"), info.language);
     info.theme = text(json, key("theme"), info.theme);
     info.contrast = text(json, key("contrast"), info.contrast);
+    info.uiScale = integer(json, key("uiScale"), info.uiScale);
     info.renderFps = integer(json, key("renderFps"), info.renderFps);
     info.memoryMb = integer(json, key("memoryMb"), info.memoryMb);
     info.memoryAuto = flag(json, key("memoryAuto"), info.memoryAuto);
     info.autoUpdateOnStartup = flag(json, key("autoUpdateOnStartup"), info.autoUpdateOnStartup);
+    info.downloadLimitKBps = integer(json, key("downloadLimitKBps"), info.downloadLimitKBps);
     info.updateRepository = text(json, key("updateRepository"));
     info.memoryBudgetMb = integer(json, key("memoryBudgetMb"), info.memoryBudgetMb);
     info.memoryUsageText = text(json, key("memoryUsageText"));
@@ -87,6 +84,10 @@ OrderedJsonObject SettingsPatch::toJson() const
         json.insert(key("autoUpdateOnStartup"), *autoUpdateOnStartup);
     if (contrast)
         json.insert(key("contrast"), *contrast);
+    if (downloadLimitKBps)
+        json.insert(key("downloadLimitKBps"), *downloadLimitKBps);
+    if (uiScale)
+        json.insert(key("uiScale"), *uiScale);
     return json;
 }
 
@@ -164,6 +165,9 @@ JobInfo JobInfo::fromJson(const QJsonObject &json)
     info.error = optionalText(json, key("error"));
     info.isActive = flag(json, key("isActive"), info.isActive);
     info.canRetry = flag(json, key("canRetry"), info.canRetry);
+    info.throttled = flag(json, key("throttled"), info.throttled);
+    info.limitKBps = integer(json, key("limitKBps"), info.limitKBps);
+    info.kind = text(json, key("kind"), info.kind);
     return info;
 }
 

@@ -39,6 +39,12 @@ struct SourceInfo
     QString url;
     bool enabled = false;
     QString host;
+    // Read only as its publisher signed it; the key's fingerprint, when known,
+    // is what a teacher compares with the one the publisher gave out.
+    bool isSigned = false;
+    QString keyFingerprint;
+    // The source the backend carries itself; it cannot be removed.
+    bool builtIn = false;
 
     static SourceInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.
@@ -50,10 +56,12 @@ struct SettingsInfo
     QString language = QStringLiteral("auto");
     QString theme = QStringLiteral("light");
     QString contrast = QStringLiteral("standard");
+    int uiScale = 100; // display size in percent
     int renderFps = 120;
     int memoryMb = 2048;
     bool memoryAuto = true;
     bool autoUpdateOnStartup = true;
+    int downloadLimitKBps = 0; // 0: no limit
     QString updateRepository;
     int memoryBudgetMb = 0;
     QString memoryUsageText;
@@ -77,9 +85,11 @@ struct SettingsPatch
     std::optional<bool> memoryAuto = std::nullopt;
     std::optional<bool> autoUpdateOnStartup = std::nullopt;
     std::optional<QString> contrast = std::nullopt; // "standard" or "high"
+    std::optional<int> downloadLimitKBps = std::nullopt; // 0: no limit
+    std::optional<int> uiScale = std::nullopt; // 100, 125, 150, 175 or 200
 
     // The set fields in the order language, theme, renderFps, memoryMb,
-    // memoryAuto, autoUpdateOnStartup, contrast.
+    // memoryAuto, autoUpdateOnStartup, contrast, downloadLimitKBps, uiScale.
     OrderedJsonObject toJson() const;
 };
 
@@ -146,6 +156,11 @@ struct JobInfo
     std::optional<QString> error;
     bool isActive = false;
     bool canRetry = false;
+    // Held back by the download limit just now, and the limit, in KB/s.
+    bool throttled = false;
+    int limitKBps = 0;
+    // "download", or "export" for a copy of installed models into a folder.
+    QString kind = QStringLiteral("download");
 
     static JobInfo fromJson(const QJsonObject &json);
     // Lets a page keep what it drew for a record that has not changed.

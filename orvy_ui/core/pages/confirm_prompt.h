@@ -18,6 +18,9 @@ public:
         QString text;
         QString cancelText;
         QString confirmText;
+        // The confirming answer destroys something (deletes a model, removes
+        // a source): its button wears the danger colour.
+        bool destructive = false;
     };
 
     virtual ~ConfirmPrompt() = default;

@@ -14,6 +14,8 @@ QString jobStateLabel(const QString &state)
         return T(QStringLiteral("dl.status.queued"));
     if (state == u"Running" || state == u"Downloading")
         return T(QStringLiteral("dl.status.downloading"));
+    if (state == u"Exporting")
+        return T(QStringLiteral("dl.status.exporting"));
     if (state == u"Completed")
         return T(QStringLiteral("dl.status.done"));
     if (state == u"Failed")
@@ -62,7 +64,21 @@ JobAction jobRowAction(const JobInfo &job)
 
 QString jobRowDetail(const JobInfo &job)
 {
-    return job.error ? *job.error : job.detailText;
+    if (job.error)
+        return *job.error;
+    const QString held = jobHeldText(job);
+    if (held.isEmpty())
+        return job.detailText;
+    return job.detailText.isEmpty() ? held : job.detailText + QStringLiteral(" · ") + held;
+}
+
+QString jobHeldText(const JobInfo &job)
+{
+    if (!job.throttled || job.limitKBps <= 0)
+        return {};
+    // Grouped by thousands in both languages: "2,048".
+    return T(QStringLiteral("dl.heldByLimit"),
+             { QLocale(QLocale::English).toString(job.limitKBps) });
 }
 
 QString jobRowTitle(const JobInfo &job)
@@ -82,6 +98,19 @@ bool anyJobActive(const QList<JobInfo> &jobs)
             return true;
     }
     return false;
+}
+
+std::optional<SourceSignatureText> sourceSignatureText(const SourceInfo &source)
+{
+    if (!source.isSigned)
+        return std::nullopt;
+    if (source.keyFingerprint.isEmpty())
+        return SourceSignatureText { T(QStringLiteral("dl.signed")),
+                                     T(QStringLiteral("dl.signed")) };
+    return SourceSignatureText {
+        T(QStringLiteral("dl.signedKey"), { source.keyFingerprint }),
+        T(QStringLiteral("dl.signedKeySpoken"), { source.keyFingerprint }),
+    };
 }
 
 } // namespace orvy

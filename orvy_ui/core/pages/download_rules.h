@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace orvy {
 
 // The widget-free rules behind the download page's drawing: what a job's
@@ -18,7 +20,7 @@ enum class JobTone { Accent, Ok, Danger };
 // The one button a job row offers, in order of precedence.
 enum class JobAction { Cancel, Retry, Remove };
 
-// The label of a job state as the backend spells it: the six known states are
+// The label of a job state as the backend spells it: the known states are
 // translated (the comparison is exact), anything else is shown as it stands.
 QString jobStateLabel(const QString &state);
 JobTone jobStateTone(const QString &state);
@@ -33,13 +35,26 @@ bool progressIsIndeterminate(double progress);
 // Cancel while active, else retry when the backend allows it, else remove.
 JobAction jobRowAction(const JobInfo &job);
 // The faint line under a job row's bar: the failure when there is one, else
-// the detail (possibly empty).
+// the detail (possibly empty), followed by the words saying that the download
+// limit holds the job back while it does.
 QString jobRowDetail(const JobInfo &job);
+// Those words, or nothing when the limit does not hold the job back.
+QString jobHeldText(const JobInfo &job);
 // The first line of a job row: the name, two spaces, "v" and the version.
 QString jobRowTitle(const JobInfo &job);
 // The detail of a model's progress block: the job's detail, else its status.
 QString progressDetail(const JobInfo &job);
 
 bool anyJobActive(const QList<JobInfo> &jobs);
+
+// What a source tile says of a signed source: "Signed · key <fingerprint>"
+// shown under its host, and the same in words for a screen reader; none for
+// a source read unsigned.
+struct SourceSignatureText
+{
+    QString shown;
+    QString spoken;
+};
+std::optional<SourceSignatureText> sourceSignatureText(const SourceInfo &source);
 
 } // namespace orvy

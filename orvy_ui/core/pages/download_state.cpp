@@ -49,8 +49,9 @@ std::optional<QString> DownloadState::subtitle() const
 
 std::optional<JobInfo> DownloadState::activeJobFor(const QString &modelId) const
 {
+    // A copy into a folder is not this source's model being fetched.
     for (const JobInfo &job : m_jobs) {
-        if (job.isActive && job.modelId == modelId)
+        if (job.isActive && job.kind != u"export" && job.modelId == modelId)
             return job;
     }
     return std::nullopt;
@@ -210,6 +211,31 @@ QCoro::Task<> DownloadState::pollOnce()
         co_return;
     // Counted from the end of the pass, not from its start.
     schedulePoll(anyJobActive(m_jobs) ? kActivePoll : kIdlePoll);
+}
+
+QCoro::Task<> DownloadState::showAddedSource(QString sourceId)
+{
+    m_selectedSourceId = sourceId;
+    auto reload = load();
+    co_await reload;
+}
+
+QCoro::Task<> DownloadState::forgetRemovedSource(QString sourceId)
+{
+    if (m_selectedSourceId == sourceId)
+        m_selectedSourceId.reset();
+    auto reload = load();
+    co_await reload;
+}
+
+QCoro::Task<> DownloadState::followJobs(QList<JobInfo> jobs)
+{
+    for (const JobInfo &job : std::as_const(jobs))
+        noteRunning(job);
+    Q_EMIT changed();
+    schedulePoll(kActivePoll);
+    auto refresh = refreshJobs();
+    co_await refresh;
 }
 
 void DownloadState::schedulePoll(std::chrono::milliseconds delay)

@@ -87,6 +87,14 @@ public:
     // One pass of the poll; it arms the next one itself.
     QCoro::Task<> pollOnce();
 
+    // Another part of the page changed the sources or started jobs. An added
+    // source is selected and shown; a removed one that was selected gives way
+    // to the first enabled source. Started jobs count as running from now on
+    // and are followed at the active pace.
+    QCoro::Task<> showAddedSource(QString sourceId);
+    QCoro::Task<> forgetRemovedSource(QString sourceId);
+    QCoro::Task<> followJobs(QList<JobInfo> jobs);
+
 private:
     void schedulePoll(std::chrono::milliseconds delay);
     void showError(const QString &failure);

@@ -1,22 +1,42 @@
 #include "core/pages/home_state.h"
 
 #include "core/i18n.h"
+#include "core/presentation_screen.h"
 
 namespace orvy {
 
+namespace {
+
+// A start's outcome with what the page may offer when it failed.
+struct StartOutcome
+{
+    std::optional<ActionResult> result;
+    QString failure;
+    NextStep next = NextStep::None;
+};
+
+QCoro::Task<StartOutcome> startOutcome(QCoro::Task<ActionResult> request)
+{
+    StartOutcome outcome;
+    try {
+        outcome.result = co_await request;
+    } catch (...) {
+        outcome.failure = failureText(std::current_exception());
+        outcome.next = nextStepAfterLaunch(std::current_exception());
+    }
+    co_return outcome;
+}
+
+} // namespace
+
 HomeState::HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-                     std::unique_ptr<OneShotTimer> libraryTimer, QObject *parent)
+                     QObject *parent)
     : PageState(controller, parent)
     , m_prompt(std::move(prompt))
-    , m_libraryTimer(libraryTimer ? std::move(libraryTimer) : std::make_unique<QtOneShotTimer>())
 {
 }
 
-HomeState::~HomeState()
-{
-    // The page has closed: no further check.
-    m_libraryTimer->cancel();
-}
+HomeState::~HomeState() = default;
 
 PageBody HomeState::body() const
 {
@@ -62,14 +82,7 @@ void HomeState::open()
 
 void HomeState::pageShown()
 {
-    m_shown = true;
-    checkAndRearm();
-}
-
-void HomeState::pageHidden()
-{
-    m_shown = false;
-    m_libraryTimer->cancel();
+    checkLibrary();
 }
 
 QCoro::Task<> HomeState::load()
@@ -116,23 +129,83 @@ QCoro::Task<> HomeState::checkLibrary()
     co_await reload;
 }
 
-QCoro::Task<> HomeState::checkAndRearm()
-{
-    m_libraryTimer->cancel();
-    // The timer dies with the state, so `this` is safe in its callback; a
-    // state that closed during the check arms nothing.
-    auto checkLibraryWait = run(checkLibrary());
-    if (co_await checkLibraryWait && m_shown)
-        m_libraryTimer->start(kLibraryCheck, [this] { checkAndRearm(); });
-}
-
 QCoro::Task<> HomeState::launch(QString id)
 {
+    auto starting = startModel(id, std::nullopt);
+    co_await starting;
+}
+
+QCoro::Task<> HomeState::present(QString id, QString windowScreen)
+{
+    auto starting = startModel(id, PresentationScreen::chooseNow(windowScreen));
+    co_await starting;
+}
+
+QCoro::Task<> HomeState::startModel(QString id, std::optional<QString> presentOn)
+{
+    m_startedId = id;
+    m_startedOn = presentOn;
     // Cleared first, so a second launch visibly replaces the first notice.
     setNotice(std::nullopt);
-    auto launchModelWait = runWithNotice(api().launchModel(id));
-    if (auto result = co_await launchModelWait)
-        setNotice(result->message);
+    auto startWait = run(startOutcome(api().launchModel(id, presentOn)));
+    const auto outcome = co_await startWait;
+    if (!outcome)
+        co_return;
+    if (outcome->result)
+        setNotice(outcome->result->message);
+    else
+        setFailureNotice(outcome->failure, outcome->next);
+}
+
+QCoro::Task<> HomeState::takeNextStep()
+{
+    switch (noticeNextStep()) {
+    case NextStep::Retry: {
+        auto starting = startModel(m_startedId, m_startedOn);
+        co_await starting;
+        break;
+    }
+    case NextStep::Reinstall: {
+        auto reinstalling = reinstall(m_startedId);
+        co_await reinstalling;
+        break;
+    }
+    case NextStep::OpenDownloadPage:
+        goToDownload();
+        break;
+    case NextStep::None:
+        break;
+    }
+}
+
+QCoro::Task<> HomeState::reinstall(QString id)
+{
+    const auto model = findModel(id);
+    const QString name = model ? model->name : id;
+    auto sourcesWait = runWithNotice(api().sources());
+    const auto sources = co_await sourcesWait;
+    if (!sources)
+        co_return;
+    for (const SourceInfo &source : *sources) {
+        if (!source.enabled)
+            continue;
+        // A source that cannot be read now is passed over.
+        auto indexWait = run(attempt(api().remoteModels(source.id)));
+        const auto index = co_await indexWait;
+        if (!index)
+            co_return;
+        if (!index->value)
+            continue;
+        for (const RemoteModelInfo &offered : index->value->models) {
+            if (offered.id != id)
+                continue;
+            auto downloadWait = runWithNotice(api().startDownload(source.id, id));
+            if (co_await downloadWait)
+                setNotice(T(QStringLiteral("notice.reinstalling"), { name }));
+            co_return;
+        }
+    }
+    setFailureNotice(T(QStringLiteral("notice.notInSource"), { name }), NextStep::OpenDownloadPage);
 }
 
 QCoro::Task<> HomeState::launchFirst()
@@ -163,6 +236,7 @@ QCoro::Task<> HomeState::deleteModel(QString id)
     question.text = T(QStringLiteral("home.deleteConfirm"), { model->name });
     question.cancelText = T(QStringLiteral("common.cancel"));
     question.confirmText = T(QStringLiteral("common.delete"));
+    question.destructive = true;
     auto askingWait = run(m_prompt->ask(question));
     const auto confirmed = co_await askingWait;
     if (!confirmed || !*confirmed)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/api/records.h"
-#include "core/one_shot_timer.h"
 #include "core/pages/confirm_prompt.h"
 #include "core/pages/page_body.h"
 #include "core/pages/page_state.h"
@@ -10,7 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -27,21 +25,20 @@ namespace orvy {
 // show: the backend counts every change of its library (an install, a
 // re-install, a deletion, whoever asked for it), each load notes the count it
 // read before the list, and the page compares that count with the backend's
-// when it is shown and every few seconds while it stays shown, loading again
-// when they differ.
+// when it is shown, loading again when they differ. While it stays shown, the
+// shell controller hears of every change as it happens (modelsChanged), so
+// the page asks nothing and no timer runs.
 class HomeState : public PageState
 {
     Q_OBJECT
 public:
     static constexpr int kDownloadPage = 2;
     static constexpr int kSettingsPage = 3;
-    static constexpr std::chrono::milliseconds kLibraryCheck { 3000 };
 
     // The controller outlives the state; `prompt` asks before a model is
-    // deleted. `libraryTimer` paces the library checks while the page is on
-    // show; a real timer unless a test hands in its own.
+    // deleted.
     HomeState(ShellController *controller, std::unique_ptr<ConfirmPrompt> prompt,
-              std::unique_ptr<OneShotTimer> libraryTimer = {}, QObject *parent = nullptr);
+              QObject *parent = nullptr);
     ~HomeState() override;
 
     const QList<ModelInfo> &models() const { return m_models; }
@@ -51,7 +48,6 @@ public:
     // The backend's library revision read before the list shown; none before
     // a load has read one.
     std::optional<int> shownLibraryRevision() const { return m_shownLibraryRevision; }
-    bool libraryCheckPending() const { return m_libraryTimer->isActive(); }
 
     // What the body shows, the first case that applies.
     PageBody body() const;
@@ -67,17 +63,22 @@ public:
     // The page has opened: follow the controller's changes from now on, take
     // its models revision as seen and load the list (not waited for).
     void open();
-    // The page has come on show: check the library at once and then every
-    // kLibraryCheck until it is hidden again.
+    // The page has come on show: check the library at once.
     void pageShown();
-    void pageHidden();
 
     QCoro::Task<> load();
     // Loads again when the backend's library revision differs from the one
     // read with the list shown. A failed read changes nothing.
     QCoro::Task<> checkLibrary();
     QCoro::Task<> launch(QString id);
+    // Presenting: the model full screen on the screen a presentation goes to
+    // (core/presentation_screen.h), given the screen the window is on.
+    QCoro::Task<> present(QString id, QString windowScreen);
     QCoro::Task<> launchFirst();
+    // The button beside a failed start: try again, reinstall the model from
+    // the first source that offers it, or go to the download page.
+    QCoro::Task<> takeNextStep();
+    QCoro::Task<> reinstall(QString id);
     QCoro::Task<> openFolder(QString id);
     QCoro::Task<> deleteModel(QString id);
     QCoro::Task<> onControllerChanged();
@@ -86,16 +87,19 @@ public:
 
 private:
     std::optional<ModelInfo> findModel(const QString &id) const;
+    QCoro::Task<> startModel(QString id, std::optional<QString> presentOn);
     QCoro::Task<> checkAndRearm();
 
     std::unique_ptr<ConfirmPrompt> m_prompt;
-    std::unique_ptr<OneShotTimer> m_libraryTimer;
     QList<ModelInfo> m_models;
     ReadTracker m_loads;
     std::optional<QString> m_error;
     int m_seenRevision = 0;
     std::optional<int> m_shownLibraryRevision;
     bool m_shown = false;
+    // The last start asked for, which a retry repeats.
+    QString m_startedId;
+    std::optional<QString> m_startedOn;
 };
 
 } // namespace orvy

@@ -14,13 +14,15 @@ void PageState::setNotice(std::optional<QString> notice)
 {
     m_notice = std::move(notice);
     m_noticeIsFailure = false;
+    m_noticeNextStep = NextStep::None;
     Q_EMIT changed();
 }
 
-void PageState::setFailureNotice(const QString &failure)
+void PageState::setFailureNotice(const QString &failure, NextStep next)
 {
     m_notice = failure;
     m_noticeIsFailure = true;
+    m_noticeNextStep = next;
     Q_EMIT changed();
 }
 

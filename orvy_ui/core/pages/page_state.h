@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/pages/failure_text.h"
+#include "core/pages/next_step.h"
 #include "core/shell_controller.h"
+#include "core/while_alive.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -18,8 +19,7 @@ namespace orvy {
 // What a page's request came to, as far as the page may still act on it: the
 // answer, or nothing when the request failed or the page closed during the
 // wait. A request without an answer (void) gives an empty marker on success.
-template<typename T>
-using PageOutcome = std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>>;
+template<typename T> using PageOutcome = AliveOutcome<T>;
 
 // What one request came to: its answer, or why not in the words a page shows.
 template<typename T> struct Attempt
@@ -59,8 +59,8 @@ QCoro::Task<std::invoke_result_t<Read, T>> readReply(QCoro::Task<T> request, Rea
 // The common ground of every page's state: the shell controller it reaches the
 // backend through, the notice the page shows, one changed() signal, and the
 // one way a page waits for a request. Its owner (the page's view) destroying
-// it is the page closing; run() is where an outcome that arrives afterwards
-// is dropped, so no operation of a page checks that itself.
+// it is the page closing; run() drops an outcome that arrives afterwards
+// (through whileAlive()), so no operation of a page checks that itself.
 class PageState : public QObject
 {
     Q_OBJECT
@@ -70,6 +70,8 @@ public:
     const std::optional<QString> &notice() const { return m_notice; }
     // Whether the notice tells of a failure, to be drawn as one.
     bool noticeIsFailure() const { return m_noticeIsFailure; }
+    // What the page offers to do about the failure in its notice.
+    NextStep noticeNextStep() const { return m_noticeNextStep; }
 
 Q_SIGNALS:
     void changed();
@@ -83,7 +85,7 @@ protected:
 
     // Replaces the notice and redraws.
     void setNotice(std::optional<QString> notice);
-    void setFailureNotice(const QString &failure);
+    void setFailureNotice(const QString &failure, NextStep next = NextStep::None);
 
     // Awaits `request` on behalf of the page. The outcome is empty when the
     // page has closed meanwhile (then nothing else happens) or when the
@@ -113,21 +115,21 @@ private:
     ShellController *m_controller;
     std::optional<QString> m_notice;
     bool m_noticeIsFailure = false;
+    NextStep m_noticeNextStep = NextStep::None;
 };
 
 template<typename T, typename OnFailure>
 QCoro::Task<PageOutcome<T>> PageState::run(QCoro::Task<T> request, OnFailure onFailure)
 {
-    QPointer<PageState> self(this);
-    auto waiting = attempt(std::move(request));
-    Attempt<T> outcome = co_await waiting;
-    if (!self)
+    auto waiting = whileAlive(this, attempt(std::move(request)));
+    std::optional<Attempt<T>> outcome = co_await waiting;
+    if (!outcome)
         co_return std::nullopt;
-    if (outcome.failure) {
-        onFailure(*outcome.failure);
+    if (outcome->failure) {
+        onFailure(*outcome->failure);
         co_return std::nullopt;
     }
-    co_return std::move(outcome.value);
+    co_return std::move(outcome->value);
 }
 
 } // namespace orvy

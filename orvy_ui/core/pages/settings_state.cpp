@@ -2,6 +2,8 @@
 
 #include "core/i18n.h"
 
+#include "common/launcher_look.h"
+
 namespace orvy {
 
 SettingsState::SettingsState(ShellController *controller, QObject *parent)
@@ -101,8 +103,13 @@ void SettingsState::copyFromRecord(const SettingsInfo &record)
     m_shownMemoryAuto = record.memoryAuto;
     m_shownRenderFps = record.renderFps;
     m_shownAutoUpdate = record.autoUpdateOnStartup;
+    m_shownDownloadLimited = record.downloadLimitKBps > 0;
+    if (m_shownDownloadLimited)
+        m_shownDownloadLimitKBps = record.downloadLimitKBps;
     m_shownLanguage = record.language;
     m_shownThemeMode = OrvyPalette::parseMode(record.theme);
+    m_shownContrast = OrvyPalette::parseContrast(record.contrast);
+    m_shownUiScale = record.uiScale;
 }
 
 template<typename Shown, typename Sent>
@@ -214,6 +221,62 @@ QCoro::Task<> SettingsState::setAutoUpdate(bool on)
     auto saving
         = saveOne(&SettingsState::m_shownAutoUpdate, on, &SettingsPatch::autoUpdateOnStartup, on);
     co_await saving;
+}
+
+QCoro::Task<> SettingsState::setDownloadLimited(bool on)
+{
+    auto saving
+        = saveOne(&SettingsState::m_shownDownloadLimited, on, &SettingsPatch::downloadLimitKBps,
+                  on ? m_shownDownloadLimitKBps : 0, "common.applied");
+    co_await saving;
+}
+
+QCoro::Task<> SettingsState::setDownloadLimitKBps(int kbps)
+{
+    const int limit = qBound(kLeastDownloadLimitKBps, kbps, kMostDownloadLimitKBps);
+    if (!m_shownDownloadLimited) {
+        // Nothing is in force to change: the field keeps the limit for the switch.
+        m_shownDownloadLimitKBps = limit;
+        Q_EMIT changed();
+        co_return;
+    }
+    auto saving = saveOne(&SettingsState::m_shownDownloadLimitKBps, limit,
+                          &SettingsPatch::downloadLimitKBps, limit, "common.applied");
+    co_await saving;
+}
+
+QCoro::Task<> SettingsState::pickContrast(OrvyContrast contrast)
+{
+    const QString word
+        = contrast == OrvyContrast::High ? QStringLiteral("high") : QStringLiteral("standard");
+    // As with the theme, the look changes at once; the backend's reply, or
+    // its refusal, sets it again.
+    auto saving = saveOne(&SettingsState::m_shownContrast, contrast, &SettingsPatch::contrast, word,
+                          "common.applied");
+    OrvyPalette::setContrast(contrast);
+    auto savingWait = run(std::move(saving));
+    if (co_await savingWait && OrvyPalette::contrast() != m_shownContrast)
+        OrvyPalette::setContrast(m_shownContrast);
+}
+
+QCoro::Task<> SettingsState::pickUiScale(int percent)
+{
+    if (!LauncherLook::isScale(percent))
+        co_return;
+    auto saving
+        = saveOne(&SettingsState::m_shownUiScale, percent, &SettingsPatch::uiScale, percent);
+    auto savingWait = run(std::move(saving));
+    // Qt's scale is fixed for the life of the program: a size other than the
+    // one in force waits for the next start, and the notice says so.
+    const auto &record = controller()->settings();
+    if (co_await savingWait && record && record->uiScale == percent)
+        setNotice(T(uiScaleWaitsForRestart() ? QStringLiteral("set.uiScale.nextStart")
+                                             : QStringLiteral("common.applied")));
+}
+
+int SettingsState::uiScaleInForce()
+{
+    return LauncherLook::percentOf(qgetenv("QT_SCALE_FACTOR")).value_or(100);
 }
 
 QCoro::Task<> SettingsState::openModelFolder()

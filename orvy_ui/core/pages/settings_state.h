@@ -15,7 +15,7 @@
 
 namespace orvy {
 
-// The settings page's state: its own copy of the six values the user may
+// The settings page's state: its own copy of the values the user may
 // change (so a slider or a switch follows the hand before the backend has
 // answered), the notice in the header, and the operations behind every control.
 // Every change goes to the backend as a one-key patch through the shell
@@ -32,6 +32,11 @@ public:
     static inline const SteppedRange kFpsRange { 24, 120, 4 };
     static inline const SteppedRange kMemoryRange { 512, 16384, 62 };
     static constexpr const char *kAutoLanguage = "auto";
+    // The download limit's field: what the backend takes, less 0, which is the
+    // switch's off. A limit is offered at the default until one was set.
+    static constexpr int kLeastDownloadLimitKBps = 1;
+    static constexpr int kMostDownloadLimitKBps = 1000000;
+    static constexpr int kDefaultDownloadLimitKBps = 2048;
 
     struct LanguageChoice
     {
@@ -58,6 +63,18 @@ public:
     double shownMemoryMb() const { return m_shownMemoryMb; }
     bool shownMemoryAuto() const { return m_shownMemoryAuto; }
     bool shownAutoUpdate() const { return m_shownAutoUpdate; }
+    bool shownDownloadLimited() const { return m_shownDownloadLimited; }
+    // The limit in the field; kept while the switch is off, so that turning it
+    // on again brings back the last limit.
+    int shownDownloadLimitKBps() const { return m_shownDownloadLimitKBps; }
+    // Display: the contrast table and the display size (percent). The size is
+    // Qt's own scale, fixed when the program starts: uiScaleInForce() is the
+    // one the window was made with, and a stored size that differs shows a
+    // note that it takes effect at the next start.
+    OrvyContrast shownContrast() const { return m_shownContrast; }
+    int shownUiScale() const { return m_shownUiScale; }
+    static int uiScaleInForce();
+    bool uiScaleWaitsForRestart() const { return m_shownUiScale != uiScaleInForce(); }
     // The revision of the record last copied from; none before the first.
     std::optional<int> syncedRevision() const { return m_syncedRevision; }
 
@@ -91,6 +108,12 @@ public:
     void dragMemory(double value);
     QCoro::Task<> releaseMemory(double value);
     QCoro::Task<> setAutoUpdate(bool on);
+    // The switch saves the field's limit, or 0 for none; the field saves its
+    // limit while the switch is on and only shows it otherwise.
+    QCoro::Task<> setDownloadLimited(bool on);
+    QCoro::Task<> setDownloadLimitKBps(int kbps);
+    QCoro::Task<> pickContrast(OrvyContrast contrast);
+    QCoro::Task<> pickUiScale(int percent);
     QCoro::Task<> openModelFolder();
     QCoro::Task<> clearCache();
     QCoro::Task<> checkNow();
@@ -99,7 +122,7 @@ public:
     static QString themeWord(OrvyThemeMode mode);
 
 private:
-    // Copies the six values from the controller's record when it is another
+    // Copies the values from the controller's record when it is another
     // record than the one last copied from; true when it did.
     bool syncFromController();
     void copyFromRecord(const SettingsInfo &record);
@@ -119,6 +142,10 @@ private:
     double m_shownMemoryMb = 2048;
     bool m_shownMemoryAuto = true;
     bool m_shownAutoUpdate = true;
+    bool m_shownDownloadLimited = false;
+    int m_shownDownloadLimitKBps = kDefaultDownloadLimitKBps;
+    OrvyContrast m_shownContrast = OrvyContrast::Standard;
+    int m_shownUiScale = 100;
     std::optional<int> m_syncedRevision;
     // What the backend card last showed of the health record, to redraw only
     // when it changes.

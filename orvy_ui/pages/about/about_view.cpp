@@ -8,7 +8,7 @@
 #include "pages/common/image_load_queue.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
-#include "theme/components/orvy_page_header.h"
+#include "widgets/components/orvy_page_header.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

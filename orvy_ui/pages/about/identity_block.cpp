@@ -1,15 +1,15 @@
 #include "pages/about/identity_block.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/about/redownload_button.h"
 #include "pages/about/redownload_outcome.h"
-#include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_wrap_layout.h"
-#include "theme/orvy_buttons.h"
 #include "theme/text_styles.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_wrap_layout.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

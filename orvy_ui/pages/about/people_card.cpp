@@ -1,9 +1,9 @@
 #include "pages/about/people_card.h"
 
 #include "pages/about/person_tile.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/controls/orvy_wrap_layout.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/controls/orvy_wrap_layout.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/components/orvy_card.h"
+#include "widgets/components/orvy_card.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "core/palette.h"
 #include "pages/common/image_load_queue.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_network_image.h"
 #include "theme/text_styles.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

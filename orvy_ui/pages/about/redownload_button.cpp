@@ -2,11 +2,11 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/controls/orvy_spinner.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "theme/icons/painted_icon_engine.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/orvy_buttons.h"
 
-#include <QIconEngine>
 #include <QPainter>
 
 namespace orvy {
@@ -15,7 +15,7 @@ namespace {
 
 // The spinner's arc as an icon: each paint draws the frame for the time on the
 // clock, so repainting the button is all an animation step needs.
-class ArcIconEngine : public QIconEngine
+class ArcIconEngine : public OrvyPaintedIconEngine
 {
 public:
     explicit ArcIconEngine(std::shared_ptr<QElapsedTimer> clock)
@@ -31,23 +31,6 @@ public:
         OrvySpinner::paintArc(*painter, box, 2.0, colour, m_clock->elapsed());
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        QPixmap pixmap(size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
     QIconEngine *clone() const override { return new ArcIconEngine(m_clock); }
     QString key() const override { return QStringLiteral("OrvyArc"); }
 

@@ -1,10 +1,10 @@
 #include "pages/about/redownload_outcome.h"
 
+#include "accessibility/accessible_factory.h"
+#include "accessibility/announce.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QHBoxLayout>
 

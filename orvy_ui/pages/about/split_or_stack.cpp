@@ -1,6 +1,6 @@
 #include "pages/about/split_or_stack.h"
 
-#include "theme/components/orvy_divider.h"
+#include "widgets/components/orvy_divider.h"
 
 #include <QEvent>
 

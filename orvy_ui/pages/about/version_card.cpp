@@ -3,7 +3,7 @@
 #include "core/i18n.h"
 #include "pages/about/identity_block.h"
 #include "pages/about/split_or_stack.h"
-#include "theme/components/orvy_field_row.h"
+#include "widgets/components/orvy_field_row.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "pages/common/card_frame.h"
 
-#include "theme/components/orvy_card.h"
+#include "widgets/components/orvy_card.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 
 namespace orvy {
 

@@ -1,6 +1,6 @@
 #include "pages/common/dialog_confirm_prompt.h"
 
-#include "theme/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_dialog.h"
 
 namespace orvy {
 
@@ -25,7 +25,7 @@ QCoro::Task<bool> DialogConfirmPrompt::ask(Question question)
     if (!m_over)
         return answerNo();
     return OrvyDialog::confirm(m_over, question.title, question.text, question.cancelText,
-                               question.confirmText);
+                               question.confirmText, question.destructive);
 }
 
 } // namespace orvy

@@ -1,6 +1,6 @@
 #include "pages/common/image_load_queue.h"
 
-#include "theme/controls/orvy_network_image.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <algorithm>
 

@@ -1,7 +1,9 @@
 #include "pages/common/notice_slot.h"
 
-#include "theme/components/orvy_message.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/orvy_buttons.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orvy {
@@ -14,12 +16,16 @@ NoticeSlot::NoticeSlot(QWidget *parent)
     hide();
 }
 
-void NoticeSlot::setNotice(const std::optional<QString> &notice)
+void NoticeSlot::setNotice(const std::optional<QString> &notice, OrvyOutcome outcome,
+                           const QString &actionText)
 {
     // Unchanged notices keep their card: redrawing would make it blink.
-    if (notice == m_notice && (m_message || !notice))
+    if (notice == m_notice && outcome == m_outcome && actionText == m_actionText
+        && (m_message || !notice))
         return;
     m_notice = notice;
+    m_outcome = outcome;
+    m_actionText = actionText;
     if (m_message) {
         m_message->hide();
         m_message->deleteLater();
@@ -30,6 +36,12 @@ void NoticeSlot::setNotice(const std::optional<QString> &notice)
         content.title = *notice;
         content.symbol = QStringLiteral("info");
         content.color = &OrvyColors::warn;
+        content.outcome = outcome;
+        if (!actionText.isEmpty()) {
+            QPushButton *action = orvyButton(OrvyButtonRole::Outlined, actionText);
+            connect(action, &QPushButton::clicked, this, &NoticeSlot::actionClicked);
+            content.action = action;
+        }
         m_message = new OrvyMessage(content, this);
         m_message->setAccessibleName(*notice);
         layout()->addWidget(m_message);

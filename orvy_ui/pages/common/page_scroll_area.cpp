@@ -1,6 +1,6 @@
 #include "pages/common/page_scroll_area.h"
 
-#include "theme/accessibility/accessible_factory.h"
+#include "accessibility/accessible_factory.h"
 
 #include <QVBoxLayout>
 

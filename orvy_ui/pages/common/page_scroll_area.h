@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/controls/orvy_pull_to_refresh.h"
+#include "widgets/controls/orvy_pull_to_refresh.h"
 
 #include <QScrollArea>
 

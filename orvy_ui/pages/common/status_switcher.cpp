@@ -1,9 +1,9 @@
 #include "pages/common/status_switcher.h"
 
 #include "core/i18n.h"
-#include "theme/components/orvy_message.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_message.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

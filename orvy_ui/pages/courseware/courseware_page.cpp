@@ -1,13 +1,16 @@
 #include "pages/courseware/courseware_page.h"
 
+#include "core/i18n.h"
+#include "core/presentation_screen.h"
 #include "courseware_server/courseware_session.h"
 #include "host_api/plugin_registry.h"
 #include "pages/courseware/courseware_progress_line.h"
 #include "pages/courseware/courseware_toolbar.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_spinner.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_spinner.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +53,11 @@ CoursewarePage::CoursewarePage(const OrvyPluginRegistry *plugins, QWidget *paren
 
     m_webHost = new QWidget(m_body);
     m_webHost->setObjectName(QStringLiteral("coursewareWebHost"));
+    // The course's page colour, not black, until the view has painted.
+    m_webHost->setAutoFillBackground(true);
+    QPalette pagePalette = m_webHost->palette();
+    pagePalette.setColor(QPalette::Window, QColor(QString::fromLatin1(kPageColour)));
+    m_webHost->setPalette(pagePalette);
     auto *webLayout = new QVBoxLayout(m_webHost);
     webLayout->setContentsMargins(0, 0, 0, 0);
     m_webHost->installEventFilter(this);
@@ -61,6 +69,7 @@ CoursewarePage::CoursewarePage(const OrvyPluginRegistry *plugins, QWidget *paren
     connect(m_toolbar, &CoursewareToolbar::refreshClicked, this, &CoursewarePage::reload);
     connect(m_toolbar, &CoursewareToolbar::fullScreenClicked, this,
             &CoursewarePage::requestFullScreen);
+    connect(m_toolbar, &CoursewareToolbar::presentClicked, this, &CoursewarePage::present);
     connect(m_session, &CoursewareSession::changed, this, &CoursewarePage::onSessionChanged);
 
     redraw();
@@ -107,6 +116,8 @@ OrvyWebViewSettings CoursewarePage::webViewSettings(const QString &origin)
     settings.cacheEnabled = true;
     settings.supportMultipleWindows = false;
     settings.allowedOrigins = { origin };
+    settings.acceptLanguage = I18n::language();
+    settings.backgroundColor = QString::fromLatin1(kPageColour);
     return settings;
 }
 
@@ -148,8 +159,20 @@ void CoursewarePage::reload()
 
 void CoursewarePage::requestFullScreen()
 {
-    if (m_webView)
-        m_webView->runJavaScript(QString::fromUtf8(kFullScreenScript));
+    if (!m_webView)
+        return;
+    m_webView->setFullScreenScreen(QString());
+    m_webView->runJavaScript(QString::fromUtf8(kFullScreenScript));
+}
+
+void CoursewarePage::present()
+{
+    if (!m_webView)
+        return;
+    const QScreen *here = window()->screen();
+    m_webView->setFullScreenScreen(
+        PresentationScreen::chooseNow(here ? here->name() : QString()).value_or(QString()));
+    m_webView->runJavaScript(QString::fromUtf8(kFullScreenScript));
 }
 
 void CoursewarePage::onProgress(int percent)

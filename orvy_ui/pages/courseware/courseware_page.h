@@ -42,14 +42,18 @@ public:
     OrvyWebView *webView() const { return m_webView.get(); }
 
     // How the course's view is set up: no zoom, no extra windows, media and
-    // full screen allowed, and no request to anything but `origin`.
+    // full screen allowed, and no request to anything but `origin`. The course
+    // reads its language from the reader's preferred languages, which follow
+    // the interface's; the course's page colour shows until it has painted.
     static OrvyWebViewSettings webViewSettings(const QString &origin);
+    static constexpr auto kPageColour = "#eaf0f7";
 
 private:
     void onSessionChanged();
     void createWebView();
     void reload();
     void requestFullScreen();
+    void present();
     void onProgress(int percent);
     void onLoadStopped();
     void onLoadError(const QString &kindAndDescription);

@@ -1,8 +1,8 @@
 #include "pages/courseware/courseware_progress_line.h"
 
+#include "accessibility/accessible_factory.h"
+#include "accessibility/progress_accessible.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/accessibility/progress_accessible.h"
 
 #include <QPainter>
 

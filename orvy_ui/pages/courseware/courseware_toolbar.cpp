@@ -1,10 +1,11 @@
 #include "pages/courseware/courseware_toolbar.h"
 
+#include "accessibility/accessible_factory.h"
+#include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,13 +34,22 @@ CoursewareToolbar::CoursewareToolbar(QWidget *parent)
     QPushButton *refresh
         = orvyIconButton(QStringLiteral("refresh"), QString::fromUtf8(kRefreshTip), this);
     refresh->setObjectName(QStringLiteral("coursewareRefresh"));
+    // Labelled, not a bare symbol: a teacher at a projector finds them at a glance.
     QPushButton *fullScreen
-        = orvyIconButton(QStringLiteral("fullscreen"), QString::fromUtf8(kFullScreenTip), this);
+        = orvyButton(OrvyButtonRole::Text, T(QStringLiteral("course.fullScreen")),
+                     QStringLiteral("fullscreen"), this);
     fullScreen->setObjectName(QStringLiteral("coursewareFullScreen"));
+    fullScreen->setToolTip(fullScreen->text());
+    QPushButton *present = orvyButton(OrvyButtonRole::Text, T(QStringLiteral("course.present")),
+                                      QStringLiteral("present_to_all"), this);
+    present->setObjectName(QStringLiteral("coursewarePresent"));
+    present->setToolTip(T(QStringLiteral("present.hint")));
     layout->addWidget(refresh);
     layout->addWidget(fullScreen);
+    layout->addWidget(present);
     connect(refresh, &QPushButton::clicked, this, &CoursewareToolbar::refreshClicked);
     connect(fullScreen, &QPushButton::clicked, this, &CoursewareToolbar::fullScreenClicked);
+    connect(present, &QPushButton::clicked, this, &CoursewareToolbar::presentClicked);
 }
 
 void CoursewareToolbar::paintEvent(QPaintEvent *)

@@ -2,9 +2,9 @@
 
 #include "core/i18n.h"
 #include "core/pages/download_rules.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
-#include "theme/orvy_progress.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
+#include "widgets/orvy_progress.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -1,14 +1,22 @@
 #include "pages/download/download_view.h"
 
 #include "core/i18n.h"
+#include "core/pages/nearby_state.h"
+#include "core/pages/source_edit_state.h"
 #include "core/palette.h"
+#include "pages/common/dialog_confirm_prompt.h"
+#include "pages/common/dialog_folder_prompt.h"
+#include "pages/common/notice_slot.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
+#include "pages/download/dialog_model_pick_prompt.h"
+#include "pages/download/folder_panel.h"
 #include "pages/download/jobs_panel.h"
 #include "pages/download/model_column_header.h"
+#include "pages/download/nearby_panel.h"
 #include "pages/download/remote_model_list.h"
 #include "pages/download/source_panel.h"
-#include "theme/components/orvy_message.h"
+#include "widgets/components/orvy_message.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -28,6 +36,12 @@ DownloadView::DownloadView(ShellController *controller, QWidget *parent,
 {
     setObjectName(QStringLiteral("downloadPage"));
     m_state = new DownloadState(controller, std::move(pollTimer), this);
+    m_nearbyState = new NearbyState(controller, {}, this);
+    SourceEditState::Prompts prompts;
+    prompts.confirm = std::make_unique<DialogConfirmPrompt>(this);
+    prompts.folder = std::make_unique<DialogFolderPrompt>(this);
+    prompts.models = std::make_unique<DialogModelPickPrompt>(this);
+    m_editState = new SourceEditState(controller, std::move(prompts), this);
 
     auto *columns = new QHBoxLayout(this);
     columns->setContentsMargins(kPadding, kPadding, 0, 0);
@@ -47,7 +61,12 @@ DownloadView::DownloadView(ShellController *controller, QWidget *parent,
     auto *sourceColumn = new QVBoxLayout(sourceHolder);
     sourceColumn->setContentsMargins(0, 0, 0, kPadding);
     m_sources = new SourcePanel;
+    sourceColumn->setSpacing(16);
     sourceColumn->addWidget(m_sources);
+    m_nearby = new NearbyPanel;
+    sourceColumn->addWidget(m_nearby);
+    m_folders = new FolderPanel;
+    sourceColumn->addWidget(m_folders);
     sourceColumn->addStretch(1);
     m_sourceScroll->setWidget(sourceHolder);
     columns->addWidget(m_sourceScroll);
@@ -63,6 +82,8 @@ DownloadView::DownloadView(ShellController *controller, QWidget *parent,
     // The page's own padding already stands above and to the left.
     m_scroll->column()->setContentsMargins(0, 0, kPadding, kPadding);
     QVBoxLayout *list = m_scroll->column();
+    m_notice = new NoticeSlot;
+    list->addWidget(m_notice);
     OrvyMessage::Content empty;
     empty.title = T(QStringLiteral("dl.empty"));
     empty.detail = T(QStringLiteral("dl.emptyHint"));
@@ -88,9 +109,25 @@ DownloadView::DownloadView(ShellController *controller, QWidget *parent,
     connect(m_jobs, &JobsPanel::jobActionRequested, m_state, &DownloadState::jobAction);
     connect(m_jobs, &JobsPanel::clearFinishedClicked, m_state, &DownloadState::clearFinished);
 
+    connect(m_nearby, &NearbyPanel::refreshClicked, m_nearbyState, &NearbyState::refresh);
+    connect(m_nearby, &NearbyPanel::addClicked, m_nearbyState, &NearbyState::add);
+    connect(m_nearby, &NearbyPanel::addAddressClicked, m_nearbyState, &NearbyState::addAddress);
+    connect(m_folders, &FolderPanel::addFolderClicked, m_editState, &SourceEditState::addFolder);
+    connect(m_folders, &FolderPanel::exportClicked, m_editState, &SourceEditState::exportModels);
+    connect(m_header, &ModelColumnHeader::removeClicked, this, &DownloadView::removeSelectedSource);
+    connect(m_nearbyState, &NearbyState::sourceAdded, m_state, &DownloadState::showAddedSource);
+    connect(m_nearbyState, &NearbyState::sourceAdded, m_nearby, &NearbyPanel::clearAddress);
+    connect(m_editState, &SourceEditState::sourceAdded, m_state, &DownloadState::showAddedSource);
+    connect(m_editState, &SourceEditState::sourceRemoved, m_state,
+            &DownloadState::forgetRemovedSource);
+    connect(m_editState, &SourceEditState::jobsStarted, m_state, &DownloadState::followJobs);
+
     connect(m_state, &DownloadState::changed, this, &DownloadView::redraw);
+    connect(m_nearbyState, &NearbyState::changed, this, &DownloadView::redraw);
+    connect(m_editState, &SourceEditState::changed, this, &DownloadView::redraw);
     redraw();
     m_state->open();
+    m_nearbyState->open();
 }
 
 DownloadView::~DownloadView() = default;
@@ -104,6 +141,26 @@ void DownloadView::redraw()
     m_models->showJobs([this](const QString &modelId) { return m_state->activeJobFor(modelId); });
     m_body->setBody(m_state->body(), m_state->error().value_or(QString()));
     m_jobs->setJobs(m_state->jobs());
+    m_nearby->draw(*m_nearbyState, m_state->sources());
+    m_folders->setBusy(m_editState->busy());
+    m_header->setRemovable(selectedSource() && SourceEditState::isRemovable(*selectedSource()));
+    m_notice->setNotice(m_editState->notice());
+}
+
+std::optional<SourceInfo> DownloadView::selectedSource() const
+{
+    const auto &id = m_state->selectedSourceId();
+    for (const SourceInfo &source : m_state->sources()) {
+        if (id && source.id == *id)
+            return source;
+    }
+    return std::nullopt;
+}
+
+void DownloadView::removeSelectedSource()
+{
+    if (const auto source = selectedSource())
+        m_editState->removeSource(*source);
 }
 
 void DownloadView::paintEvent(QPaintEvent *)
@@ -114,11 +171,13 @@ void DownloadView::paintEvent(QPaintEvent *)
 void DownloadView::pageOpened()
 {
     m_state->setVisible(true);
+    m_nearbyState->setVisible(true);
 }
 
 void DownloadView::pageClosed()
 {
     m_state->setVisible(false);
+    m_nearbyState->setVisible(false);
 }
 
 } // namespace orvy

@@ -9,17 +9,24 @@ class QScrollArea;
 
 namespace orvy {
 
+class FolderPanel;
 class JobsPanel;
 class ModelColumnHeader;
+class NearbyPanel;
+class NearbyState;
+class NoticeSlot;
 class OrvyMessage;
 class PageScrollArea;
 class RemoteModelList;
+class SourceEditState;
 class SourcePanel;
 class StatusSwitcher;
 
-// The download page: the model sources on the left; on the right the models
-// the selected source offers, each with its download control, and the
-// background jobs at the end of the list. It owns its state, draws it and
+// The download page: the model sources on the left, with what shares its
+// models on this network and the folder operations (add a folder as a
+// source, copy models into one) under them; on the right the models the
+// selected source offers, each with its download control, and the background
+// jobs at the end of the list. It owns its state, draws it and
 // hands every press to it; destroying the view is the page closing. Whether
 // the page is on show (the shell hides the pages it keeps) is passed on to the
 // state, whose job poll idles while nobody sees it; a minimised window still
@@ -41,6 +48,11 @@ public:
     OrvyMessage *emptyCard() const { return m_empty; }
     RemoteModelList *modelList() const { return m_models; }
     JobsPanel *jobsPanel() const { return m_jobs; }
+    NearbyState *nearbyState() const { return m_nearbyState; }
+    SourceEditState *editState() const { return m_editState; }
+    NearbyPanel *nearbyPanel() const { return m_nearby; }
+    FolderPanel *folderPanel() const { return m_folders; }
+    NoticeSlot *notice() const { return m_notice; }
 
     void pageOpened() override;
     void pageClosed() override;
@@ -50,8 +62,13 @@ protected:
 
 private:
     void redraw();
+    void removeSelectedSource();
+    // The record of the selected source, when the list holds it.
+    std::optional<SourceInfo> selectedSource() const;
 
     DownloadState *m_state;
+    NearbyState *m_nearbyState;
+    SourceEditState *m_editState;
     QScrollArea *m_sourceScroll;
     SourcePanel *m_sources;
     ModelColumnHeader *m_header;
@@ -60,6 +77,9 @@ private:
     RemoteModelList *m_models;
     StatusSwitcher *m_body;
     JobsPanel *m_jobs;
+    NearbyPanel *m_nearby;
+    FolderPanel *m_folders;
+    NoticeSlot *m_notice;
 };
 
 } // namespace orvy

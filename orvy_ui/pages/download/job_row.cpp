@@ -1,10 +1,10 @@
 #include "pages/download/job_row.h"
 
 #include "core/i18n.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
-#include "theme/orvy_progress.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
+#include "widgets/orvy_progress.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
 #include "pages/download/model_column_header.h"
 
 #include "core/i18n.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,12 +22,25 @@ ModelColumnHeader::ModelColumnHeader(QWidget *parent)
     m_row->addWidget(m_header, 1, Qt::AlignTop);
     auto *trailing = new QVBoxLayout;
     trailing->setContentsMargins(0, 2, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    m_remove = orvyIconButton(QStringLiteral("delete_outline"),
+                              T(QStringLiteral("dl.removeSource")), this);
+    m_remove->hide();
     m_refresh
         = orvyIconButton(QStringLiteral("refresh"), T(QStringLiteral("common.refresh")), this);
-    trailing->addWidget(m_refresh);
+    buttons->addWidget(m_remove);
+    buttons->addWidget(m_refresh);
+    trailing->addLayout(buttons);
     trailing->addStretch(1);
     m_row->addLayout(trailing);
+    connect(m_remove, &QPushButton::clicked, this, &ModelColumnHeader::removeClicked);
     connect(m_refresh, &QPushButton::clicked, this, &ModelColumnHeader::refreshClicked);
+}
+
+void ModelColumnHeader::setRemovable(bool removable)
+{
+    m_remove->setVisible(removable);
 }
 
 void ModelColumnHeader::setSubtitle(const std::optional<QString> &subtitle)

@@ -3,9 +3,9 @@
 #include "core/i18n.h"
 #include "pages/common/clamped_text.h"
 #include "pages/download/download_action.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_wrap_layout.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/records.h"
-#include "theme/components/orvy_card.h"
+#include "widgets/components/orvy_card.h"
 
 #include <optional>
 

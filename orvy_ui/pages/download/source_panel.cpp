@@ -3,9 +3,9 @@
 
 #include "core/i18n.h"
 #include "pages/download/source_tile.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,10 +1,11 @@
 #include "pages/download/source_tile.h"
 
+#include "accessibility/accessible_factory.h"
+#include "core/pages/download_rules.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/keyboard/focus_ring.h"
+#include "keyboard/focus_ring.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -39,8 +40,14 @@ public:
         switch (kind) {
         case QAccessible::Name:
             return tile()->source().name;
-        case QAccessible::Description:
-            return tile()->source().host;
+        case QAccessible::Description: {
+            const SourceInfo &source = tile()->source();
+            if (const auto signature = sourceSignatureText(source))
+                return source.host.isEmpty()
+                    ? signature->spoken
+                    : source.host + QStringLiteral(". ") + signature->spoken;
+            return source.host;
+        }
         default:
             return QAccessibleWidget::text(kind);
         }
@@ -95,7 +102,11 @@ SourceTile::SourceTile(const SourceInfo &source, QWidget *parent)
     // The text is what the shell's tests and the tooltip read; the tile paints
     // its own, cut to fit.
     setText(QString(source.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    setToolTip(source.host.isEmpty() ? source.name : source.name + QLatin1Char('\n') + source.host);
+    QString tip
+        = source.host.isEmpty() ? source.name : source.name + QLatin1Char('\n') + source.host;
+    if (const auto signature = sourceSignatureText(source))
+        tip += QLatin1Char('\n') + signature->shown;
+    setToolTip(tip);
     // The label is the same in both languages.
     if (!source.enabled)
         m_off = new OrvyPill(QStringLiteral("off"), true, QString(), this);
@@ -115,7 +126,10 @@ void SourceTile::setSelected(bool selected)
 
 QSize SourceTile::sizeHint() const
 {
-    return { 200, 2 * kPadY + kNameLook.linePx() + kLineGap + kHostLook.linePx() };
+    int lines = kNameLook.linePx() + kLineGap + kHostLook.linePx();
+    if (m_source.isSigned)
+        lines += kLineGap + kHostLook.linePx();
+    return { 200, 2 * kPadY + lines };
 }
 
 QSize SourceTile::minimumSizeHint() const
@@ -196,7 +210,9 @@ void SourceTile::paintEvent(QPaintEvent *)
     const QFont hostFont = kHostLook.font();
     const int nameLine = kNameLook.linePx();
     const int hostLine = kHostLook.linePx();
-    const int top = (height() - nameLine - kLineGap - hostLine) / 2;
+    const auto signature = sourceSignatureText(m_source);
+    const int linesHeight = nameLine + kLineGap + hostLine + (signature ? kLineGap + hostLine : 0);
+    const int top = (height() - linesHeight) / 2;
     p.setFont(nameFont);
     p.setPen(selected ? OrvyColors::accent() : OrvyColors::ink());
     p.drawText(QRect(text.left(), top, text.width(), nameLine), Qt::AlignLeft | Qt::AlignVCenter,
@@ -206,6 +222,13 @@ void SourceTile::paintEvent(QPaintEvent *)
     p.drawText(QRect(text.left(), top + nameLine + kLineGap, text.width(), hostLine),
                Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(hostFont).elidedText(m_source.host, Qt::ElideRight, text.width()));
+    if (signature) {
+        // Said in words, so it reads the same to everyone and to a screen reader.
+        p.drawText(
+            QRect(text.left(), top + nameLine + hostLine + 2 * kLineGap, text.width(), hostLine),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(hostFont).elidedText(signature->shown, Qt::ElideRight, text.width()));
+    }
 }
 
 } // namespace orvy

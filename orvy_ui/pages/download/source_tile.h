@@ -9,12 +9,13 @@ namespace orvy {
 class OrvyPill;
 
 // One model source in the source column: a radio mark, the source's name and
-// its host on the line under it (each cut with an ellipsis), and an "off" pill
-// when the source is disabled. The selected tile sits on the soft accent with
+// its host on the line under it (each cut with an ellipsis), for a signed
+// source a third line "Signed · key <fingerprint>", and an "off" pill when the
+// source is disabled. The selected tile sits on the soft accent with
 // a thin accent border, a filled mark and its name in the accent colour.
 // Pressing it (pointer, Space or Enter) only reports the press: whether it is
 // selected is the page's to say. Screen readers meet a radio button named by
-// the source, described by its host.
+// the source, described by its host (and its signature, in words).
 class SourceTile : public QAbstractButton
 {
     Q_OBJECT

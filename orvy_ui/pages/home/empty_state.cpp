@@ -3,9 +3,9 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -3,14 +3,14 @@
 
 #include "pages/common/inset_panel.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_divider.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_metric.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_divider.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_metric.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -29,7 +29,7 @@ HeroCard::HeroCard(QWidget *parent)
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     auto *caption
-        = new OrvyText(QString::fromLatin1(kCaption),
+        = new OrvyText(T(QStringLiteral("home.caption")),
                        OrvyTextLook { 11, QFont::DemiBold, 1.8, 1.4, &OrvyColors::accent },
                        OrvyText::Mode::SingleLine);
     text->addWidget(caption);

@@ -22,8 +22,6 @@ class HeroCard : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr auto kCaption = "MODEL LIBRARY";
-
     struct Figures
     {
         int models = 0;

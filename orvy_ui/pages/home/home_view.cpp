@@ -12,17 +12,16 @@
 #include "pages/home/section_header.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace orvy {
 
-HomeView::HomeView(ShellController *controller, QWidget *parent,
-                   std::unique_ptr<OneShotTimer> libraryTimer)
+HomeView::HomeView(ShellController *controller, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homePage"));
-    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this),
-                            std::move(libraryTimer), this);
+    m_state = new HomeState(controller, std::make_unique<DialogConfirmPrompt>(this), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,6 +52,11 @@ HomeView::HomeView(ShellController *controller, QWidget *parent,
     connect(m_body, &StatusSwitcher::retryRequested, m_state, &HomeState::load);
     connect(m_empty, &EmptyState::actionClicked, m_state, &HomeState::goToDownload);
     connect(m_grid, &ModelGrid::launchRequested, m_state, &HomeState::launch);
+    connect(m_grid, &ModelGrid::presentRequested, m_state, [this](const QString &id) {
+        const QScreen *screen = window()->screen();
+        m_state->present(id, screen ? screen->name() : QString());
+    });
+    connect(m_notice, &NoticeSlot::actionClicked, m_state, &HomeState::takeNextStep);
     connect(m_grid, &ModelGrid::openRequested, m_state, &HomeState::openFolder);
     connect(m_grid, &ModelGrid::deleteRequested, m_state, &HomeState::deleteModel);
     // The pull's spinner stays until the reload has ended.
@@ -72,7 +76,10 @@ void HomeView::redraw()
                          m_state->memoryBudgetMb() });
     m_hero->setLaunchEnabled(m_state->canLaunchFirst());
     m_header->setCount(int(m_state->models().size()));
-    m_notice->setNotice(m_state->notice());
+    const QString nextStep = nextStepTextKey(m_state->noticeNextStep());
+    m_notice->setNotice(m_state->notice(),
+                        m_state->noticeIsFailure() ? OrvyOutcome::Failure : OrvyOutcome::Success,
+                        nextStep.isEmpty() ? QString() : T(nextStep));
     if (m_grid->models() != m_state->models())
         m_grid->setModels(m_state->models(),
                           [this](const ModelInfo &model) { return m_state->coverUrl(model); });
@@ -82,11 +89,6 @@ void HomeView::redraw()
 void HomeView::pageOpened()
 {
     m_state->pageShown();
-}
-
-void HomeView::pageClosed()
-{
-    m_state->pageHidden();
 }
 
 void HomeView::paintEvent(QPaintEvent *)

@@ -22,9 +22,7 @@ class HomeView : public QWidget, public PageView
 {
     Q_OBJECT
 public:
-    // `libraryTimer` is for tests; the page makes a real one otherwise.
-    explicit HomeView(ShellController *controller, QWidget *parent = nullptr,
-                      std::unique_ptr<OneShotTimer> libraryTimer = {});
+    explicit HomeView(ShellController *controller, QWidget *parent = nullptr);
     ~HomeView() override;
 
     HomeState *state() const { return m_state; }
@@ -37,7 +35,6 @@ public:
     ModelGrid *grid() const { return m_grid; }
 
     void pageOpened() override;
-    void pageClosed() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,9 +3,9 @@
 #include "core/i18n.h"
 #include "pages/common/clamped_text.h"
 #include "pages/home/model_cover.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -116,18 +116,23 @@ ModelCard::ModelCard(const ModelInfo &model, const QUrl &coverUrl, ImageLoadQueu
                           QStringLiteral("play_arrow"), buttonBox);
     m_launch->setAccessibleName(T(QStringLiteral("home.launch")) + QStringLiteral(" · ")
                                 + model.name);
+    m_present = orvyIconButton(QStringLiteral("present_to_all"), T(QStringLiteral("home.present")),
+                               buttonBox);
+    m_present->setAccessibleDescription(T(QStringLiteral("present.hint")));
     m_open
         = orvyIconButton(QStringLiteral("folder_open"), T(QStringLiteral("home.open")), buttonBox);
     m_delete
         = orvyIconButton(QStringLiteral("delete"), T(QStringLiteral("home.delete")), buttonBox);
     buttons->addWidget(m_launch, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
+    buttons->addWidget(m_present, 0, Qt::AlignVCenter);
     buttons->addWidget(m_open, 0, Qt::AlignVCenter);
     buttons->addWidget(m_delete, 0, Qt::AlignVCenter);
     body->addWidget(buttonBox);
     body->addStretch(1);
 
     connect(m_launch, &QPushButton::clicked, this, &ModelCard::launchClicked);
+    connect(m_present, &QPushButton::clicked, this, &ModelCard::presentClicked);
     connect(m_open, &QPushButton::clicked, this, &ModelCard::openClicked);
     connect(m_delete, &QPushButton::clicked, this, &ModelCard::deleteClicked);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/records.h"
-#include "theme/components/orvy_card.h"
+#include "widgets/components/orvy_card.h"
 
 #include <QList>
 #include <QUrl>
@@ -18,8 +18,8 @@ class ImageLoadQueue;
 class ModelCover;
 
 // One installed model in the library's grid: the cover, the name and size,
-// two lines of description, up to three tags and the launch, open-folder and
-// delete buttons. It does nothing itself; its buttons report to the page.
+// two lines of description, up to three tags and the launch, present,
+// open-folder and delete buttons. It does nothing itself; its buttons report to the page.
 // Its height follows from whether it has tags alone, so the grid can place
 // cards it has not built.
 class ModelCard : public OrvyCard
@@ -47,11 +47,14 @@ public:
     ClampedText *descriptionText() const { return m_description; }
     QList<OrvyPill *> tagPills() const { return m_tags; }
     QPushButton *launchButton() const { return m_launch; }
+    QPushButton *presentButton() const { return m_present; }
     QPushButton *openButton() const { return m_open; }
     QPushButton *deleteButton() const { return m_delete; }
 
 Q_SIGNALS:
     void launchClicked();
+    // Full screen on the screen a presentation goes to.
+    void presentClicked();
     void openClicked();
     void deleteClicked();
 
@@ -72,6 +75,7 @@ private:
     ClampedText *m_description = nullptr;
     QList<OrvyPill *> m_tags;
     QPushButton *m_launch = nullptr;
+    QPushButton *m_present = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_delete = nullptr;
 };

@@ -1,13 +1,12 @@
 #include "pages/home/model_cover.h"
 
-#include "core/pages/model_cover_rules.h"
 #include "core/palette.h"
 #include "pages/common/image_load_queue.h"
 #include "pages/home/preview_fallback.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_network_image.h"
 #include "theme/icons/orvy_icon.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_network_image.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -118,11 +117,8 @@ void ModelCover::requestPicture(ImageLoadQueue *queue)
     if (m_requested || !m_hasPreview || !queue)
         return;
     m_requested = true;
-    // Decoded at the window's width in physical pixels (320 to 900), however
-    // large the file is.
-    const qreal ratio = devicePixelRatioF();
-    const int physical = coverDecodeWidth(window()->width(), ratio);
-    queue->enqueue(m_picture, m_url, qMax(1, qRound(physical / ratio)));
+    // Decoded just large enough to cover the card, however large the file is.
+    queue->enqueue(m_picture, m_url, OrvyNetworkImage::kShownSize);
 }
 
 void ModelCover::setHovered(bool hovered)

@@ -59,6 +59,7 @@ QWidget *ModelGrid::makeCard(int index, QWidget *parent)
     auto *card = new ModelCard(model, m_coverUrls[index], m_covers, parent);
     const QString id = model.id;
     connect(card, &ModelCard::launchClicked, this, [this, id] { Q_EMIT launchRequested(id); });
+    connect(card, &ModelCard::presentClicked, this, [this, id] { Q_EMIT presentRequested(id); });
     connect(card, &ModelCard::openClicked, this, [this, id] { Q_EMIT openRequested(id); });
     connect(card, &ModelCard::deleteClicked, this, [this, id] { Q_EMIT deleteRequested(id); });
     return card;

@@ -33,6 +33,7 @@ public:
 
 Q_SIGNALS:
     void launchRequested(const QString &id);
+    void presentRequested(const QString &id);
     void openRequested(const QString &id);
     void deleteRequested(const QString &id);
 

@@ -1,10 +1,10 @@
 #include "pages/home/section_header.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
-#include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_pill.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_pill.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,8 +2,9 @@
 
 #include "core/i18n.h"
 #include "core/pages/settings_state.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/controls/orvy_segmented_buttons.h"
+#include "pages/settings/display_block.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/controls/orvy_segmented_buttons.h"
 
 #include <QVBoxLayout>
 
@@ -39,11 +40,14 @@ AppearanceCard::AppearanceCard(SettingsState *state, QWidget *parent)
     lines()->addWidget(m_theme);
     connect(m_theme, &OrvySegmentedButtons::selectionChanged, state,
             [state](int index) { state->pickTheme(kModes[qBound(0, index, 2)]); });
+    m_display = new DisplayBlock(state);
+    lines()->addWidget(m_display);
 }
 
 void AppearanceCard::redraw()
 {
     m_theme->setSelected(segmentOf(state()->shownThemeMode()));
+    m_display->redraw();
 }
 
 } // namespace orvy

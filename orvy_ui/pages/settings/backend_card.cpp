@@ -2,9 +2,9 @@
 
 #include "core/i18n.h"
 #include "core/pages/settings_state.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 #include "pages/settings/language_list.h"
 #include "pages/settings/setting_row.h"
 #include "pages/settings/stepped_slider.h"
-#include "theme/components/orvy_hint.h"
+#include "widgets/components/orvy_hint.h"
 
 #include <QVBoxLayout>
 

@@ -4,8 +4,8 @@
 #include "core/pages/settings_state.h"
 #include "pages/settings/setting_row.h"
 #include "pages/settings/stepped_slider.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/controls/orvy_switch.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QVBoxLayout>
 

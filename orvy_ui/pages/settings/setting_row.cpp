@@ -1,6 +1,6 @@
 #include "pages/settings/setting_row.h"
 
-#include "theme/components/orvy_text.h"
+#include "widgets/components/orvy_text.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "pages/settings/settings_card.h"
 
-#include "theme/components/orvy_section_title.h"
+#include "widgets/components/orvy_section_title.h"
 
 #include <QVBoxLayout>
 

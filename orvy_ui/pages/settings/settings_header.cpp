@@ -1,9 +1,9 @@
 #include "pages/settings/settings_header.h"
 
+#include "accessibility/announce.h"
 #include "core/i18n.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_page_header.h"
-#include "theme/components/orvy_pill.h"
+#include "widgets/components/orvy_page_header.h"
+#include "widgets/components/orvy_pill.h"
 
 #include <QVBoxLayout>
 
@@ -42,6 +42,8 @@ void SettingsHeader::build()
         m_pill = new OrvyPill(*m_notice, &OrvyColors::danger, false, QStringLiteral("error"));
     else
         m_pill = new OrvyPill(*m_notice, &OrvyColors::ok, false, QStringLiteral("check"));
+    if (m_pill)
+        m_pill->setOutcome(m_failure ? OrvyOutcome::Failure : OrvyOutcome::Success);
     m_header = new OrvyPageHeader(T(QStringLiteral("set.title")), T(QStringLiteral("set.subtitle")),
                                   m_pill, this);
     layout()->addWidget(m_header);

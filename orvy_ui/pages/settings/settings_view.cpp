@@ -1,17 +1,21 @@
 #include "pages/settings/settings_view.h"
 
 #include "core/i18n.h"
+#include "core/pages/share_state.h"
 #include "core/palette.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
 #include "pages/settings/backend_card.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/general_card.h"
 #include "pages/settings/memory_card.h"
 #include "pages/settings/settings_columns.h"
 #include "pages/settings/settings_header.h"
+#include "pages/settings/share_card.h"
 #include "pages/settings/sources_card.h"
 #include "pages/settings/storage_card.h"
+#include "pages/settings/teacher_card.h"
 #include "pages/settings/update_card.h"
 
 #include <QPainter>
@@ -42,9 +46,13 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
     m_appearance = new AppearanceCard(m_state);
     m_memory = new MemoryCard(m_state);
     m_sources = new SourcesCard(m_state);
+    m_shareState = new ShareState(controller, this);
+    m_share = new ShareCard(m_state, m_shareState);
     m_storage = new StorageCard(m_state);
     m_update = new UpdateCard(m_state);
+    m_downloads = new DownloadsCard(m_state);
     m_backend = new BackendCard(m_state);
+    m_teacher = new TeacherCard(m_state, controller);
     QList<QWidget *> cards;
     for (SettingsCard *card : this->cards())
         cards << card;
@@ -58,6 +66,7 @@ SettingsView::SettingsView(ShellController *controller, QWidget *parent)
 
     connect(m_state, &SettingsState::changed, this, &SettingsView::redraw);
     m_state->open();
+    m_shareState->open();
     redraw();
 }
 
@@ -65,7 +74,8 @@ SettingsView::~SettingsView() = default;
 
 QList<SettingsCard *> SettingsView::cards() const
 {
-    return { m_general, m_appearance, m_memory, m_sources, m_storage, m_update, m_backend };
+    return { m_general, m_appearance, m_memory,  m_sources, m_storage,
+             m_update,  m_downloads,  m_backend, m_share,   m_teacher };
 }
 
 void SettingsView::redraw()

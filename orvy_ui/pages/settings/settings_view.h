@@ -9,19 +9,23 @@ namespace orvy {
 
 class AppearanceCard;
 class BackendCard;
+class DownloadsCard;
 class GeneralCard;
 class MemoryCard;
 class PageScrollArea;
 class SettingsCard;
 class SettingsColumns;
 class SettingsHeader;
+class ShareCard;
+class ShareState;
 class SourcesCard;
 class StatusSwitcher;
 class StorageCard;
+class TeacherCard;
 class UpdateCard;
 
 // The settings page: a spinner until the controller holds a settings record,
-// then the header and the seven cards. It owns its state, draws it and hands
+// then the header and the cards. It owns its state, draws it and hands
 // every change of a control to it; destroying the view is the page closing.
 class SettingsView : public QWidget, public PageView
 {
@@ -39,10 +43,14 @@ public:
     AppearanceCard *appearanceCard() const { return m_appearance; }
     MemoryCard *memoryCard() const { return m_memory; }
     SourcesCard *sourcesCard() const { return m_sources; }
+    DownloadsCard *downloadsCard() const { return m_downloads; }
+    ShareCard *shareCard() const { return m_share; }
+    ShareState *shareState() const { return m_shareState; }
     StorageCard *storageCard() const { return m_storage; }
     UpdateCard *updateCard() const { return m_update; }
     BackendCard *backendCard() const { return m_backend; }
-    // The seven cards in the order the page gives them.
+    TeacherCard *teacherCard() const { return m_teacher; }
+    // The cards in the order the page gives them.
     QList<SettingsCard *> cards() const;
 
 protected:
@@ -60,9 +68,13 @@ private:
     AppearanceCard *m_appearance;
     MemoryCard *m_memory;
     SourcesCard *m_sources;
+    DownloadsCard *m_downloads;
+    ShareState *m_shareState;
+    ShareCard *m_share;
     StorageCard *m_storage;
     UpdateCard *m_update;
     BackendCard *m_backend;
+    TeacherCard *m_teacher;
 };
 
 } // namespace orvy

@@ -2,10 +2,10 @@
 
 #include "core/i18n.h"
 #include "core/pages/settings_state.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_wrap_layout.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_wrap_layout.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

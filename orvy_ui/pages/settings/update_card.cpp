@@ -3,11 +3,11 @@
 #include "core/i18n.h"
 #include "core/pages/settings_state.h"
 #include "pages/settings/setting_row.h"
-#include "theme/components/orvy_field_row.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_switch.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_field_row.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_switch.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

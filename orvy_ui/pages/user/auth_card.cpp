@@ -3,15 +3,15 @@
 
 #include "pages/common/inset_panel.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "pages/user/labelled_field.h"
-#include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_hint.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_spinner.h"
+#include "pages/common/labelled_field.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_hint.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

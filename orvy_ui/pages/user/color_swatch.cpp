@@ -1,7 +1,7 @@
 #include "pages/user/color_swatch.h"
 
+#include "accessibility/accessible_factory.h"
 #include "core/palette.h"
-#include "theme/accessibility/accessible_factory.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
 

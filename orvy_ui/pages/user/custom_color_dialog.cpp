@@ -2,9 +2,10 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "pages/user/labelled_field.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_dialog.h"
+#include "core/while_alive.h"
+#include "pages/common/labelled_field.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -66,14 +67,13 @@ QCoro::Task<std::optional<QString>> runDialog(QPointer<QWidget> over, QString in
                                              T(QStringLiteral("user.confirmBuy")), kConfirmed));
     QObject::connect(form, &CustomColorForm::accepted, dialog,
                      [dialog] { dialog->done(kConfirmed); });
-    const QPointer<CustomColorForm> watched(form);
     dialog->open();
-    auto answer = dialog->result();
-    const int result = co_await answer;
     // The dialog goes later in this turn of the event loop; the form with it.
-    if (result != kConfirmed || !watched)
+    auto answer = whileAlive(form, dialog->result());
+    const std::optional<int> result = co_await answer;
+    if (!result || *result != kConfirmed)
         co_return std::nullopt;
-    co_return watched->input().result();
+    co_return form->input().result();
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,10 +3,10 @@
 
 #include "core/i18n.h"
 #include "core/palette.h"
-#include "pages/user/labelled_field.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/orvy_buttons.h"
+#include "pages/common/labelled_field.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

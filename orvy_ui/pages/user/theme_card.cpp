@@ -5,9 +5,9 @@
 #include "core/pages/user_texts.h"
 #include "core/palette.h"
 #include "pages/user/color_swatch.h"
-#include "theme/components/orvy_section_title.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_wrap_layout.h"
+#include "widgets/components/orvy_section_title.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_wrap_layout.h"
 
 #include <QVBoxLayout>
 

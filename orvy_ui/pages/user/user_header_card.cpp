@@ -1,14 +1,14 @@
 #include "pages/user/user_header_card.h"
 #include "pages/common/card_frame.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/pages/user_texts.h"
 #include "core/palette.h"
-#include "theme/accessibility/text_accessible.h"
-#include "theme/components/orvy_text.h"
 #include "theme/icons/orvy_icon.h"
-#include "theme/orvy_buttons.h"
-#include "theme/orvy_progress.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/orvy_buttons.h"
+#include "widgets/orvy_progress.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

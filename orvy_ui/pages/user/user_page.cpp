@@ -1,5 +1,6 @@
 #include "pages/user/user_page.h"
 
+#include "accessibility/announce.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/common/page_scroll_area.h"
@@ -9,10 +10,9 @@
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
 #include "pages/user/user_header_card.h"
-#include "theme/accessibility/announce.h"
-#include "theme/components/orvy_text.h"
-#include "theme/controls/orvy_spinner.h"
-#include "theme/controls/orvy_toast.h"
+#include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QApplication>
 #include <QPainter>

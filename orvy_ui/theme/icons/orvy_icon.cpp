@@ -1,11 +1,11 @@
 #include "theme/icons/orvy_icon.h"
 
 #include "core/palette.h"
+#include "theme/icons/painted_icon_engine.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
-#include <QIconEngine>
 #include <QPainter>
 
 namespace orvy {
@@ -37,7 +37,7 @@ const QHash<QString, char32_t> &codepoints()
     return table;
 }
 
-class GlyphIconEngine : public QIconEngine
+class GlyphIconEngine : public OrvyPaintedIconEngine
 {
 public:
     GlyphIconEngine(QString name, OrvyColorRef colour)
@@ -52,23 +52,6 @@ public:
         OrvyIcon::paint(*painter, rect, m_name, colour);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
-    {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter painter(&pm);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-
-    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
     QIconEngine *clone() const override { return new GlyphIconEngine(m_name, m_colour); }
     QString key() const override { return QStringLiteral("OrvyGlyph"); }
     QString iconName() override { return m_name; }
@@ -150,6 +133,9 @@ QStringList OrvyIcon::pageSymbols()
         QStringLiteral("close"),
         QStringLiteral("refresh"),
         QStringLiteral("fullscreen"),
+        QStringLiteral("present_to_all"),
+        QStringLiteral("brightness_6"),
+        QStringLiteral("contrast"),
         QStringLiteral("folder_open"),
         QStringLiteral("delete"),
         QStringLiteral("delete_outline"),

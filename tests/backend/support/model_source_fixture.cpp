@@ -1,11 +1,11 @@
 #include "support/model_source_fixture.h"
 
-#include <QBuffer>
+#include "support/png_bytes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,13 +41,7 @@ QString ModelSourceFixture::sha256(const QByteArray &bytes)
 
 QByteArray ModelSourceFixture::pngBytes()
 {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return OrvyTest::pngBytes(QSize(8, 8), Qt::blue);
 }
 
 void ModelSourceFixture::addModel(const QString &id, const QMap<QString, QByteArray> &files,

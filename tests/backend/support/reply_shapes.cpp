@@ -39,6 +39,9 @@ QList<Member> membersOf(Record record)
                  { "memoryAuto", Kind::Flag, true },
                  { "autoUpdateOnStartup", Kind::Flag, true },
                  { "contrast", Kind::Text, true },
+                 { "proxy", Kind::Text, true },
+                 { "downloadLimitKBps", Kind::Number, true },
+                 { "uiScale", Kind::Number, true },
                  { "updateRepository", Kind::Text, true },
                  { "memoryBudgetMb", Kind::Number, true },
                  { "memoryUsageText", Kind::Text, true },
@@ -56,9 +59,10 @@ QList<Member> membersOf(Record record)
     case Record::Language:
         return { { "code", Kind::Text, true }, { "label", Kind::Text, true } };
     case Record::Source:
-        return { { "id", Kind::Text, true },   { "name", Kind::Text, true },
-                 { "url", Kind::Text, true },  { "enabled", Kind::Flag, true },
-                 { "host", Kind::Text, true }, { "builtIn", Kind::Flag, false } };
+        return { { "id", Kind::Text, true },     { "name", Kind::Text, true },
+                 { "url", Kind::Text, true },    { "enabled", Kind::Flag, true },
+                 { "host", Kind::Text, true },   { "builtIn", Kind::Flag, false },
+                 { "signed", Kind::Flag, true }, { "keyFingerprint", Kind::Text, false } };
     case Record::UpdateCheck:
         return { { "message", Kind::Text, true },          { "updatedModels", Kind::Number, true },
                  { "launcherMessage", Kind::Text, false }, { "error", Kind::Text, false },
@@ -94,7 +98,8 @@ QList<Member> membersOf(Record record)
                  { "state", Kind::Text, true },      { "progress", Kind::Number, true },
                  { "statusText", Kind::Text, true }, { "detailText", Kind::Text, true },
                  { "error", Kind::Text, false },     { "isActive", Kind::Flag, true },
-                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false } };
+                 { "canRetry", Kind::Flag, true },   { "isDone", Kind::Flag, false },
+                 { "throttled", Kind::Flag, false }, { "limitKBps", Kind::Number, false } };
     case Record::ActionResult:
         return { { "message", Kind::Text, true }, { "ok", Kind::Flag, false } };
     case Record::About:

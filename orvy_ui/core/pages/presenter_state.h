@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/api/lesson_records.h"
+#include "core/pages/page_state.h"
+#include "core/presenter_keys.h"
+
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvy {
+
+// A lesson being presented: which step is on show, what the teacher reads
+// beside it (where they are, the step's note), and the moves between steps.
+// Entering a model step opens the model through the backend, in the model's
+// own window; a courseware step is drawn by the view. Ending says finished().
+class PresenterState : public PageState
+{
+    Q_OBJECT
+public:
+    // The lesson has at least one step (the backend keeps no other).
+    PresenterState(ShellController *controller, LessonInfo lesson, QObject *parent = nullptr);
+
+    const LessonInfo &lesson() const { return m_lesson; }
+    int index() const { return m_index; }
+    int count() const { return int(m_lesson.steps.size()); }
+    const LessonStepInfo &step() const { return m_lesson.steps.at(m_index); }
+    bool showsCourseware() const { return step().kind == LessonStepInfo::Kind::Courseware; }
+    // "Step 2 of 4".
+    QString positionText() const;
+    // The model's name, or the courseware's.
+    QString stepTitle() const;
+    QString note() const { return step().note; }
+    bool canGoBack() const { return m_index > 0; }
+    bool canGoOn() const { return m_index + 1 < count(); }
+    bool hasEnded() const { return m_ended; }
+
+    // Shows the first step; the model names are read meanwhile.
+    void open();
+    void next();
+    void previous();
+    void end();
+    // Does what the key means while presenting; false when it means nothing.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void goTo(int index);
+    QCoro::Task<> enterStep();
+    QCoro::Task<> loadNames();
+
+    LessonInfo m_lesson;
+    int m_index = 0;
+    bool m_ended = false;
+    QHash<QString, QString> m_names;
+};
+
+} // namespace orvy
