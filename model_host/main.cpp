@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -13,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace orvy::backend {
 
@@ -47,21 +49,61 @@ void allowLocalModels(QWebEngineView &view)
 }
 
 // With ORVY_STARTUP_TRACE set, the moments a benchmark watches, on standard
-// error: "orvy-model-host <event> <pid>".
+// error: "orvy-model-host <event> <pid> <wall clock, ms since the epoch>" (the
+// clock a page's performance.timeOrigin counts from, so a page's own moments
+// line up with these).
 void trace(const char *event)
 {
-    if (!qEnvironmentVariableIsSet("ORVY_STARTUP_TRACE"))
+    static const bool enabled = qEnvironmentVariableIsSet("ORVY_STARTUP_TRACE");
+    if (!enabled)
         return;
-    fprintf(stderr, "orvy-model-host %s %lld\n", event,
-            static_cast<long long>(QCoreApplication::applicationPid()));
+    fprintf(stderr, "orvy-model-host %s %lld %lld\n", event,
+            static_cast<long long>(QCoreApplication::applicationPid()),
+            static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     fflush(stderr);
 }
+
+// Marks the page's load and the window's appearance, for the trace.
+class LoadTrace : public QObject
+{
+public:
+    explicit LoadTrace(QWebEngineView *view)
+    {
+        if (!qEnvironmentVariableIsSet("ORVY_STARTUP_TRACE"))
+            return;
+        connect(view, &QWebEngineView::loadStarted, this, [] { trace("load-started"); });
+        connect(view, &QWebEngineView::loadFinished, this, [] { trace("load-finished"); });
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget
+            && !widget->testAttribute(Qt::WA_DontShowOnScreen)) {
+            trace("shown");
+            // The window's first exposure is the moment it is on the screen.
+            if (QWindow *window = widget->windowHandle())
+                window->installEventFilter(this);
+        } else if (event->type() == QEvent::Expose && qobject_cast<QWindow *>(watched)) {
+            trace("exposed");
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
 
 // Started ahead of time by the backend (--wait-for-page): the toolkit and the
 // engine come up now, with an empty page so that its helper processes are
 // running too, and the window waits for the backend to hand it a page. A
 // connection that closes before a page came means the backend no longer wants
 // this program: it ends.
+//
+// The window is made and drawn ahead too, though kept off the screen: with
+// its drawing surfaces and the page's compositor already up, a handed page
+// only has to load, and putting the window on the screen is quick. Nobody sees
+// an empty window meanwhile, and before the page comes none is on the screen.
 class PageWaiter : public QObject
 {
 public:
@@ -82,6 +124,8 @@ public:
         connect(m_view, &QWebEngineView::loadFinished, this, &PageWaiter::announce,
                 Qt::SingleShotConnection);
         m_view->setUrl(QUrl(QStringLiteral("about:blank")));
+        m_view->setAttribute(Qt::WA_DontShowOnScreen);
+        m_view->show();
     }
 
 private:
@@ -103,12 +147,18 @@ private:
             return;
         }
         m_taken = true;
+        trace("handed");
+        // The backend answers the launcher once the page is taken: said first,
+        // so that neither waits for the other.
+        m_socket.write("taken\n");
+        m_socket.flush();
         const QString title = page.value(QStringLiteral("title")).toString();
         m_view->setWindowTitle(title.isEmpty() ? QStringLiteral("Brisvel ORVY") : title);
         m_view->load(url);
+        // Onto the screen: a widget kept off it is shown anew for that.
+        m_view->hide();
+        m_view->setAttribute(Qt::WA_DontShowOnScreen, false);
         m_view->show();
-        m_socket.write("taken\n");
-        m_socket.flush();
         m_socket.disconnectFromServer();
         trace("page");
     }
@@ -177,6 +227,7 @@ int main(int argc, char *argv[])
     applyDisplaySize(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvy-model-host"));
+    trace("started");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -215,6 +266,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(waitForPage)) {
         QWebEngineView view;
         allowLocalModels(view);
+        LoadTrace loadTrace(&view);
         PageWaiter waiter(&view, parser.value(waitForPage));
         return app.exec();
     }
@@ -228,6 +280,7 @@ int main(int argc, char *argv[])
 
     QWebEngineView view;
     allowLocalModels(view);
+    LoadTrace loadTrace(&view);
     view.setWindowTitle(parser.value(title).isEmpty() ? QStringLiteral("Brisvel ORVY")
                                                       : parser.value(title));
     if (parser.isSet(check)) {

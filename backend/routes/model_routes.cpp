@@ -131,15 +131,6 @@ std::optional<QString> presentationScreen(const ApiRequest &request, ApiReply *r
     return screen.toString();
 }
 
-// The model window program started ahead has the display size the backend
-// was started with and an ordinary window: it serves only a launch that asks
-// for nothing else.
-bool suitsTheWaitingProgram(int uiScale, const QString &presentOn)
-{
-    const QByteArray inherited = qgetenv("QT_SCALE_FACTOR");
-    return presentOn.isEmpty() && uiScale == 100 && (inherited.isEmpty() || inherited == "1");
-}
-
 QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest request)
 {
     ApiReply refusal;
@@ -181,12 +172,15 @@ QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest reques
 
     const int uiScale = service->settings().current().uiScale;
     // A model window program that is already up and waiting shows it soonest.
-    if (suitsTheWaitingProgram(uiScale, *presentOn)) {
-        auto handing = service->warmModelHost().show(title, address, budget);
+    // It waits at the display size it was started for, as an ordinary window:
+    // presenting starts a program of its own.
+    if (presentOn->isEmpty()) {
+        const WarmModelHost::Fit fit { budget, uiScale };
+        auto handing = service->warmModelHost().show(title, address, fit);
         const bool shown = co_await handing;
         if (!service || service->stopped())
             co_return shuttingDown(request);
-        service->warmModelHost().keepReady(budget);
+        service->warmModelHost().keepReady(fit);
         if (shown)
             co_return ApiReply::ok(actionResult(started));
     }

@@ -62,17 +62,18 @@ WarmModelHost::~WarmModelHost()
     m_server.close();
 }
 
-void WarmModelHost::keepReady(int memoryMb)
+void WarmModelHost::keepReady(Fit fit)
 {
-    m_memoryMb = memoryMb;
-    if (m_ready && m_startedForMb != memoryMb)
+    m_fit = fit;
+    if (m_ready && m_startedFor != fit)
         dropReady();
     scheduleStart();
 }
 
 void WarmModelHost::scheduleStart()
 {
-    if (!m_pause || m_ready || m_starting || m_memoryMb <= 0 || m_failedStarts >= kMaxFailedStarts)
+    if (!m_pause || m_ready || m_starting || m_fit.memoryMb <= 0
+        || m_failedStarts >= kMaxFailedStarts)
         return;
     m_idle.start(*m_pause);
 }
@@ -84,8 +85,11 @@ void WarmModelHost::start()
     QString why;
     if (!m_launcher.canShowModels(QStringLiteral("en"), &why))
         return;
-    const QStringList arguments { QStringLiteral("--memory-mb"), QString::number(m_memoryMb),
-                                  QStringLiteral("--wait-for-page"), m_server.fullServerName() };
+    const QStringList arguments {
+        QStringLiteral("--memory-mb"),     QString::number(m_fit.memoryMb),
+        QStringLiteral("--ui-scale"),      QString::number(m_fit.uiScale),
+        QStringLiteral("--wait-for-page"), m_server.fullServerName()
+    };
     QString error;
     qint64 pid = 0;
     if (!m_launcher.startModelHost(arguments, &error, &pid)) {
@@ -94,7 +98,7 @@ void WarmModelHost::start()
         return;
     }
     m_starting = true;
-    m_startedForMb = m_memoryMb;
+    m_startedFor = m_fit;
     m_startedPid = pid;
     QTimer::singleShot(kStartLimit, this, [this, pid] {
         if (!m_starting || m_startedPid != pid)
@@ -153,9 +157,9 @@ void WarmModelHost::dropReady()
     }
 }
 
-QCoro::Task<bool> WarmModelHost::show(QString title, QString url, int memoryMb)
+QCoro::Task<bool> WarmModelHost::show(QString title, QString url, Fit fit)
 {
-    if (!m_ready || m_startedForMb != memoryMb)
+    if (!m_ready || m_startedFor != fit)
         co_return false;
     QPointer<WarmModelHost> self(this);
     QPointer<QLocalSocket> socket = m_ready;

@@ -11,6 +11,7 @@
 // frame to the console (first_frame_probe.h); the figure is that moment less
 // the moment the click was sent, or the browser was started.
 #include "first_frame_probe.h"
+#include "launch_milestones.h"
 #include "support/backend_process.h"
 #include "support/xvfb_display.h"
 
@@ -142,11 +143,6 @@ double awaitFirstFrame(const std::function<QByteArray()> &output, qsizetype know
     return -1;
 }
 
-qsizetype countOf(const QByteArray &text, const QByteArray &what)
-{
-    return text.count(what);
-}
-
 struct LaunchingBackend
 {
     BackendProcess process;
@@ -178,17 +174,20 @@ qint64 waitingProgram(BackendProcess &b)
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents();
         const QByteArray out = b.outputSoFar();
-        if (countOf(out, "orvy-model-host ready ") > countOf(out, "orvy-model-host page ")) {
-            const qsizetype at = out.lastIndexOf("orvy-model-host ready ");
-            return out.mid(at + 22, out.indexOf('\n', at) - at - 22).toLongLong();
-        }
+        const qint64 ready = newestPidOf(out, "ready");
+        if (ready != 0 && !out.contains("orvy-model-host page " + QByteArray::number(ready) + ' '))
+            return ready;
         QThread::msleep(20);
     }
     return 0;
 }
 
-// One launch through the backend: the ms from the click to the first frame.
-double launchOnce(LaunchingBackend &backend, bool warm, QString *error)
+// The moments of one launch, in ms after the click, by event.
+using Phases = QMap<QByteArray, double>;
+
+// One launch through the backend: the ms from the click to the first frame;
+// `phases` receives the window program's milestones on the way.
+double launchOnce(LaunchingBackend &backend, bool warm, Phases *phases, QString *error)
 {
     BackendProcess &b = backend.process;
     // The launcher has been idle since its last launch: a program is waiting.
@@ -198,6 +197,7 @@ double launchOnce(LaunchingBackend &backend, bool warm, QString *error)
         return -1;
     }
     const qsizetype known = firstFrameMoments(b.outputSoFar()).size();
+    const qsizetype traced = b.outputSoFar().size();
     const double clicked = nowMs();
     const HttpResult reply
         = b.post(QStringLiteral("/api/models/") + kModel + QStringLiteral("/launch"));
@@ -207,15 +207,18 @@ double launchOnce(LaunchingBackend &backend, bool warm, QString *error)
         return -1;
     }
     const double frame = awaitFirstFrame([&b] { return b.outputSoFar(); }, known);
-    // The window that showed the model goes; a waiting one stays.
-    for (qint64 pid : childrenNamed("orvy-model-host")) {
-        const QByteArray out = b.outputSoFar();
-        const bool isWaiting = warm && pid != waiting
-            && out.contains("orvy-model-host ready " + QByteArray::number(pid))
-            && !out.contains("orvy-model-host page " + QByteArray::number(pid));
-        if (!isWaiting)
-            endProcess(pid);
-    }
+    const LaunchMilestones milestones = launchMilestones(b.outputSoFar().mid(traced));
+    for (auto it = milestones.moments.cbegin(); it != milestones.moments.cend(); ++it)
+        phases->insert(it.key(), it.value() - clicked);
+    const QMap<QByteArray, double> page = pageMoments(b.outputSoFar().mid(traced));
+    for (auto it = page.cbegin(); it != page.cend(); ++it)
+        phases->insert(it.key(), it.value() - clicked);
+    // The window that showed the model goes; a waiting one (of either
+    // backend) stays.
+    if (milestones.pid != 0 && childrenNamed("orvy-model-host").contains(milestones.pid))
+        endProcess(milestones.pid);
+    if (warm && milestones.pid != waiting)
+        std::fprintf(stderr, "the waiting program was not used: another one showed the model\n");
     if (frame < 0) {
         *error = QStringLiteral("no first frame from the model window");
         return -1;
@@ -324,15 +327,17 @@ int run(int argc, char *argv[])
                 qPrintable(display.name()), qPrintable(kModel));
     std::fflush(stdout);
     QList<double> browserMs, coldMs, warmMs;
+    QMap<QByteArray, QList<double>> coldPhases, warmPhases;
     QString error;
     // One unmeasured round first: the browser makes its profile, the file
     // cache fills. Then the three take turns.
     for (int round = 0; round <= runs; ++round) {
         const double b = browserOnce(browser, profile.path(), display.name(), page, &error);
-        const double c = b < 0 ? -1 : launchOnce(cold, false, &error);
+        Phases coldRound, warmRound;
+        const double c = b < 0 ? -1 : launchOnce(cold, false, &coldRound, &error);
         // The backend keeps a program waiting only once a model has been
         // launched, so its unmeasured first launch starts one of its own.
-        const double w = c < 0 ? -1 : launchOnce(warm, round > 0, &error);
+        const double w = c < 0 ? -1 : launchOnce(warm, round > 0, &warmRound, &error);
         if (w < 0) {
             std::fprintf(stderr, "bench_launch: %s\n", qPrintable(error));
             return 1;
@@ -341,6 +346,10 @@ int run(int argc, char *argv[])
             browserMs << b;
             coldMs << c;
             warmMs << w;
+            for (auto it = coldRound.cbegin(); it != coldRound.cend(); ++it)
+                coldPhases[it.key()] << it.value();
+            for (auto it = warmRound.cbegin(); it != warmRound.cend(); ++it)
+                warmPhases[it.key()] << it.value();
         }
         std::fprintf(stderr, "round %d of %d: browser %.0f, on Launch %.0f, ahead %.0f ms\n", round,
                      runs, b, c, w);
@@ -374,6 +383,18 @@ int run(int argc, char *argv[])
                 "%s ms, %s\n",
                 kTargetMs, runs, qPrintable(QString::number(median(warmMs), 'f', 0)),
                 median(warmMs) <= kTargetMs ? "met" : "NOT met");
+    // Where the time goes: each milestone of the window program, after Launch.
+    std::printf("\n%-40s %12s %12s\n", "window program's milestones (median)", "on Launch",
+                "ahead");
+    for (const QByteArray &event : launchEventOrder()) {
+        if (coldPhases.contains(event) || warmPhases.contains(event))
+            std::printf(
+                "%-40s %12s %12s\n", event.constData(),
+                qPrintable(ms(coldPhases.contains(event) ? median(coldPhases[event]) : -1)),
+                qPrintable(ms(warmPhases.contains(event) ? median(warmPhases[event]) : -1)));
+    }
+    std::printf("%-40s %12s %12s\n\n", "first frame", qPrintable(ms(median(coldMs))),
+                qPrintable(ms(median(warmMs))));
     std::printf("the waiting program (with its engine's helper processes): %.0f MB resident, "
                 "%.0f MB proportional\n",
                 waitingMemory.first, waitingMemory.second);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <csignal>
@@ -106,6 +107,45 @@ private Q_SLOTS:
         QCOMPARE(backend.post(QStringLiteral("/api/models/alpha/launch")).status, 200);
         QCOMPARE(linesStartingWith(backend, QStringLiteral("page")).size(), 2);
         QCOMPARE(linesStartingWith(backend, QStringLiteral("cold")).size(), 1);
+    }
+
+    // The waiting program comes up at the launcher's display size and serves
+    // the launches at that size; once the size changes, one at the new size
+    // takes its place.
+    void theWaitingProgramHasTheDisplaySize()
+    {
+        BackendProcess backend;
+        QVERIFY(installModel(backend));
+        QVERIFY2(backend.start(warmHosts(0)), backend.output().constData());
+        const auto setScale = [&backend](int percent) {
+            return backend
+                .post(QStringLiteral("/api/settings"),
+                      QJsonObject { { QStringLiteral("uiScale"), percent } })
+                .status;
+        };
+        QCOMPARE(setScale(150), 200);
+        launchFromNothing(backend);
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 1,
+                                  20000);
+        QVERIFY(linesStartingWith(backend, QStringLiteral("ready"))
+                    .first()
+                    .startsWith(QStringLiteral("ready 150 ")));
+        QCOMPARE(backend.post(QStringLiteral("/api/models/alpha/launch")).status, 200);
+        QCOMPARE(linesStartingWith(backend, QStringLiteral("page")).size(), 1);
+        QCOMPARE(linesStartingWith(backend, QStringLiteral("cold")).size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 2,
+                                  20000);
+        QCOMPARE(setScale(125), 200);
+        QCOMPARE(backend.post(QStringLiteral("/api/models/alpha/launch")).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("cold")).size(), 2,
+                                  10000);
+        QCOMPARE(linesStartingWith(backend, QStringLiteral("page")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 3,
+                                  20000);
+        QVERIFY(linesStartingWith(backend, QStringLiteral("ready"))
+                    .last()
+                    .startsWith(QStringLiteral("ready 125 ")));
     }
 
     void aLaunchWhoseWaitingProgramDiedStillOpensTheModel()

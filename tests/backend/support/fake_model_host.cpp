@@ -2,7 +2,8 @@
 // speaks the same protocol, and writes what happened to it, one line each, to
 // $ORVY_UI_HOME/model-host.txt:
 //   cold <url> <pid>      started with a page of its own
-//   ready <pid>           started ahead (--wait-for-page), now waiting
+//   ready <scale> <pid>   started ahead (--wait-for-page) at that display
+//                         size (--ui-scale, "-" without), now waiting
 //   page <url> <pid>      handed a page while waiting
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,7 +47,9 @@ int main(int argc, char *argv[])
         return 1;
     socket.write("ready\n");
     socket.flush();
-    note(QStringLiteral("ready"));
+    const QString scale = QString::fromLatin1("ui-scale");
+    note(QStringLiteral("ready ")
+         + (parser.isSet(scale) ? parser.value(scale) : QStringLiteral("-")));
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(30000))
             return 0; // the backend no longer wants us
