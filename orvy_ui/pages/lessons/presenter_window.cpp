@@ -95,6 +95,8 @@ void PresenterWindow::present(QScreen *screen)
     if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
+        // A model step fills the same screen, over the card that names it.
+        m_state->setPresentationScreen(screen->name());
     }
     showFullScreen();
     raise();
