@@ -1,8 +1,9 @@
-// A lesson's model steps on the real programs: the launcher presents, the
-// backend opens each model in the real model window program (on an X display
-// of its own, where keys can be pressed in another program's window), and
-// the presentation clicker's keys pressed in that window step the lesson on
-// and end it. The window of a step closes when the step is left.
+// A lesson's model steps on the real programs: the launcher presents (with the
+// two screens of two_screens.json), the backend opens each model in the real
+// model window program (on an X display of its own, where keys can be pressed
+// in another program's window), and the presentation clicker's keys pressed
+// in that window step the lesson on and end it. The window of a step closes
+// when the step is left.
 #include "lessons_fixture.h"
 
 #include "core/pages/presenter_state.h"
@@ -37,7 +38,8 @@ private Q_SLOTS:
     {
         if (!XvfbDisplay::installed())
             QSKIP("Xvfb is not installed");
-        const QSize screen(1280, 800);
+        // The X display is the projector of two_screens.json.
+        const QSize screen(1024, 768);
         XvfbDisplay display;
         QVERIFY2(display.start(screen), qPrintable(display.error()));
         XWindowProbe desk;
@@ -67,9 +69,10 @@ private Q_SLOTS:
         QPointer<PresenterWindow> presenter = started.page<LessonsView>()->presenter();
         PresenterState *state = presenter->state();
 
-        // Step 1's model fills the presentation screen.
+        // Step 1's model fills the presentation screen (the display's only one).
         std::optional<uint32_t> tilt;
-        QTRY_VERIFY_WITH_TIMEOUT((tilt = desk.windowTitled("Axial tilt")), kWindowWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT((tilt = desk.windowTitled("Axial tilt")),
+                                  server.backend.outputSoFar().constData(), kWindowWaitMs);
         QTRY_COMPARE(desk.geometry(*tilt), QRect(QPoint(0, 0), screen));
         QTRY_VERIFY(state->hasModelWindow());
 
