@@ -1,5 +1,7 @@
 #include "common/launcher_look.h"
+#include "common/presenter_channel.h"
 #include "common/webengine_sandbox.h"
+#include "presenter_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLocalSocket>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -194,11 +197,15 @@ QScreen *screenNamed(const QString &name)
 }
 
 // Presenting: the page fills the screen named, and Escape turns it back into
-// an ordinary window on that screen.
-void present(QWidget &view, const QString &screenName)
+// an ordinary window on that screen (in a lesson Escape is the presenter's).
+void present(QWidget &view, const QString &screenName, bool escapeLeaves = true)
 {
     QScreen *screen = screenNamed(screenName);
     view.setGeometry(screen->geometry());
+    if (!escapeLeaves) {
+        view.showFullScreen();
+        return;
+    }
     auto *leave = new QAction(&view);
     leave->setShortcut(Qt::Key_Escape);
     leave->setShortcutContext(Qt::WindowShortcut);
@@ -212,6 +219,38 @@ void present(QWidget &view, const QString &screenName)
         view.setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     });
     view.showFullScreen();
+}
+
+// A step of a lesson: the page inside a window of its own, so that the keys
+// the page lets go reach the window, which hands the presenter's on.
+int showForLesson(QWebEngineView &view, const QUrl &url, const QString &launcher,
+                  const QString &screenName)
+{
+    QWidget window;
+    auto *link = new PresenterLink(&window);
+    if (!link->connectTo(launcher))
+        return 0;
+    window.setWindowTitle(view.windowTitle());
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&view);
+    window.setFocusProxy(&view);
+    view.load(url);
+    if (screenName.isEmpty()) {
+        window.resize(1280, 800);
+        window.show();
+    } else {
+        present(window, screenName, false);
+    }
+    // The clicker's keys go to the window that came up last: this one.
+    window.activateWindow();
+    view.setFocus();
+    trace("page");
+    const int code = QApplication::exec();
+    // The view is the window's child on the stack: it goes before the window.
+    layout->removeWidget(&view);
+    view.setParent(nullptr);
+    return code;
 }
 
 } // namespace
@@ -259,7 +298,13 @@ int main(int argc, char *argv[])
         QStringLiteral("Start ahead of time and wait for the backend to hand over the page "
                        "through this local socket."),
         QStringLiteral("server"));
-    parser.addOptions({ title, fps, memory, lang, root, uiScale, presentOn, check, waitForPage });
+    const QCommandLineOption presenterKeys(
+        QString::fromLatin1(orvy::PresenterChannel::kOption),
+        QStringLiteral("Shown for a step of a lesson: hand the presenter's keys back to the "
+                       "launcher through this local socket, and close when it lets go."),
+        QStringLiteral("socket"));
+    parser.addOptions(
+        { title, fps, memory, lang, root, uiScale, presentOn, presenterKeys, check, waitForPage });
     parser.addPositionalArgument(QStringLiteral("url"),
                                  QStringLiteral("file:// address of the model's entry page"));
     parser.process(app);
@@ -285,13 +330,17 @@ int main(int argc, char *argv[])
                                                       : parser.value(title));
     if (parser.isSet(check)) {
         // Presenting is checked too: then the window is shown, and a second
-        // line says how (full screen or not, on which screen, at what scale).
+        // line says how (full screen or not, on which screen, at what scale,
+        // where: x y width height).
         const bool presenting = parser.isSet(presentOn);
         QObject::connect(&view, &QWebEngineView::loadFinished, &app, [&view, presenting](bool ok) {
             fprintf(stdout, "%s %s\n", ok ? "loaded" : "failed", qPrintable(view.title()));
+            const QRect frame = view.geometry();
             if (presenting)
-                fprintf(stdout, "%s %s %g\n", view.isFullScreen() ? "fullscreen" : "windowed",
-                        qPrintable(view.screen()->name()), view.devicePixelRatioF());
+                fprintf(stdout, "%s %s %g %d %d %d %d\n",
+                        view.isFullScreen() ? "fullscreen" : "windowed",
+                        qPrintable(view.screen()->name()), view.devicePixelRatioF(), frame.x(),
+                        frame.y(), frame.width(), frame.height());
             fflush(stdout);
             QCoreApplication::exit(ok ? 0 : 1);
         });
@@ -300,6 +349,8 @@ int main(int argc, char *argv[])
             present(view, parser.value(presentOn));
         return app.exec();
     }
+    if (parser.isSet(presenterKeys))
+        return showForLesson(view, url, parser.value(presenterKeys), parser.value(presentOn));
     view.load(url);
     if (parser.isSet(presentOn))
         present(view, parser.value(presentOn));

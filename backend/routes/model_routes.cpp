@@ -108,27 +108,57 @@ QCoro::Task<RawReply> preview(BackendService *service, ApiRequest request)
     co_return RawReply::ofFile(previewType(path, *file), file);
 }
 
-// The screen a model is presented on, full screen: the body's "presentOn",
-// a screen's name as the launcher's toolkit gives it. An empty body (an
-// ordinary launch) gives an empty name; a malformed one the 400 reply.
-std::optional<QString> presentationScreen(const ApiRequest &request, ApiReply *refusal)
+// How a model is shown, from the launch request's body. `presentOn`: full
+// screen on that screen, a screen's name as the launcher's toolkit gives it.
+// `presenterKeys`: a step of a lesson, the path of the launcher's local socket
+// that takes the presenter's keys back (common/presenter_channel.h). An
+// empty body (an ordinary launch) asks for neither.
+struct LaunchOptions
+{
+    QString presentOn;
+    QString presenterKeys;
+};
+
+// A name in the body, empty when absent; null (and the 400 reply) when it is
+// not a screen's name or, with `isPath`, an absolute path short enough for a
+// local socket.
+std::optional<QString> optionalName(const ApiRequest &request, const QJsonObject &body,
+                                    const QString &key, bool isPath, const QString &zh,
+                                    const QString &en, ApiReply *refusal)
+{
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined())
+        return QString();
+    const QString text = value.toString();
+    const bool fits = isPath ? text.startsWith(u'/') && text.size() <= 107
+                             : !text.isEmpty() && text.size() <= 200;
+    if (!value.isString() || !fits) {
+        *refusal = ApiReply::error(400, request.tr(zh, en));
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<LaunchOptions> launchOptions(const ApiRequest &request, ApiReply *refusal)
 {
     if (request.body.trimmed().isEmpty())
-        return QString();
+        return LaunchOptions {};
     const auto body = objectBody(request, refusal);
     if (!body)
         return std::nullopt;
-    const QJsonValue screen = body->value(QStringLiteral("presentOn"));
-    if (screen.isUndefined())
-        return QString();
-    if (!screen.isString() || screen.toString().isEmpty() || screen.toString().size() > 200) {
-        *refusal
-            = ApiReply::error(400,
-                              request.tr(QStringLiteral("presentOn 必须是屏幕名称"),
-                                         QStringLiteral("presentOn must be the name of a screen")));
+    const auto screen
+        = optionalName(request, *body, QStringLiteral("presentOn"), false,
+                       QStringLiteral("presentOn 必须是屏幕名称"),
+                       QStringLiteral("presentOn must be the name of a screen"), refusal);
+    if (!screen)
         return std::nullopt;
-    }
-    return screen.toString();
+    const auto keys
+        = optionalName(request, *body, QStringLiteral("presenterKeys"), true,
+                       QStringLiteral("presenterKeys 必须是本地套接字的路径"),
+                       QStringLiteral("presenterKeys must be the path of a local socket"), refusal);
+    if (!keys)
+        return std::nullopt;
+    return LaunchOptions { *screen, *keys };
 }
 
 QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest request)
@@ -137,8 +167,8 @@ QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest reques
     const auto id = modelId(request, request.params.value(QStringLiteral("id")), &refusal);
     if (!id)
         co_return refusal;
-    const auto presentOn = presentationScreen(request, &refusal);
-    if (!presentOn)
+    const auto options = launchOptions(request, &refusal);
+    if (!options)
         co_return refusal;
     const auto manifest = service->library().find(*id);
     if (!manifest)
@@ -173,8 +203,8 @@ QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest reques
     const int uiScale = service->settings().current().uiScale;
     // A model window program that is already up and waiting shows it soonest.
     // It waits at the display size it was started for, as an ordinary window:
-    // presenting starts a program of its own.
-    if (presentOn->isEmpty()) {
+    // presenting and a lesson's window start a program of their own.
+    if (options->presentOn.isEmpty() && options->presenterKeys.isEmpty()) {
         const WarmModelHost::Fit fit { budget, uiScale };
         auto handing = service->warmModelHost().show(title, address, fit);
         const bool shown = co_await handing;
@@ -193,8 +223,10 @@ QCoro::Task<ApiReply> launch(QPointer<BackendService> service, ApiRequest reques
         QStringLiteral("--model-root"), folder,
         QStringLiteral("--ui-scale"),   QString::number(uiScale),
     };
-    if (!presentOn->isEmpty())
-        arguments << QStringLiteral("--present-on") << *presentOn;
+    if (!options->presentOn.isEmpty())
+        arguments << QStringLiteral("--present-on") << options->presentOn;
+    if (!options->presenterKeys.isEmpty())
+        arguments << QStringLiteral("--presenter-keys") << options->presenterKeys;
     arguments << address;
     QString error;
     if (!service->launcher().startModelHost(arguments, &error))

@@ -184,6 +184,17 @@ private Q_SLOTS:
         QVERIFY2(presented.contains(QStringLiteral("--ui-scale | 150 | --present-on | HDMI-1 |")),
                  qPrintable(presented));
         QVERIFY2(presented.endsWith(QStringLiteral("&lang=en")), qPrintable(presented));
+        // A step of a lesson: the launcher's socket for the presenter's keys too.
+        r = b.post(QStringLiteral("/api/models/alpha/launch"),
+                   QJsonObject { { QStringLiteral("presentOn"), QStringLiteral("HDMI-1") },
+                                 { QStringLiteral("presenterKeys"),
+                                   QStringLiteral("/run/user/1000/orvy-presenter-1") } });
+        QCOMPARE(r.status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
+        QVERIFY2(
+            b.recordedCalls().constLast().contains(
+                "--present-on | HDMI-1 | --presenter-keys | /run/user/1000/orvy-presenter-1 |"),
+            qPrintable(b.recordedCalls().constLast()));
         QCOMPARE(b.post(QStringLiteral("/api/settings"), QJsonObject { { "uiScale", 100 } }).status,
                  200);
 
@@ -192,7 +203,7 @@ private Q_SLOTS:
             QJsonObject { { QStringLiteral("path"), model.value(QStringLiteral("directory")) } });
         QCOMPARE(r.status, 200);
         QCOMPARE(ReplyShapes::problem(r.json, Record::ActionResult), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 4, 10000);
         QCOMPARE(b.recordedCalls().constLast(),
                  model.value(QStringLiteral("directory")).toString());
 
@@ -200,7 +211,7 @@ private Q_SLOTS:
             QStringLiteral("/api/shell/open-url"),
             QJsonObject { { QStringLiteral("url"), QStringLiteral("https://example.org/a?b=c") } });
         QCOMPARE(r.status, 200);
-        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(b.recordedCalls().size(), 5, 10000);
         QCOMPARE(b.recordedCalls().constLast(), QStringLiteral("https://example.org/a?b=c"));
 
         r = b.post(QStringLiteral("/api/download/clear-finished"));
@@ -274,6 +285,12 @@ private Q_SLOTS:
                                              << QByteArray("{\"presentOn\":2}") << "ok" << 400;
         QTest::newRow("present on nothing") << QByteArray("POST /api/models/alpha/launch")
                                             << QByteArray("{\"presentOn\":\"\"}") << "ok" << 400;
+        QTest::newRow("presenter keys not a path")
+            << QByteArray("POST /api/models/alpha/launch")
+            << QByteArray("{\"presenterKeys\":\"orvy-presenter\"}") << "ok" << 400;
+        QTest::newRow("presenter keys a number")
+            << QByteArray("POST /api/models/alpha/launch") << QByteArray("{\"presenterKeys\":7}")
+            << "ok" << 400;
         QTest::newRow("id a/b") << QByteArray("DELETE /api/models/a/b") << none << "ok" << 404;
         QTest::newRow("id %2e%2e")
             << QByteArray("DELETE /api/models/%2e%2e") << none << "ok" << 400;

@@ -15,7 +15,10 @@
 #include "support/scoped_env.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 #include <QWidget>
@@ -86,6 +89,24 @@ struct LessonsBackend
         return backend.post(QStringLiteral("/api/lessons"), lesson)
             .json[QStringLiteral("id")]
             .toString();
+    }
+
+    // Puts a model in the home as installed: its manifest and a plain page.
+    void installModel(const QString &id, const QString &name) const
+    {
+        const QString folder = backend.dataRoot() + QStringLiteral("/model/") + id;
+        QDir().mkpath(folder);
+        QFile manifest(folder + u'/' + id + QStringLiteral(".json"));
+        if (manifest.open(QIODevice::WriteOnly))
+            manifest.write(QJsonDocument(QJsonObject { { "id", id },
+                                                       { "name", name },
+                                                       { "nameEn", name },
+                                                       { "version", "1.0.0" },
+                                                       { "entry", "index.html" } })
+                               .toJson());
+        QFile page(folder + QStringLiteral("/index.html"));
+        if (page.open(QIODevice::WriteOnly))
+            page.write("<!doctype html><title>model</title><body style=\"background:#246\">");
     }
 
     BackendProcess backend;

@@ -116,9 +116,12 @@ public:
     // that takes, without a deadline and without asking again meanwhile.
     QCoro::Task<int> libraryRevisionAfter(int after);
     // With `presentOn`, the model fills that screen (a QScreen's name) instead
-    // of opening in a window.
+    // of opening in a window. With `presenterKeys`, it is a step of a lesson:
+    // the model window hands the presenter's keys back through that local
+    // socket (core/model_window_link.h) and closes when it is let go.
     QCoro::Task<ActionResult> launchModel(QString modelId,
-                                          std::optional<QString> presentOn = std::nullopt);
+                                          std::optional<QString> presentOn = std::nullopt,
+                                          std::optional<QString> presenterKeys = std::nullopt);
     QCoro::Task<ActionResult> deleteModel(QString modelId);
     QCoro::Task<ActionResult> openFolder(QString path);
     QCoro::Task<ActionResult> openUrl(QString url);

@@ -63,11 +63,17 @@ QCoro::Task<int> OrvyApi::libraryRevisionAfter(int after)
     co_return OrvyJson::integer(reply, latin1("revision"));
 }
 
-QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId, std::optional<QString> presentOn)
+QCoro::Task<ActionResult> OrvyApi::launchModel(QString modelId, std::optional<QString> presentOn,
+                                               std::optional<QString> presenterKeys)
 {
     OrvySendOptions options;
+    OrderedJsonObject body;
     if (presentOn)
-        options.body = OrderedJsonObject { { latin1("presentOn"), *presentOn } };
+        body.insert(latin1("presentOn"), *presentOn);
+    if (presenterKeys)
+        body.insert(latin1("presenterKeys"), *presenterKeys);
+    if (!body.isEmpty())
+        options.body = body;
     return sendForRecord<ActionResult>(
         latin1("POST"), latin1("/api/models/") + modelId + latin1("/launch"), std::move(options));
 }

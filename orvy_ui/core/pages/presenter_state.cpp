@@ -47,6 +47,7 @@ void PresenterState::end()
     if (m_ended)
         return;
     m_ended = true;
+    closeModelWindow();
     Q_EMIT changed();
     Q_EMIT finished();
 }
@@ -78,13 +79,48 @@ void PresenterState::goTo(int index)
     enterStep();
 }
 
+void PresenterState::closeModelWindow()
+{
+    if (!m_modelWindow)
+        return;
+    // Later: the window's own message may be what brought us here.
+    m_modelWindow->disconnect(this);
+    m_modelWindow->deleteLater();
+    m_modelWindow = nullptr;
+}
+
+void PresenterState::follow(PresenterChannel::Move move)
+{
+    switch (move) {
+    case PresenterChannel::Move::Next:
+        next();
+        break;
+    case PresenterChannel::Move::Previous:
+        previous();
+        break;
+    case PresenterChannel::Move::End:
+        end();
+        break;
+    }
+}
+
 QCoro::Task<> PresenterState::enterStep()
 {
     Q_EMIT changed();
+    closeModelWindow();
     if (m_ended || showsCourseware())
         co_return;
     const int shown = m_index;
-    auto launching = runWithNotice(api().launchModel(step().modelId));
+    std::optional<QString> keys;
+    auto *link = new ModelWindowLink(this);
+    if (link->listen()) {
+        keys = link->address();
+        m_modelWindow = link;
+        connect(link, &ModelWindowLink::moved, this, &PresenterState::follow);
+    } else {
+        delete link;
+    }
+    auto launching = runWithNotice(api().launchModel(step().modelId, m_screen, keys));
     const auto result = co_await launching;
     // A step the teacher has already left keeps its news to itself.
     if (result && shown == m_index)

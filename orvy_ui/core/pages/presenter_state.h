@@ -1,11 +1,15 @@
 #pragma once
 
 #include "core/api/lesson_records.h"
+#include "core/model_window_link.h"
 #include "core/pages/page_state.h"
 #include "core/presenter_keys.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,8 +17,10 @@ namespace orvy {
 
 // A lesson being presented: which step is on show, what the teacher reads
 // beside it (where they are, the step's note), and the moves between steps.
-// Entering a model step opens the model through the backend, in the model's
-// own window; a courseware step is drawn by the view. Ending says finished().
+// Entering a model step opens the model through the backend, full screen on
+// the presentation screen, in a window that hands the presenter's keys back
+// (core/model_window_link.h) and closes when the step is left or the lesson
+// ends; a courseware step is drawn by the view. Ending says finished().
 class PresenterState : public PageState
 {
     Q_OBJECT
@@ -36,6 +42,12 @@ public:
     bool canGoOn() const { return m_index + 1 < count(); }
     bool hasEnded() const { return m_ended; }
 
+    // The screen model steps fill (a QScreen's name); without one they open
+    // in an ordinary window.
+    void setPresentationScreen(std::optional<QString> name) { m_screen = std::move(name); }
+    // The model window of the step on show, once it has come up and linked.
+    bool hasModelWindow() const { return m_modelWindow && m_modelWindow->isConnected(); }
+
     // Shows the first step; the model names are read meanwhile.
     void open();
     void next();
@@ -49,6 +61,8 @@ Q_SIGNALS:
 
 private:
     void goTo(int index);
+    void closeModelWindow();
+    void follow(PresenterChannel::Move move);
     QCoro::Task<> enterStep();
     QCoro::Task<> loadNames();
 
@@ -56,6 +70,8 @@ private:
     int m_index = 0;
     bool m_ended = false;
     QHash<QString, QString> m_names;
+    std::optional<QString> m_screen;
+    QPointer<ModelWindowLink> m_modelWindow;
 };
 
 } // namespace orvy

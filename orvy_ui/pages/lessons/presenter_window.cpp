@@ -95,6 +95,10 @@ void PresenterWindow::present(QScreen *screen)
     if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
+        // A model step fills the same screen, over the card that names it
+        // (a screen the platform gives no name cannot be asked for).
+        if (!screen->name().isEmpty())
+            m_state->setPresentationScreen(screen->name());
     }
     showFullScreen();
     raise();

@@ -16,11 +16,11 @@ class OrvyText;
 class TeacherPanel;
 
 // A lesson presented full screen: the step on show (the courseware, or a
-// card naming the model that opens in its own window) on the presentation
-// screen, and the teacher's panel, under it on a single screen or in a
-// window of its own on the teacher's screen when there are two. The keys of
-// a presentation clicker work in both windows. It closes when the lesson
-// ends, and deletes itself when closed.
+// card naming the model, whose own window covers it on the same screen) on
+// the presentation screen, and the teacher's panel, under it on a single
+// screen or in a window of its own on the teacher's screen when there are
+// two. The keys of a presentation clicker work in both windows and in the
+// model's. It closes when the lesson ends, and deletes itself when closed.
 class PresenterWindow : public QWidget
 {
     Q_OBJECT
