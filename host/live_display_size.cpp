@@ -80,6 +80,9 @@ std::optional<qint64> LiveDisplaySize::apply(QWidget &mainWindow, int percent)
         widget->hide();
         NativeWindowRelease::release(widget);
     }
+    // What may remain are windows that never had a native counterpart, such as
+    // the web view's offscreen render window: Qt warns about them, but they
+    // draw at the ratio of the widget window they live in, made anew below.
     QHighDpiScaling::setGlobalFactor(percent / 100.0);
     qputenv("QT_SCALE_FACTOR", LauncherLook::scaleFactorText(percent));
     for (const Reopen &window : reopen) {
