@@ -32,6 +32,8 @@ struct Reopen
     QPointer<QWidget> widget;
     bool visible = false;
     Qt::WindowStates states;
+    // The widget that has the window's focus, active or not.
+    QPointer<QWidget> focus;
 };
 
 // Pop-ups and tool tips are shown again by whatever opens them next.
@@ -67,15 +69,15 @@ std::optional<qint64> LiveDisplaySize::apply(QWidget &mainWindow, int percent)
     QElapsedTimer away;
     away.start();
     QScreen *screen = mainWindow.screen();
-    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> active = QApplication::activeWindow();
     QList<Reopen> reopen;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         // A window never shown has no native window yet and takes the new
         // scale when it is first shown.
         if (!widget->windowHandle())
             continue;
-        reopen.append(
-            { widget, widget->isVisible() && !reopensByItself(widget), widget->windowState() });
+        reopen.append({ widget, widget->isVisible() && !reopensByItself(widget),
+                        widget->windowState(), widget->focusWidget() });
         // Hidden first: a widget that still counts as shown would not show again.
         widget->hide();
         NativeWindowRelease::release(widget);
@@ -90,15 +92,15 @@ std::optional<qint64> LiveDisplaySize::apply(QWidget &mainWindow, int percent)
             continue;
         if (window.widget == &mainWindow) {
             placeMainWindow(mainWindow, screen, window.states);
-            continue;
+        } else {
+            window.widget->setWindowState(window.states);
+            window.widget->show();
         }
-        window.widget->setWindowState(window.states);
-        window.widget->show();
+        if (window.focus && window.focus->isVisible())
+            window.focus->setFocus(Qt::OtherFocusReason);
     }
-    if (focus && focus->isVisible()) {
-        focus->activateWindow();
-        focus->setFocus(Qt::OtherFocusReason);
-    }
+    if (active && active->isVisible())
+        active->activateWindow();
     return away.elapsed();
 }
 
