@@ -8,7 +8,8 @@ namespace orvy {
 // own high-DPI scaling. Qt reads its scale factor once, when the application
 // object is made, so this runs before that, from what the launcher remembers
 // (common/launcher_look.h): the backend cannot be asked yet. A scale factor
-// already in the environment was set on purpose and is left alone.
+// already in the environment was set on purpose and is left alone. A size
+// picked while the program runs goes through LiveDisplaySize.
 class DisplaySize
 {
 public:

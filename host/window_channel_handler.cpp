@@ -1,5 +1,7 @@
 #include "window_channel_handler.h"
 
+#include "live_display_size.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +11,7 @@ namespace orvy {
 
 namespace OrvyWindowChannel {
 
-OrvyMethodReply handle(QWidget *window, const QString &method)
+OrvyMethodReply handle(QWidget *window, const QString &method, const QVariant &arguments)
 {
     if (!window)
         return OrvyMethodReply::notImplemented();
@@ -43,16 +45,21 @@ OrvyMethodReply handle(QWidget *window, const QString &method)
         }
         return OrvyMethodReply::success();
     }
+    if (method == QLatin1String("setDisplaySize")) {
+        if (const auto away = LiveDisplaySize::apply(*window, arguments.toInt()))
+            return OrvyMethodReply::success(*away);
+        return OrvyMethodReply::error(QStringLiteral("invalid-size"));
+    }
     return OrvyMethodReply::notImplemented();
 }
 
 void install(OrvyMethodChannel &channel, QWidget *window)
 {
     QPointer<QWidget> weak(window);
-    channel.setMethodCallHandler(
-        [weak](const QString &method, const QVariant &, OrvyMethodChannel::Respond respond) {
-            respond(handle(weak.data(), method));
-        });
+    channel.setMethodCallHandler([weak](const QString &method, const QVariant &arguments,
+                                        OrvyMethodChannel::Respond respond) {
+        respond(handle(weak.data(), method, arguments));
+    });
 }
 
 } // namespace OrvyWindowChannel

@@ -3,6 +3,7 @@
 #include "host_api/method_channel.h"
 
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -14,8 +15,10 @@ namespace orvy {
 namespace OrvyWindowChannel {
 
 // Acts on `window` for one call and returns the reply. A null window (already
-// destroyed) gets not-implemented and nothing happens.
-OrvyMethodReply handle(QWidget *window, const QString &method);
+// destroyed) gets not-implemented and nothing happens. "setDisplaySize" takes
+// the size in percent as its argument and answers how long the windows were
+// away (milliseconds); a size that is not offered is an error.
+OrvyMethodReply handle(QWidget *window, const QString &method, const QVariant &arguments = {});
 
 // Installs the handler on `channel`. The window is held weakly, so the handler
 // never keeps a closed window alive and answers not-implemented afterwards.

@@ -29,6 +29,8 @@ OrvyUiApp::OrvyUiApp(const OrvyHostContext &context, QObject *parent)
     if (!context.initialLesson.isEmpty())
         m_controller->setStartLesson(context.initialLesson);
     OrvyWindow::setChannel(context.windowChannel);
+    m_controller->setDisplaySizeApplier(
+        [](int percent) { return OrvyWindow::setDisplaySize(percent); });
     // Until the backend's settings arrive, and for as long as it cannot be
     // reached, the window speaks and looks as the user last chose.
     const QString lookFile = LauncherLook::defaultFile();

@@ -203,6 +203,14 @@ void ShellController::setLookFile(QString file)
     m_lookFile = std::move(file);
 }
 
+QCoro::Task<bool> ShellController::applyDisplaySize(int percent)
+{
+    if (!m_applyDisplaySize)
+        co_return false;
+    auto applying = m_applyDisplaySize(percent);
+    co_return co_await applying;
+}
+
 void ShellController::applySettings(const SettingsInfo &settings)
 {
     I18n::setLanguage(settings.language);

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -77,6 +78,13 @@ public:
     void setLookFile(QString file);
     QString lookFile() const { return m_lookFile; }
 
+    // Makes a display size (percent) take effect at once: the host makes its
+    // windows again at Qt's new scale. True when it did; without an applier (no
+    // host that can), a new size waits for the next start.
+    using DisplaySizeApplier = std::function<QCoro::Task<bool>(int percent)>;
+    void setDisplaySizeApplier(DisplaySizeApplier apply) { m_applyDisplaySize = std::move(apply); }
+    QCoro::Task<bool> applyDisplaySize(int percent);
+
     void goTo(int index);
     QCoro::Task<> bootstrap();
     QCoro::Task<> checkUpdate();
@@ -125,6 +133,7 @@ private:
     bool m_bringingBackendBack = false;
     bool m_followingLibrary = false;
     QString m_lookFile;
+    DisplaySizeApplier m_applyDisplaySize;
 };
 
 } // namespace orvy

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "theme/orvy_color_ref.h"
 
 #include <QAccessible>
 #include <QString>
 
 namespace orvy {
-
-// What a notice reports: something that worked, something that failed, or
-// neither (a plain piece of information). The two outcomes differ in colour,
-// symbol and in how screen readers meet them: a success is a status, read when
-// it changes; a failure is an alert, read at once.
-enum class OrvyOutcome { None, Success, Failure };
 
 struct OrvyOutcomeLook
 {

@@ -44,6 +44,20 @@ QCoro::Task<> OrvyWindow::close()
     return invoke(QStringLiteral("close"));
 }
 
+QCoro::Task<bool> OrvyWindow::setDisplaySize(int percent)
+{
+    QPointer<OrvyMethodChannel> target = currentChannel();
+    if (!target)
+        co_return false;
+    try {
+        auto calling = target->invokeMethod(QStringLiteral("setDisplaySize"), percent);
+        const OrvyMethodReply reply = co_await calling;
+        co_return reply.kind == OrvyMethodReply::Kind::Success;
+    } catch (...) {
+        co_return false;
+    }
+}
+
 QCoro::Task<> OrvyWindow::invoke(QString method)
 {
     // The reply is not looked at: the window either changed or it did not, and

@@ -9,8 +9,8 @@ namespace orvy {
 class OrvyMethodChannel;
 
 // The window operations the interface asks of the host, one call each on
-// channel "orvy/window". None returns a value and none ever fails: the host
-// may be missing, answer not-implemented or fail, and the interface carries on.
+// channel "orvy/window". None ever fails: the host may be missing, answer
+// not-implemented or fail, and the interface carries on.
 class OrvyWindow
 {
 public:
@@ -22,6 +22,9 @@ public:
     static QCoro::Task<> minimize();
     static QCoro::Task<> toggleMaximize();
     static QCoro::Task<> close();
+    // Asks the host to make its windows again at a new display size (percent);
+    // true when it did, false when no host can.
+    static QCoro::Task<bool> setDisplaySize(int percent);
 
 private:
     static QCoro::Task<> invoke(QString method);

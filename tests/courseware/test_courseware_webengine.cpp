@@ -1,12 +1,14 @@
 #include "courseware_server/courseware_assets.h"
 #include "courseware_server/courseware_server.h"
 #include "host_api/plugin_registry.h"
+#include "live_display_size.h"
 #include "pages/courseware/courseware_page.h"
 #include "web_engine_plugin_loader.h"
 #include "webengine_view.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -249,6 +251,30 @@ private Q_SLOTS:
                  view.engineView()->devicePixelRatioF());
         QVERIFY(waitForTruth(view,
                              QStringLiteral("document.documentElement.lang === '%1'").arg(shown)));
+    }
+
+    // A display size picked while the course is open reaches it too: the
+    // window is made again at Qt's new scale and the page reads the new ratio.
+    void theCourseFollowsANewDisplaySize()
+    {
+        auto watched = openView();
+        WebEngineView &view = *watched->view;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(view.widget());
+        window.resize(800, 600);
+        window.show();
+        view.load(QUrl(origin() + "/index.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(watched->finished > 0, 30000);
+        QCOMPARE(evaluate(view, "window.devicePixelRatio").toDouble(), 1.0);
+
+        QVERIFY(LiveDisplaySize::apply(window, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 20000));
+        QVERIFY(waitForTruth(view, "window.devicePixelRatio === 2"));
+        QVERIFY(waitForTruth(view, "document.title.length > 0"));
+        QVERIFY(LiveDisplaySize::apply(window, 100));
+        QVERIFY(waitForTruth(view, "window.devicePixelRatio === 1"));
+        QVERIFY(watched->scriptErrors.isEmpty());
     }
 
     void coursewarePageShowsTheCourse()

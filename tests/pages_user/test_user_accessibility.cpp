@@ -14,10 +14,12 @@
 #include "pages/user/color_swatch.h"
 #include "pages/user/pick_card.h"
 #include "pages/user/theme_card.h"
+#include "pages/user/user_header_card.h"
 #include "pages/user/user_page.h"
 #include "theme/apply_theme.h"
 #include "widgets/components/orvy_text.h"
 #include "widgets/controls/orvy_dialog.h"
+#include "widgets/controls/orvy_toast.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -195,6 +197,77 @@ private Q_SLOTS:
                         + control->accessibleName();
         }
         QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join('\n')));
+    }
+
+    // Each notice reads as what it reports, in the kit's one look for
+    // outcomes: a success as a status in the success colour, a failure or a
+    // refusal as an alert in the danger colour, plain information as neither.
+    void noticesReadAsWhatTheyReport_data()
+    {
+        I18n::setLanguage(QStringLiteral("en"));
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("role");
+
+        QTest::newRow("signed in")
+            << "signin"
+            << "Signed in +12 Points" << int(OrvyOutcome::Success) << int(QAccessible::StatusBar);
+        QTest::newRow("sign-in failed")
+            << "signin fails"
+            << "points book closed" << int(OrvyOutcome::Failure) << int(QAccessible::AlertMessage);
+        QTest::newRow("already signed") << "signin again"
+                                        << "Already signed in today" << int(OrvyOutcome::None)
+                                        << int(QAccessible::Notification);
+        QTest::newRow("signed out") << "logout" << T("user.logoutDone") << int(OrvyOutcome::Success)
+                                    << int(QAccessible::StatusBar);
+        QTest::newRow("nothing to pick from")
+            << "pick" << T("user.fillOptions") << int(OrvyOutcome::Failure)
+            << int(QAccessible::AlertMessage);
+    }
+    void noticesReadAsWhatTheyReport()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(int, outcome);
+        QFETCH(int, role);
+        I18n::setLanguage(QStringLiteral("en"));
+        Page page(ScriptedReply::json(userJson("ann", 20)));
+        UserState *state = page.view->state();
+        QTRY_VERIFY(!state->account().loading() && state->account().signedIn());
+        auto toastText = [&page] {
+            OrvyToast *current = OrvyToast::current(page.view.get());
+            return current ? current->text() : QString();
+        };
+        if (action == "signin") {
+            page.backend.server.on(
+                "POST", "/api/user/signin",
+                ScriptedReply::json(QJsonObject { { "message", "签到成功" },
+                                                  { "reward", 12 },
+                                                  { "user", userJson("ann", 32) } }));
+        } else if (action == "signin fails") {
+            page.backend.server.on("POST", "/api/user/signin", failing(500, "points book closed"));
+        } else if (action == "signin again") {
+            page.backend.server.on(
+                "POST", "/api/user/signin",
+                ScriptedReply::json(QJsonObject { { "message", "今日已签到" } }));
+        } else if (action == "logout") {
+            page.backend.server.on("POST", "/api/user/logout", ScriptedReply::json(QJsonObject {}));
+        }
+        if (action.startsWith("signin"))
+            QTest::mouseClick(page.view->header()->signinButton(), Qt::LeftButton);
+        else if (action == "logout")
+            QTest::mouseClick(page.view->header()->logoutButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(page.view->pickCard()->pickButton(), Qt::LeftButton);
+        QTRY_COMPARE(toastText(), text);
+
+        OrvyToast *toast = OrvyToast::current(page.view.get());
+        QCOMPARE(int(toast->outcome()), outcome);
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(toast);
+        QVERIFY(spoken);
+        QCOMPARE(int(spoken->role()), role);
+        QCOMPARE(spoken->text(QAccessible::Name), text);
     }
 };
 

@@ -41,8 +41,9 @@ class TestGallery : public QObject
 private Q_SLOTS:
     // Each picture is checked for the colours its theme draws with, each over
     // an area (the page and cards, the filled button and the switch in the
-    // primary colour, the selected segment and pills in the soft accent, the
-    // notice chip, the sun of the loaded sample picture) and for colours it
+    // primary colour, the danger button in the danger colour, the selected
+    // segment and pills in the soft accent, the notice chip, the sun of the
+    // loaded sample picture) and for colours it
     // must not show (the other theme's page and cards; under the dialog's
     // scrim, the bare page). Worked out from the token table by hand.
     void rendersScreenshot_data()
@@ -52,15 +53,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QRgb>>("drawn");
         QTest::addColumn<QList<QRgb>>("absent");
         const QRgb sun = 0xFFE7A3;
-        QTest::newRow("dark") << QStringList { QStringLiteral("--dark") }
-                              << QRgb(0x080B12) << QList<QRgb> { 0x080B12, 0x131B28, 0x8FB6FF,
-                                                                 0x26334A, 0x1D2739, sun }
+        QTest::newRow("dark") << QStringList { QStringLiteral("--dark") } << QRgb(0x080B12)
+                              << QList<QRgb> { 0x080B12, 0x131B28, 0x8FB6FF, 0xF08A8A,
+                                               0x26334A, 0x1D2739, sun }
                               << QList<QRgb> { 0xF3F6FB, 0x2A10FF };
         QTest::newRow("light, violet")
             << QStringList { QStringLiteral("--light"), QStringLiteral("--accent"),
                              QStringLiteral("#7C6CFF") }
             << QRgb(0xF3F6FB)
-            << QList<QRgb> { 0xF3F6FB, 0xFFFFFF, 0x2A10FF, 0xEFEDFF, 0x0E1522, sun }
+            << QList<QRgb> { 0xF3F6FB, 0xFFFFFF, 0x2A10FF, 0xB3261E, 0xEFEDFF, 0x0E1522, sun }
             << QList<QRgb> { 0x080B12, 0x131B28, 0x26334A };
         // The scrim darkens everything but the dialog: its surface card and
         // its filled button keep their colours.

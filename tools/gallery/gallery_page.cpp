@@ -200,7 +200,7 @@ QWidget *GalleryPage::buildButtonsCard()
     auto *layout = column(14);
     layout->addWidget(new OrvySectionTitle(
         QStringLiteral("按钮 Buttons"),
-        QStringLiteral("Filled, outlined, text and icon; the second of each is disabled")));
+        QStringLiteral("Filled, outlined, danger, text and icon; the second of each is disabled")));
 
     auto *filled = new OrvyWrapLayout(nullptr, 10, 10);
     filled->addWidget(orvyButton(OrvyButtonRole::Filled, QStringLiteral("启动模型"),
@@ -215,6 +215,13 @@ QWidget *GalleryPage::buildButtonsCard()
         = orvyButton(OrvyButtonRole::Outlined, QStringLiteral("Retry"), QStringLiteral("replay"));
     outlinedOff->setEnabled(false);
     filled->addWidget(outlinedOff);
+    // The confirming answer of a destructive question.
+    filled->addWidget(orvyButton(OrvyButtonRole::Danger, QStringLiteral("删除 Delete"),
+                                 QStringLiteral("delete")));
+    auto *dangerOff = orvyButton(OrvyButtonRole::Danger, QStringLiteral("Remove"),
+                                 QStringLiteral("delete_forever"));
+    dangerOff->setEnabled(false);
+    filled->addWidget(dangerOff);
     auto *box = new QWidget;
     box->setLayout(filled);
     layout->addWidget(box);
@@ -322,6 +329,20 @@ QWidget *GalleryPage::buildMessages()
     layout->addWidget(
         new OrvyMessage({ QStringLiteral("模型源暂时不可用，显示的是缓存的列表。"), std::nullopt,
                           QStringLiteral("info_outline"), &OrvyColors::warn, nullptr }));
+    // The two outcomes, as the pages report them: a success is a status, a
+    // failure an alert with the next step as its button.
+    OrvyMessage::Content started { QStringLiteral("模型已启动 Model started"), std::nullopt,
+                                   QString(), &OrvyColors::faint, nullptr };
+    started.outcome = OrvyOutcome::Success;
+    layout->addWidget(new OrvyMessage(started));
+    OrvyMessage::Content missing {
+        QStringLiteral("模型的入口页缺失 The model's entry page is missing"),
+        QStringLiteral("重新安装可以修复。Reinstalling it repairs this."), QString(),
+        &OrvyColors::faint,
+        orvyButton(OrvyButtonRole::Outlined, QStringLiteral("重新安装 Reinstall"))
+    };
+    missing.outcome = OrvyOutcome::Failure;
+    layout->addWidget(new OrvyMessage(missing));
     layout->addWidget(new OrvyMessage({ QStringLiteral("没有可下载的模型"),
                                         QStringLiteral("No models offered by this source yet."),
                                         QStringLiteral("inbox"), &OrvyColors::faint, nullptr }));
@@ -460,7 +481,8 @@ void GalleryPage::startDemos()
         picture->load(picture->property("galleryUrl").toUrl(), picture->width());
     }
     m_pull->trigger();
-    OrvyToast::showText(this, QStringLiteral("已保存 · Settings saved"), 600000);
+    OrvyToast::showText(this, QStringLiteral("已保存 · Settings saved"), 600000,
+                        OrvyOutcome::Success);
 }
 
 bool GalleryPage::picturesSettled() const

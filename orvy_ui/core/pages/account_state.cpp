@@ -100,7 +100,7 @@ QCoro::Task<> AccountState::submit()
     // goes with the request and dies with this operation.
     const QString password = m_passwordInput;
     if (username.isEmpty() || password.isEmpty()) {
-        Q_EMIT toastRequested(T(QStringLiteral("user.fillAll")));
+        Q_EMIT toastRequested(T(QStringLiteral("user.fillAll")), OrvyOutcome::Failure);
         co_return;
     }
     const bool registering = !m_loginMode;
@@ -108,12 +108,12 @@ QCoro::Task<> AccountState::submit()
     QString captchaId;
     if (registering) {
         if (!m_captcha) {
-            Q_EMIT toastRequested(T(QStringLiteral("user.captchaMissing")));
+            Q_EMIT toastRequested(T(QStringLiteral("user.captchaMissing")), OrvyOutcome::Failure);
             co_return;
         }
         answer = m_captchaAnswerInput.trimmed();
         if (answer.isEmpty()) {
-            Q_EMIT toastRequested(T(QStringLiteral("user.fillCaptcha")));
+            Q_EMIT toastRequested(T(QStringLiteral("user.fillCaptcha")), OrvyOutcome::Failure);
             co_return;
         }
         captchaId = m_captcha->id;
@@ -147,7 +147,8 @@ QCoro::Task<> AccountState::submit()
     applyTheme();
     // The mode stays, so a later logout shows the card as it was last used.
     Q_EMIT toastRequested(T(registering ? QStringLiteral("user.registerSuccess")
-                                        : QStringLiteral("user.loginSuccess")));
+                                        : QStringLiteral("user.loginSuccess")),
+                          OrvyOutcome::Success);
 }
 
 void AccountState::submitFailed(bool registering, const QString &failure)
@@ -158,7 +159,7 @@ void AccountState::submitFailed(bool registering, const QString &failure)
     // one (unless the card has gone back to login meanwhile, which has none).
     if (registering && !m_loginMode)
         refreshCaptcha();
-    Q_EMIT toastRequested(failure);
+    Q_EMIT toastRequested(failure, OrvyOutcome::Failure);
 }
 
 QCoro::Task<> AccountState::refreshCaptcha()
@@ -170,7 +171,7 @@ QCoro::Task<> AccountState::refreshCaptcha()
         // The previous question, if any, stays.
         m_captchaLoading = false;
         Q_EMIT changed();
-        Q_EMIT toastRequested(failure);
+        Q_EMIT toastRequested(failure, OrvyOutcome::Failure);
     });
     auto captcha = co_await captchaWait;
     if (!captcha)
@@ -196,18 +197,20 @@ QCoro::Task<> AccountState::switchMode()
 
 QCoro::Task<> AccountState::signin()
 {
-    auto signinWait = run(readReply(api().signin(), SigninReply::read),
-                          [this](const QString &failure) { Q_EMIT toastRequested(failure); });
+    auto signinWait
+        = run(readReply(api().signin(), SigninReply::read), [this](const QString &failure) {
+              Q_EMIT toastRequested(failure, OrvyOutcome::Failure);
+          });
     const auto reply = co_await signinWait;
     if (!reply)
         co_return;
     if (reply->alreadySigned) {
         // Nothing else changes, even when the reply carries the user.
-        Q_EMIT toastRequested(T(QStringLiteral("user.alreadySigned")));
+        Q_EMIT toastRequested(T(QStringLiteral("user.alreadySigned")), OrvyOutcome::None);
         co_return;
     }
     adoptUser(reply->user);
-    Q_EMIT toastRequested(UserTexts::signinDone(reply->reward));
+    Q_EMIT toastRequested(UserTexts::signinDone(reply->reward), OrvyOutcome::Success);
 }
 
 QCoro::Task<> AccountState::logout()
@@ -223,7 +226,7 @@ QCoro::Task<> AccountState::logout()
     // Straight back to the default, not through apply(): there is no colour
     // text to parse, only the palette's own default.
     OrvyPalette::setAccent(QColor::fromRgba(OrvyPalette::kDefaultAccent));
-    Q_EMIT toastRequested(T(QStringLiteral("user.logoutDone")));
+    Q_EMIT toastRequested(T(QStringLiteral("user.logoutDone")), OrvyOutcome::Success);
 }
 
 } // namespace orvy

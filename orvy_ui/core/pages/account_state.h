@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/records.h"
+#include "core/outcome.h"
 #include "core/pages/page_state.h"
 
 #include <QJsonObject>
@@ -64,9 +65,11 @@ public:
     QCoro::Task<> logout();
 
 Q_SIGNALS:
-    // A transient notice for the page to show, replacing the one on screen.
-    // An event rather than a field: nothing is drawn from it once it is gone.
-    void toastRequested(const QString &text);
+    // A transient notice for the page to show, replacing the one on screen,
+    // with what it reports: a success, a failure (a refusal included), or
+    // plain information. An event rather than a field: nothing is drawn from
+    // it once it is gone.
+    void toastRequested(const QString &text, OrvyOutcome outcome);
     // The user has signed out; what belonged to the session goes.
     void signedOut();
 

@@ -45,7 +45,7 @@ void PastimeState::pickRandom()
         = RandomPick::choose(m_optionAInput, m_optionBInput, m_random);
     if (!picked) {
         // The previous result stays on screen.
-        Q_EMIT toastRequested(T(QStringLiteral("user.fillOptions")));
+        Q_EMIT toastRequested(T(QStringLiteral("user.fillOptions")), OrvyOutcome::Failure);
         return;
     }
     m_pickResult = picked;

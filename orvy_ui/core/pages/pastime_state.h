@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/one_shot_timer.h"
+#include "core/outcome.h"
 #include "core/pages/fortune.h"
 
 #include <QObject>
@@ -50,7 +51,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void toastRequested(const QString &text);
+    void toastRequested(const QString &text, OrvyOutcome outcome);
 
 private:
     void finishRoll();

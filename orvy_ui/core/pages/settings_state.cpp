@@ -266,16 +266,25 @@ QCoro::Task<> SettingsState::pickUiScale(int percent)
     auto saving
         = saveOne(&SettingsState::m_shownUiScale, percent, &SettingsPatch::uiScale, percent);
     auto savingWait = run(std::move(saving));
-    // Qt's scale is fixed for the life of the program: a size other than the
-    // one in force waits for the next start, and the notice says so.
     const auto &record = controller()->settings();
-    if (co_await savingWait && record && record->uiScale == percent)
-        setNotice(T(uiScaleWaitsForRestart() ? QStringLiteral("set.uiScale.nextStart")
-                                             : QStringLiteral("common.applied")));
+    if (!co_await savingWait || !record || record->uiScale != percent)
+        co_return;
+    // Stored: now the windows are made again at the new scale, with this page
+    // and everything on it kept. Where that cannot be done the size waits for
+    // the next start, and the notice says so.
+    if (percent != uiScaleInForce()) {
+        auto applying = run(controller()->applyDisplaySize(percent));
+        if (!co_await applying)
+            co_return;
+        Q_EMIT changed();
+    }
+    setNotice(T(uiScaleWaitsForRestart() ? QStringLiteral("set.uiScale.nextStart")
+                                         : QStringLiteral("common.applied")));
 }
 
 int SettingsState::uiScaleInForce()
 {
+    // Qt read it at start, and the host writes a size it applies later there too.
     return LauncherLook::percentOf(qgetenv("QT_SCALE_FACTOR")).value_or(100);
 }
 

@@ -68,9 +68,10 @@ public:
     // on again brings back the last limit.
     int shownDownloadLimitKBps() const { return m_shownDownloadLimitKBps; }
     // Display: the contrast table and the display size (percent). The size is
-    // Qt's own scale, fixed when the program starts: uiScaleInForce() is the
-    // one the window was made with, and a stored size that differs shows a
-    // note that it takes effect at the next start.
+    // Qt's own scale: uiScaleInForce() is the one the windows are drawn at. A
+    // size picked here takes effect at once where the host can make its windows
+    // again; a stored size that still differs (picked elsewhere, or with no
+    // such host) shows a note that it takes effect at the next start.
     OrvyContrast shownContrast() const { return m_shownContrast; }
     int shownUiScale() const { return m_shownUiScale; }
     static int uiScaleInForce();

@@ -45,25 +45,26 @@ ThemeCardRules ThemeColorState::themeRules() const
 QCoro::Task<> ThemeColorState::changeTheme(QString colour)
 {
     if (!m_account->signedIn()) {
-        Q_EMIT toastRequested(T(QStringLiteral("user.loginFirst")));
+        Q_EMIT toastRequested(T(QStringLiteral("user.loginFirst")), OrvyOutcome::Failure);
         co_return;
     }
     // The lock and the red price are only hints: the backend decides what is
     // allowed, what it costs and what it gives back.
-    auto changeThemeWait = run(readReply(api().changeTheme(colour), ThemeReply::read),
-                               [this](const QString &failure) { Q_EMIT toastRequested(failure); });
+    auto changeThemeWait = run(
+        readReply(api().changeTheme(colour), ThemeReply::read),
+        [this](const QString &failure) { Q_EMIT toastRequested(failure, OrvyOutcome::Failure); });
     const auto reply = co_await changeThemeWait;
     if (!reply)
         co_return;
     m_account->adoptUser(reply->user);
     m_account->applyTheme();
-    Q_EMIT toastRequested(UserTexts::themeChanged(reply->refunded));
+    Q_EMIT toastRequested(UserTexts::themeChanged(reply->refunded), OrvyOutcome::Success);
 }
 
 QCoro::Task<> ThemeColorState::pickCustomColor()
 {
     if (!m_account->signedIn()) {
-        Q_EMIT toastRequested(T(QStringLiteral("user.loginFirst")));
+        Q_EMIT toastRequested(T(QStringLiteral("user.loginFirst")), OrvyOutcome::Failure);
         co_return;
     }
     if (!m_colorPrompt)

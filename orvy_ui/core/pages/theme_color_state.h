@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "core/pages/custom_color_prompt.h"
 #include "core/pages/page_state.h"
 #include "core/pages/theme_color.h"
@@ -35,7 +36,7 @@ public:
     QCoro::Task<> pickCustomColor();
 
 Q_SIGNALS:
-    void toastRequested(const QString &text);
+    void toastRequested(const QString &text, OrvyOutcome outcome);
 
 private:
     AccountState *m_account;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "core/pages/account_state.h"
 #include "core/pages/custom_color_prompt.h"
 #include "core/pages/pastime_state.h"
@@ -40,9 +41,11 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A transient notice for the page to show, replacing the one on screen.
-    // An event rather than a field: nothing is drawn from it once it is gone.
-    void toastRequested(const QString &text);
+    // A transient notice for the page to show, replacing the one on screen,
+    // with what it reports: a success, a failure (a refusal included), or
+    // plain information. An event rather than a field: nothing is drawn from
+    // it once it is gone.
+    void toastRequested(const QString &text, OrvyOutcome outcome);
 
 private:
     AccountState *m_account;

@@ -128,9 +128,9 @@ void UserPage::redraw()
     m_loadError->setVisible(state.loadError().has_value());
 }
 
-void UserPage::showToast(const QString &text)
+void UserPage::showToast(const QString &text, OrvyOutcome outcome)
 {
-    OrvyToast::showText(this, text);
+    OrvyToast::showText(this, text, OrvyToast::kDefaultDurationMs, outcome);
 }
 
 void UserPage::paintEvent(QPaintEvent *)

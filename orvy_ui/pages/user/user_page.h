@@ -46,7 +46,7 @@ protected:
 
 private:
     void redraw();
-    void showToast(const QString &text);
+    void showToast(const QString &text, OrvyOutcome outcome);
 
     UserState *m_state;
     QStackedLayout *m_stack;
