@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace orvy;
 using namespace orvy::OrvyTest;
@@ -195,8 +196,13 @@ private Q_SLOTS:
         // A model step opens the model through the backend, in its own window.
         QTRY_VERIFY(!panel->noticeText()->text().isEmpty());
         QVERIFY(panel->nextButton()->isEnabled());
+        // The model's window had the keyboard; back on a courseware step the
+        // presenter takes it again, or the clicker would press into nothing.
+        QWindowSystemInterface::handleWindowActivated(nullptr);
+        QTRY_VERIFY(!QApplication::activeWindow());
         QTest::mouseClick(panel->nextButton(), Qt::LeftButton);
         QCOMPARE(panel->positionText()->text(), QString("Step 3 of 3"));
+        QTRY_VERIFY(presenter->isActiveWindow());
 
         QTest::keyClick(presenter, Qt::Key_Escape);
         QTRY_VERIFY(presenter.isNull());

@@ -116,6 +116,12 @@ void PresenterWindow::redraw()
             m_stage->addWidget(m_courseware);
         }
         m_stage->setCurrentWidget(m_courseware);
+        // Coming from a model step, the keyboard was with the model's window,
+        // which has just closed: take it back so the clicker keeps working.
+        if (!QApplication::activeWindow()) {
+            raise();
+            activateWindow();
+        }
     } else {
         m_stageTitle->setText(m_state->stepTitle());
         m_stage->setCurrentWidget(m_modelCard);
