@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "core/pages/failure_text.h"
+#include "core/while_alive.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -42,15 +43,17 @@ QCoro::Task<bool> TeacherGate::ask(QString reason)
     if (!m_prompt)
         co_return false;
     m_asking = true;
-    QPointer<TeacherGate> self(this);
-    auto asking = m_prompt->ask(std::move(reason),
-                                [self](QString pin) { return tryPinOn(self, std::move(pin)); });
-    const bool unlocked = co_await asking;
-    if (!self)
+    // The prompt may try a PIN after the gate has gone; it then reaches none.
+    auto check = [gate = QPointer<TeacherGate>(this)](QString pin) {
+        return tryPinOn(gate, std::move(pin));
+    };
+    auto asking = whileAlive(this, m_prompt->ask(std::move(reason), std::move(check)));
+    const auto unlocked = co_await asking;
+    if (!unlocked)
         co_return false;
     m_asking = false;
-    Q_EMIT answered(unlocked);
-    co_return unlocked;
+    Q_EMIT answered(*unlocked);
+    co_return *unlocked;
 }
 
 QCoro::Task<std::optional<QString>> TeacherGate::tryPinOn(QPointer<TeacherGate> gate, QString pin)
@@ -63,11 +66,11 @@ QCoro::Task<std::optional<QString>> TeacherGate::tryPinOn(QPointer<TeacherGate> 
 
 QCoro::Task<std::optional<QString>> TeacherGate::tryPin(QString pin)
 {
-    QPointer<TeacherGate> self(this);
     std::optional<QString> failure;
     try {
-        auto unlocking = m_api.unlockTeacher(std::move(pin));
-        co_await unlocking;
+        auto unlocking = whileAlive(this, m_api.unlockTeacher(std::move(pin)));
+        if (!co_await unlocking)
+            co_return failure; // the gate has gone, and its question with it
     } catch (const ApiException &refused) {
         // No PIN is set any more: the lock it asked about is open.
         if (refused.statusCode() != 409)
@@ -75,7 +78,7 @@ QCoro::Task<std::optional<QString>> TeacherGate::tryPin(QString pin)
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    if (self && !failure)
+    if (!failure)
         Q_EMIT unlockChanged();
     co_return failure;
 }

@@ -245,6 +245,25 @@ private Q_SLOTS:
         QCOMPARE(rig.backend.requestsTo("POST", "/api/sources"), 1);
         QCOMPARE(rig.backend.requestsTo("GET", "/api/models"), 0);
     }
+
+    // The page closes while the backend removes the source: the operation
+    // still comes to its end, and touches nothing of the closed page.
+    void closingDuringAnOperationEndsIt()
+    {
+        Rig rig;
+        rig.confirm.answer = true;
+        rig.backend.server.on("DELETE", "/api/sources/usb1",
+                              ScriptedReply::json(QJsonObject { { "ok", true } }));
+        connect(&rig.backend.server, &OrvyTest::ScriptedHttpServer::requestReceived, this,
+                [&rig](const OrvyTest::ScriptedRequest &request) {
+                    if (request.method == "DELETE")
+                        rig.state.reset();
+                });
+        auto removing = rig.state->removeSource(sourceInfo(QStringLiteral("usb1"), false));
+        QVERIFY(OrvyTest::runTask(std::move(removing)).succeeded());
+        QVERIFY(!rig.state);
+        QCOMPARE(rig.backend.requestsTo("DELETE", "/api/sources/usb1"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSourceEditState)

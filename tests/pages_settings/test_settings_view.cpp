@@ -4,8 +4,10 @@
 #include "settings_fixture.h"
 
 #include "core/i18n.h"
+#include "core/pages/settings_state.h"
 #include "core/palette.h"
 #include "keyboard/reading_order.h"
+#include "pages/common/labelled_field.h"
 #include "pages/common/page_scroll_area.h"
 #include "pages/common/status_switcher.h"
 #include "pages/settings/appearance_card.h"
@@ -23,6 +25,7 @@
 #include "pages/settings/sources_card.h"
 #include "pages/settings/stepped_slider.h"
 #include "pages/settings/storage_card.h"
+#include "pages/settings/teacher_card.h"
 #include "pages/settings/update_card.h"
 #include "theme/apply_theme.h"
 #include "widgets/components/orvy_field_row.h"
@@ -37,6 +40,9 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -531,6 +537,45 @@ private Q_SLOTS:
         QVERIFY(page.view->memoryCard()->slider()->isEnabled());
         QCOMPARE(page.view->memoryCard()->sliderRow()->valueText()->text(), QString("4096 MB"));
         QVERIFY(page.view->sourcesCard()->sourceLines().isEmpty());
+    }
+
+    // The teacher card goes (the page closing) while the lock's status is read
+    // again after a new PIN was taken: the answer that the PIN is in force
+    // finds no fields left to clear.
+    void closingWhileANewPinIsTakenDropsTheAnswer()
+    {
+        SettingsTest::Backend backend;
+        backend.server.on(
+            "GET", "/api/teacher",
+            ScriptedReply::json(QJsonObject { { "pinSet", false }, { "unlocked", true } }));
+        backend.server.on("PUT", "/api/teacher/pin",
+                          ScriptedReply::json(QJsonObject { { "message", "The PIN is set" } }));
+        int statusReads = 0;
+        for (auto *client : qApp->findChildren<QNetworkAccessManager *>()) {
+            connect(client, &QNetworkAccessManager::finished, this,
+                    [&statusReads](QNetworkReply *reply) {
+                        if (reply->url().path() == u"/api/teacher")
+                            ++statusReads;
+                    });
+        }
+        SettingsState settings(backend.controller.get());
+        auto card = std::make_unique<TeacherCard>(&settings, backend.controller.get());
+        card->show();
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        QTRY_VERIFY(card->setButton()->isEnabled());
+        QCOMPARE(statusReads, 1);
+        connect(&backend.server, &OrvyTest::ScriptedHttpServer::requestReceived, this,
+                [&card, &backend](const OrvyTest::ScriptedRequest &request) {
+                    if (request.path == "/api/teacher"
+                        && backend.requestsTo("PUT", "/api/teacher/pin"))
+                        card.reset();
+                });
+
+        card->newPinField()->edit()->setText(QStringLiteral("2468"));
+        QTest::mouseClick(card->setButton(), Qt::LeftButton);
+        QTRY_VERIFY(!card);
+        QTRY_COMPARE(statusReads, 2);
+        QCOMPARE(backend.requestsTo("PUT", "/api/teacher/pin"), 1);
     }
 };
 

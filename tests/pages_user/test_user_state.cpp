@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orvy;
@@ -608,16 +609,24 @@ private Q_SLOTS:
         QVERIFY(state.pastimes().fortune()->value >= 0 && state.pastimes().fortune()->value <= 100);
     }
 
+    // The page closes within the roll, on the real timer: the timer goes with
+    // the page, so nothing is left to run into the closed page when the
+    // roll's pause would have ended.
     void closingWithinTheRollDropsIt()
     {
-        Rig rig;
-        rig.state->pastimes().rollFortune();
-        QPointer<UserState> watched(rig.state.get());
-        rig.state.reset();
+        UserTest::Backend backend;
+        auto state = std::make_unique<UserState>(backend.controller.get(), nullptr);
+        state->pastimes().rollFortune();
+        QVERIFY(state->pastimes().rolling());
+        QPointer<UserState> watched(state.get());
+        state.reset();
         QVERIFY(!watched);
-        // The pending callback outlived the page (a timer replaced, say): it
-        // must find nothing to touch.
-        QVERIFY(FakeOneShotTimer::fire(rig.timer));
+        QTimer pastTheRoll;
+        pastTheRoll.setSingleShot(true);
+        pastTheRoll.setTimerType(Qt::PreciseTimer);
+        QSignalSpy ended(&pastTheRoll, &QTimer::timeout);
+        pastTheRoll.start(2 * PastimeState::kRollDelay);
+        QVERIFY(ended.wait());
     }
 
     void pickRules()

@@ -207,19 +207,18 @@ QCoro::Task<> LessonsState::fix(QString lessonId)
             wanted << problem.modelId;
     }
     setNotice(std::nullopt);
-    QPointer<LessonsState> self(this);
     QStringList started;
     QStringList unavailable;
     for (const QString &modelId : std::as_const(wanted)) {
-        auto finding = sourceOffering(modelId);
+        auto finding = whileAlive(this, sourceOffering(modelId));
         const auto sourceId = co_await finding;
-        if (!self)
-            co_return;
-        if (!sourceId) {
+        if (!sourceId)
+            co_return; // the page has closed
+        if (!*sourceId) {
             unavailable << modelName(modelId);
             continue;
         }
-        auto starting = runWithNotice(api().startDownload(*sourceId, modelId));
+        auto starting = runWithNotice(api().startDownload(**sourceId, modelId));
         const auto job = co_await starting;
         if (!job)
             co_return; // refused (the notice says why) or the page has closed

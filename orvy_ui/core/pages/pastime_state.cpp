@@ -2,8 +2,6 @@
 
 #include "core/i18n.h"
 
-#include <QPointer>
-
 namespace orvy {
 
 PastimeState::PastimeState(std::unique_ptr<OneShotTimer> rollTimer, QObject *parent)
@@ -23,13 +21,8 @@ void PastimeState::rollFortune()
         return;
     m_rolling = true;
     Q_EMIT changed();
-    // The timer belongs to this state and goes with it; the guard covers a
-    // replaced timer that still holds the callback.
-    QPointer<PastimeState> self(this);
-    m_rollTimer->start(kRollDelay, [self] {
-        if (self)
-            self->finishRoll();
-    });
+    // The timer belongs to this object and dies with it, so `this` is safe.
+    m_rollTimer->start(kRollDelay, [this] { finishRoll(); });
 }
 
 void PastimeState::finishRoll()

@@ -54,9 +54,8 @@ QCoro::Task<> SourceEditState::finish(QCoro::Task<> operation)
 {
     // The operation checks for the page itself; this only needs to know
     // whether there is still a page to tell that it is over.
-    QPointer<SourceEditState> self(this);
-    co_await operation;
-    if (!self)
+    auto operating = whileAlive(this, std::move(operation));
+    if (!co_await operating)
         co_return;
     m_busy = false;
     Q_EMIT changed();

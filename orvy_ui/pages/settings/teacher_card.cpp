@@ -75,12 +75,12 @@ void TeacherCard::submit()
     const QString pin = m_newPin->edit()->text();
     const QString current = m_currentPin->edit()->text();
     // The fields are emptied once the PIN is in force: digits left in a
-    // field on a classroom screen are digits someone can read.
-    QPointer<TeacherCard> self(this);
-    auto clearWhenSaved = [self](bool saved) {
-        if (self && saved) {
-            self->m_newPin->edit()->clear();
-            self->m_currentPin->edit()->clear();
+    // field on a classroom screen are digits someone can read. The card is
+    // the context: the answer is dropped when the card has gone meanwhile.
+    auto clearWhenSaved = [this](bool saved) {
+        if (saved) {
+            m_newPin->edit()->clear();
+            m_currentPin->edit()->clear();
         }
     };
     QCoro::connect(m_pinState->setPin(pin, current), this, clearWhenSaved);
