@@ -1,4 +1,5 @@
 #include "common/launcher_look.h"
+#include "common/webengine_accessibility.h"
 #include "common/webengine_sandbox.h"
 
 #include <QAction>
@@ -173,6 +174,7 @@ using namespace orvy::backend;
 int main(int argc, char *argv[])
 {
     orvy::relaxWebEngineSandboxForRoot();
+    orvy::exposeWebPagesToScreenReaders();
     applyMemoryBudget(argc, argv);
     applyDisplaySize(argc, argv);
     QApplication app(argc, argv);
