@@ -150,6 +150,13 @@ def headings(app):
     return {n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_HEADING and n.name}
 
 
+def labelled_by(node):
+    """The names of the nodes that label node."""
+    return [relation.getTarget(i).name for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for i in range(relation.getNTargets())]
+
+
 def document_headings(app):
     """The names of the headings inside the web documents on screen."""
     return {h.name for d in walk(app) if d.getRole() == pyatspi.ROLE_DOCUMENT_WEB
@@ -207,7 +214,12 @@ def main():
                 # are in the tree, inside the web document.
                 wait_for("the course's headings", lambda: document_headings(app))
                 print("course reads: " + " | ".join(sorted(document_headings(app))[:5]), flush=True)
-            else:
+            elif index == 3:
+                # The language box reads its item as its name and is labelled
+                # by what it is for.
+                wait_for("the language box labelled", lambda: any(
+                    n.getRole() == pyatspi.ROLE_COMBO_BOX and labelled_by(n) for n in walk(app)))
+            if index != 1:
                 # Each page reads at least one heading of its own: the headings in
                 # the tree change with the page, whatever the page shows.
                 wait_for("the headings of " + names[index],

@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orvy {
 
 namespace OrvyTest {
@@ -132,6 +134,15 @@ QStringList unnamedControls(const QList<QAccessibleInterface *> &nodes)
             problems << QStringLiteral("no role: ") + describe(node);
         if (node->text(QAccessible::Name).trimmed().isEmpty())
             problems << QStringLiteral("no name: ") + describe(node);
+        // A combo box's name is the item it shows; what it is for comes from
+        // the label it is related to.
+        if (node->role() == QAccessible::ComboBox) {
+            const auto labels = node->relations(QAccessible::Label);
+            if (std::none_of(labels.cbegin(), labels.cend(), [](const auto &label) {
+                    return !label.first->text(QAccessible::Name).trimmed().isEmpty();
+                }))
+                problems << QStringLiteral("no label: ") + describe(node);
+        }
     }
     return problems;
 }
