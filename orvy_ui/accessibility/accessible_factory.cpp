@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "accessibility/dialog_accessible.h"
+#include "accessibility/disclosure_accessible.h"
 #include "accessibility/image_accessible.h"
 #include "accessibility/message_accessible.h"
 #include "accessibility/progress_accessible.h"
@@ -43,6 +44,7 @@
 #include "widgets/controls/orvy_spinner.h"
 #include "widgets/controls/orvy_toast.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QMutex>
@@ -84,6 +86,8 @@ QAccessibleInterface *orvyAccessibleFactory(const QString &className, QObject *o
         const QVariant role = widget->property(kRoleProperty);
         if (role.isValid())
             return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+        if (isAccessibleDisclosure(widget))
+            return new DisclosureAccessible(static_cast<QAbstractButton *>(widget));
     }
     if (const AccessibleMaker maker = makerFor(className))
         return maker(widget);

@@ -13,6 +13,7 @@
 #include "pages/download/download_view.h"
 #include "pages/settings/settings_view.h"
 #include "pages/settings/share_card.h"
+#include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -26,6 +27,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -240,6 +242,21 @@ private Q_SLOTS:
         QVERIFY(download->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(entries[0])->state().selected);
         stage.backend->terminate();
+    }
+
+    void backendDownDetailsOpenThroughTheTree()
+    {
+        Stage stage;
+        QVERIFY(build(Scene::ShellBackendDown, stage));
+        ShellBackendDown *down = stage.shell->backendDown();
+        QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(down->detailsButton());
+        // A button that opens a part of the card, not a check box.
+        QCOMPARE(toggle->role(), QAccessible::Button);
+        QVERIFY(toggle->state().expandable && !toggle->state().expanded);
+        QVERIFY(!down->details()->isVisible());
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(toggle->state().expanded);
+        QVERIFY(down->details()->isVisible());
     }
 
     void selectableTextTakesASelectionFromTheReader()

@@ -179,7 +179,13 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes)
             expect(state.selected == entry->selected(), node, "sidebar entry selected");
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
                    button && button->isCheckable()) {
-            expect(state.checkable && state.checked == button->isChecked(), node, "checked");
+            // A button that opens a part of the page says "expanded"; any
+            // other checkable button says "checked".
+            if (state.expandable)
+                expect(node->role() == QAccessible::Button && state.expanded == button->isChecked(),
+                       node, "expanded");
+            else
+                expect(state.checkable && state.checked == button->isChecked(), node, "checked");
         }
         if (qobject_cast<OrvySpinner *>(widget))
             expect(node->role() == QAccessible::ProgressBar && state.busy, node, "spinner busy");

@@ -4,7 +4,6 @@
 #include "widgets/components/orvy_text.h"
 
 #include <QComboBox>
-
 #include <QHBoxLayout>
 
 namespace orvy {
