@@ -31,6 +31,7 @@
 #include "accessibility/message_accessible.h"
 #include "accessibility/progress_accessible.h"
 #include "accessibility/segmented_accessible.h"
+#include "accessibility/switch_accessible.h"
 #include "accessibility/text_accessible.h"
 
 #include "theme/icons/orvy_icon.h"
@@ -42,6 +43,7 @@
 #include "widgets/controls/orvy_network_image.h"
 #include "widgets/controls/orvy_segmented_buttons.h"
 #include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_switch.h"
 #include "widgets/controls/orvy_toast.h"
 
 #include <QAbstractButton>
@@ -129,6 +131,7 @@ void registerThemeWidgets()
     registerAccessible<OrvyMessage, MessageAccessible>();
     registerAccessible<OrvyDialog, DialogAccessible>();
     registerAccessible<OrvySegmentedButtons, SegmentedAccessible>();
+    registerAccessible<OrvySwitch, SwitchAccessible>();
     registerAccessible(OrvySpinner::staticMetaObject, [](QWidget *widget) {
         auto *spinner = static_cast<OrvySpinner *>(widget);
         return new ProgressAccessible(spinner, [spinner] { return spinnerState(spinner); });

@@ -11,6 +11,7 @@
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
 #include "pages/download/download_view.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/settings_view.h"
 #include "pages/settings/share_card.h"
 #include "shell/backend_down.h"
@@ -23,6 +24,7 @@
 #include "support/scoped_env.h"
 #include "theme/apply_theme.h"
 #include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -241,6 +243,32 @@ private Q_SLOTS:
         QCOMPARE(stage.controller->pageIndex(), 2);
         QVERIFY(download->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(entries[0])->state().selected);
+        stage.backend->terminate();
+    }
+
+    void settingSwitchToggledThroughTheTree()
+    {
+        Stage stage;
+        QVERIFY(build(Scene::SettingsPage, stage));
+        auto *settings = qobject_cast<SettingsView *>(stage.shell->currentPage());
+        QVERIFY(settings);
+        OrvySwitch *limit = settings->downloadsCard()->limitSwitch();
+        QVERIFY(!limit->isChecked());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(limit);
+        QCOMPARE(node->role(), QAccessible::CheckBox);
+        QAccessibleActionInterface *actions = node->actionInterface();
+        QVERIFY(actions);
+        // A reader's first action is the one it runs for "activate".
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(node->state().checked);
+        // Not only drawn on: the backend has the limit.
+        QTRY_VERIFY_WITH_TIMEOUT(stage.backend->get(QStringLiteral("/api/settings"))
+                                         .json.toObject()
+                                         .value("downloadLimitKBps")
+                                         .toInt()
+                                     > 0,
+                                 10000);
         stage.backend->terminate();
     }
 
