@@ -2,15 +2,34 @@
 
 #include "window_placement.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
 namespace orvy {
 
+namespace {
+
+// A plain widget reads as an anonymous filler; the program's window reads as
+// a window (a frame), so a screen reader names it when it becomes active.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(OrvyFramelessWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
+} // namespace
+
 OrvyFramelessWindow::OrvyFramelessWindow(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(&windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsWindow);
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Brisvel ORVY"));
     // WindowPlacement fits both to the screen the window opens on.

@@ -1,6 +1,7 @@
 #include "web_engine_plugin_loader.h"
 
 #include "common/install_layout.h"
+#include "common/webengine_accessibility.h"
 #include "common/webengine_sandbox.h"
 
 #include "web_engine_plugin_entry.h"
@@ -45,6 +46,7 @@ struct PluginLibrary
 void WebEnginePluginLoader::prepareEnvironment()
 {
     relaxWebEngineSandboxForRoot();
+    exposeWebPagesToScreenReaders();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

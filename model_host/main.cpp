@@ -1,5 +1,6 @@
 #include "common/launcher_look.h"
 #include "common/presenter_channel.h"
+#include "common/webengine_accessibility.h"
 #include "common/webengine_sandbox.h"
 #include "presenter_link.h"
 
@@ -262,6 +263,7 @@ using namespace orvy::backend;
 int main(int argc, char *argv[])
 {
     orvy::relaxWebEngineSandboxForRoot();
+    orvy::exposeWebPagesToScreenReaders();
     applyMemoryBudget(argc, argv);
     applyDisplaySize(argc, argv);
     QApplication app(argc, argv);

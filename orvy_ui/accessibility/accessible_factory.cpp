@@ -26,10 +26,12 @@
 #include <QWidget>
 
 #include "accessibility/dialog_accessible.h"
+#include "accessibility/disclosure_accessible.h"
 #include "accessibility/image_accessible.h"
 #include "accessibility/message_accessible.h"
 #include "accessibility/progress_accessible.h"
 #include "accessibility/segmented_accessible.h"
+#include "accessibility/switch_accessible.h"
 #include "accessibility/text_accessible.h"
 
 #include "theme/icons/orvy_icon.h"
@@ -41,8 +43,10 @@
 #include "widgets/controls/orvy_network_image.h"
 #include "widgets/controls/orvy_segmented_buttons.h"
 #include "widgets/controls/orvy_spinner.h"
+#include "widgets/controls/orvy_switch.h"
 #include "widgets/controls/orvy_toast.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QMutex>
@@ -84,6 +88,8 @@ QAccessibleInterface *orvyAccessibleFactory(const QString &className, QObject *o
         const QVariant role = widget->property(kRoleProperty);
         if (role.isValid())
             return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+        if (isAccessibleDisclosure(widget))
+            return new DisclosureAccessible(static_cast<QAbstractButton *>(widget));
     }
     if (const AccessibleMaker maker = makerFor(className))
         return maker(widget);
@@ -125,6 +131,7 @@ void registerThemeWidgets()
     registerAccessible<OrvyMessage, MessageAccessible>();
     registerAccessible<OrvyDialog, DialogAccessible>();
     registerAccessible<OrvySegmentedButtons, SegmentedAccessible>();
+    registerAccessible<OrvySwitch, SwitchAccessible>();
     registerAccessible(OrvySpinner::staticMetaObject, [](QWidget *widget) {
         auto *spinner = static_cast<OrvySpinner *>(widget);
         return new ProgressAccessible(spinner, [spinner] { return spinnerState(spinner); });

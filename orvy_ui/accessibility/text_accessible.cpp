@@ -1,11 +1,13 @@
 #include "accessibility/text_accessible.h"
 
+#include "accessibility/announce.h"
 #include "widgets/components/orvy_text.h"
 
 namespace orvy {
 
 namespace {
 constexpr const char *kHeadingProperty = "orvyHeadingLevel";
+constexpr const char *kAlertProperty = "orvyAlertText";
 }
 
 TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role, TextSource text)
@@ -104,8 +106,10 @@ OrvyText *OrvyTextAccessible::orvyText() const
 
 QAccessible::Role OrvyTextAccessible::role() const
 {
-    return widget()->property(kHeadingProperty).toInt() > 0 ? QAccessible::Heading
-                                                            : QAccessible::StaticText;
+    if (widget()->property(kHeadingProperty).toInt() > 0)
+        return QAccessible::Heading;
+    return widget()->property(kAlertProperty).toBool() ? QAccessible::AlertMessage
+                                                       : QAccessible::StaticText;
 }
 
 QAccessible::State OrvyTextAccessible::state() const
@@ -178,6 +182,12 @@ int OrvyTextAccessible::offsetAtPoint(const QPoint &point) const
 void setAccessibleHeading(QWidget *text, int level)
 {
     text->setProperty(kHeadingProperty, level);
+}
+
+void setAccessibleAlert(QWidget *text)
+{
+    text->setProperty(kAlertProperty, true);
+    announceWhenShown(text);
 }
 
 } // namespace orvy

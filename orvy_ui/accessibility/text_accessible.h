@@ -73,4 +73,8 @@ private:
 // for a section), so readers can jump from heading to heading.
 void setAccessibleHeading(QWidget *text, int level);
 
+// Marks a text (an OrvyText) that only appears to say something went wrong,
+// such as the error under a field, as an alert, read out the moment it shows.
+void setAccessibleAlert(QWidget *text);
+
 } // namespace orvy

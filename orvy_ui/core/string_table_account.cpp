@@ -74,6 +74,7 @@ constexpr Row kRows[] = {
     {"user.confirmBuy", "确认购买", "Confirm purchase"},
     {"user.hexInvalid", "格式应为 #RRGGBB", "Format must be #RRGGBB"},
     {"user.free", "免费", "Free"},
+    {"user.locked", "未解锁", "Locked"},
     {"user.themeUpdated", "主题色已更新", "Theme color updated"},
     {"user.refundHint",
      "1 小时内换色可退 80%，当前可退（剩余 {0}）",

@@ -2,6 +2,7 @@
 
 #include "accessibility/accessible_factory.h"
 #include "accessibility/announce.h"
+#include "accessibility/disclosure_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
@@ -49,6 +50,7 @@ ShellBackendDown::ShellBackendDown(ShellController *controller, QWidget *parent)
     m_detailsToggle
         = orvyButton(OrvyButtonRole::Text, QString(), QStringLiteral("expand_more"), this);
     m_detailsToggle->setCheckable(true);
+    setAccessibleDisclosure(m_detailsToggle);
     actions->addWidget(m_detailsToggle);
     actions->addStretch(1);
     content->addLayout(actions);

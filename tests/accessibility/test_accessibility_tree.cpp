@@ -11,8 +11,10 @@
 #include "core/shell_controller.h"
 #include "gallery/gallery_page.h"
 #include "pages/download/download_view.h"
+#include "pages/settings/downloads_card.h"
 #include "pages/settings/settings_view.h"
 #include "pages/settings/share_card.h"
+#include "shell/backend_down.h"
 #include "shell/nav_button.h"
 #include "shell/shell_page.h"
 #include "shell/sidebar.h"
@@ -22,10 +24,12 @@
 #include "support/scoped_env.h"
 #include "theme/apply_theme.h"
 #include "widgets/components/orvy_text.h"
+#include "widgets/controls/orvy_switch.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -240,6 +244,47 @@ private Q_SLOTS:
         QVERIFY(download->state().selected);
         QVERIFY(!QAccessible::queryAccessibleInterface(entries[0])->state().selected);
         stage.backend->terminate();
+    }
+
+    void settingSwitchToggledThroughTheTree()
+    {
+        Stage stage;
+        QVERIFY(build(Scene::SettingsPage, stage));
+        auto *settings = qobject_cast<SettingsView *>(stage.shell->currentPage());
+        QVERIFY(settings);
+        OrvySwitch *limit = settings->downloadsCard()->limitSwitch();
+        QVERIFY(!limit->isChecked());
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(limit);
+        QCOMPARE(node->role(), QAccessible::CheckBox);
+        QAccessibleActionInterface *actions = node->actionInterface();
+        QVERIFY(actions);
+        // A reader's first action is the one it runs for "activate".
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(node->state().checked);
+        // Not only drawn on: the backend has the limit.
+        QTRY_VERIFY_WITH_TIMEOUT(stage.backend->get(QStringLiteral("/api/settings"))
+                                         .json.toObject()
+                                         .value("downloadLimitKBps")
+                                         .toInt()
+                                     > 0,
+                                 10000);
+        stage.backend->terminate();
+    }
+
+    void backendDownDetailsOpenThroughTheTree()
+    {
+        Stage stage;
+        QVERIFY(build(Scene::ShellBackendDown, stage));
+        ShellBackendDown *down = stage.shell->backendDown();
+        QAccessibleInterface *toggle = QAccessible::queryAccessibleInterface(down->detailsButton());
+        // A button that opens a part of the card, not a check box.
+        QCOMPARE(toggle->role(), QAccessible::Button);
+        QVERIFY(toggle->state().expandable && !toggle->state().expanded);
+        QVERIFY(!down->details()->isVisible());
+        toggle->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(toggle->state().expanded);
+        QVERIFY(down->details()->isVisible());
     }
 
     void selectableTextTakesASelectionFromTheReader()

@@ -6,6 +6,7 @@
 #include "accessibility/install_accessibility.h"
 #include "core/palette.h"
 #include "core/shell_controller.h"
+#include "pages/common/labelled_field.h"
 #include "pages/common/notice_slot.h"
 #include "shell/backend_down.h"
 #include "shell/shell_page.h"
@@ -59,7 +60,8 @@ enum class Appearing {
     SuccessNotice,
     FailureNotice,
     SuccessToast,
-    FailureToast
+    FailureToast,
+    FieldError
 };
 
 } // namespace
@@ -107,6 +109,9 @@ private Q_SLOTS:
             << Appearing::SuccessToast << int(QAccessible::StatusBar) << "已保存" << true;
         QTest::newRow("failure toast")
             << Appearing::FailureToast << int(QAccessible::AlertMessage) << "保存失败" << true;
+        // The error under a field appears after the user acted: it is said at once.
+        QTest::newRow("field error")
+            << Appearing::FieldError << int(QAccessible::AlertMessage) << "教师口令不正确" << true;
     }
 
     void appearingIsAnnounced()
@@ -173,6 +178,14 @@ private Q_SLOTS:
                                            what == Appearing::FailureToast ? OrvyOutcome::Failure
                                                                            : OrvyOutcome::Success);
             break;
+        case Appearing::FieldError: {
+            auto *field = new LabelledField(QStringLiteral("教师口令"));
+            column->addWidget(field);
+            field->show();
+            field->setError(name);
+            appeared = field->errorText();
+            break;
+        }
         case Appearing::BackendDown: {
             auto *shell = new ShellPage(&controller);
             column->addWidget(shell);

@@ -102,7 +102,11 @@ def main():
         wait_for("the lesson ready", lambda: reads(app, "Ready"), seconds=60)
         print("lesson made and ready", flush=True)
 
-        press_button(app, "Start")
+        # Each row's buttons say which lesson they act on.
+        start_button = wait_for("the lesson's Start button", lambda: next(
+            (n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+             and n.name == "Start" and n.description == TITLE), None))
+        press(start_button)
         wait_for("step 1 of 2", lambda: reads(app, "Step 1 of 2"))
         press_button(app, "Next")
         wait_for("step 2 of 2", lambda: reads(app, "Step 2 of 2"))

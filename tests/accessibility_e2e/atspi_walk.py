@@ -150,6 +150,19 @@ def headings(app):
     return {n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_HEADING and n.name}
 
 
+def labelled_by(node):
+    """The names of the nodes that label node."""
+    return [relation.getTarget(i).name for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for i in range(relation.getNTargets())]
+
+
+def document_headings(app):
+    """The names of the headings inside the web documents on screen."""
+    return {h.name for d in walk(app) if d.getRole() == pyatspi.ROLE_DOCUMENT_WEB
+            for h in walk(d) if h.getRole() == pyatspi.ROLE_HEADING and h.name}
+
+
 def main():
     bin_dir = sys.argv[1]
     home = tempfile.mkdtemp(prefix="orvy-atspi-")
@@ -172,6 +185,11 @@ def main():
         app = wait_for("ORVY_UI on the accessibility bus", lambda: find_app(ui.pid), seconds=60)
         tabs = wait_for("seven sidebar entries", lambda: (lambda t: t if len(t) == 7 else None)(page_tabs(app)))
         names = [t.name for t in tabs]
+        # The window itself reads as a window with the program's name.
+        window = app.getChildAtIndex(0)
+        if window.getRole() != pyatspi.ROLE_FRAME or window.name != "Brisvel ORVY":
+            fail("the window reads as %s %r, not as the frame 'Brisvel ORVY'"
+                 % (window.getRoleName(), window.name))
         print("sidebar:", " | ".join(names), flush=True)
         if any(not name for name in names):
             fail("a sidebar entry has no name")
@@ -192,7 +210,16 @@ def main():
                     wait_for("the " + button + " button",
                              lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == button
                                          for n in walk(app)))
-            else:
+                # The course itself is read, not only its frame: its headings
+                # are in the tree, inside the web document.
+                wait_for("the course's headings", lambda: document_headings(app))
+                print("course reads: " + " | ".join(sorted(document_headings(app))[:5]), flush=True)
+            elif index == 3:
+                # The language box reads its item as its name and is labelled
+                # by what it is for.
+                wait_for("the language box labelled", lambda: any(
+                    n.getRole() == pyatspi.ROLE_COMBO_BOX and labelled_by(n) for n in walk(app)))
+            if index != 1:
                 # Each page reads at least one heading of its own: the headings in
                 # the tree change with the page, whatever the page shows.
                 wait_for("the headings of " + names[index],

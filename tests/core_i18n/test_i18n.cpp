@@ -583,6 +583,7 @@ private Q_SLOTS:
             "user.confirmBuy",
             "user.hexInvalid",
             "user.free",
+            "user.locked",
             "user.themeUpdated",
             "user.refundHint",
             "user.minutes",
@@ -651,7 +652,7 @@ private Q_SLOTS:
             "teacher.needCurrent",
             "teacher.emptyPin",
         };
-        QCOMPARE(expectedKeys.size(), 324);
+        QCOMPARE(expectedKeys.size(), 325);
         QCOMPARE(OrvyStringTable::languages(), (QStringList { "zh-CN", "en" }));
 
         for (const QString &language : OrvyStringTable::languages()) {
@@ -662,7 +663,7 @@ private Q_SLOTS:
                 QVERIFY2(!text.trimmed().isEmpty(), qPrintable(language + u' ' + key));
             }
             QCOMPARE(keys, expectedKeys);
-            QCOMPARE(OrvyStringTable::texts(language)->size(), 324);
+            QCOMPARE(OrvyStringTable::texts(language)->size(), 325);
         }
         QVERIFY(OrvyStringTable::entries(QStringLiteral("fr")).isEmpty());
         QCOMPARE(OrvyStringTable::texts(QStringLiteral("fr")), nullptr);

@@ -26,6 +26,7 @@
 #include "widgets/controls/orvy_dialog.h"
 #include "widgets/controls/orvy_network_image.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QPushButton>
@@ -215,6 +216,13 @@ private Q_SLOTS:
         QCOMPARE(first->descriptionText()->height(), 36);
         QCOMPARE(first->openButton()->toolTip(), T("home.open"));
         QCOMPARE(first->deleteButton()->toolTip(), T("home.delete"));
+        // To a reader, the icon buttons and the preview say which model they belong to.
+        for (const auto &[widget, name] :
+             { std::pair<QWidget *, QString> { first->deleteButton(),
+                                               T("home.delete") + " · Earth" },
+               { first->openButton(), T("home.open") + " · Earth" },
+               { first->cover()->picture(), QString("Earth") } })
+            QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
 
         ModelCard *second = page.card(1);
         QVERIFY(!second->cover()->versionPill());

@@ -130,10 +130,11 @@ private Q_SLOTS:
         std::unique_ptr<Page> page;
         QVERIFY2(build(scene, page), "the page did not settle");
 
-        // Swatches paint their price line; it is their description.
+        // Swatches paint their price line; it is their description (with the
+        // lock a preset out of reach shows, see swatchesReadInTheInterfaceLanguage).
         QStringList prices;
         for (ColorSwatch *swatch : page->view->findChildren<ColorSwatch *>())
-            prices << swatch->price();
+            prices << swatch->accessibleDescription();
         const OrvyTest::TreeReading tree = OrvyTest::readTree(page->view.get(), prices);
         QVERIFY(tree.shown.size() > 20);
         QVERIFY2(tree.faults().isEmpty(), qPrintable(tree.faults()));
@@ -155,6 +156,36 @@ private Q_SLOTS:
             QCOMPARE(red->text(QAccessible::Description), QString("50"));
             QVERIFY(red->state().checkable && red->state().checked);
             QVERIFY(!QAccessible::queryAccessibleInterface(presets[0])->state().checked);
+        }
+    }
+
+    void swatchesReadInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("blue"); // name, description
+        QTest::addColumn<QStringList>("red");
+        QTest::newRow("Chinese") << "zh-CN" << QStringList { "蓝色", "免费" }
+                                 << QStringList { "红色", "50 · 未解锁" };
+        // The painted word stays Chinese in both languages; an English reader
+        // hears the colour in English.
+        QTest::newRow("English") << "en" << QStringList { "Blue", "Free" }
+                                 << QStringList { "Red", "50 · Locked" };
+    }
+    void swatchesReadInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, blue);
+        QFETCH(QStringList, red);
+        I18n::setLanguage(language);
+        std::unique_ptr<Page> page;
+        QVERIFY(build(Scene::SignedOut, page));
+        const auto &presets = page->view->themeCard()->presetSwatches();
+        QCOMPARE(presets[1]->text(), QString("红色"));
+        for (const auto &[swatch, expected] :
+             { std::pair { presets[0], blue }, std::pair { presets[1], red } }) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(swatch);
+            QCOMPARE(node->text(QAccessible::Name), expected[0]);
+            QCOMPARE(node->text(QAccessible::Description), expected[1]);
         }
     }
 

@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace orvy {
 
 namespace OrvyTest {
@@ -132,6 +134,15 @@ QStringList unnamedControls(const QList<QAccessibleInterface *> &nodes)
             problems << QStringLiteral("no role: ") + describe(node);
         if (node->text(QAccessible::Name).trimmed().isEmpty())
             problems << QStringLiteral("no name: ") + describe(node);
+        // A combo box's name is the item it shows; what it is for comes from
+        // the label it is related to.
+        if (node->role() == QAccessible::ComboBox) {
+            const auto labels = node->relations(QAccessible::Label);
+            if (std::none_of(labels.cbegin(), labels.cend(), [](const auto &label) {
+                    return !label.first->text(QAccessible::Name).trimmed().isEmpty();
+                }))
+                problems << QStringLiteral("no label: ") + describe(node);
+        }
     }
     return problems;
 }
@@ -168,7 +179,13 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes)
             expect(state.selected == entry->selected(), node, "sidebar entry selected");
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget);
                    button && button->isCheckable()) {
-            expect(state.checkable && state.checked == button->isChecked(), node, "checked");
+            // A button that opens a part of the page says "expanded"; any
+            // other checkable button says "checked".
+            if (state.expandable)
+                expect(node->role() == QAccessible::Button && state.expanded == button->isChecked(),
+                       node, "expanded");
+            else
+                expect(state.checkable && state.checked == button->isChecked(), node, "checked");
         }
         if (qobject_cast<OrvySpinner *>(widget))
             expect(node->role() == QAccessible::ProgressBar && state.busy, node, "spinner busy");

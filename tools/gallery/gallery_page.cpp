@@ -1,5 +1,6 @@
 #include "gallery_page.h"
 
+#include "accessibility/combo_label.h"
 #include "core/palette.h"
 #include "widgets/components.h"
 #include "widgets/controls.h"
@@ -289,7 +290,7 @@ QWidget *GalleryPage::buildControlsCard()
     fields->addWidget(edit, 1);
     auto *combo = new QComboBox;
     combo->addItems({ QStringLiteral("简体中文"), QStringLiteral("English") });
-    combo->setAccessibleName(QStringLiteral("语言 Language"));
+    labelComboBox(combo, QStringLiteral("语言 Language"));
     fields->addWidget(combo);
     auto *check = new QCheckBox(QStringLiteral("记住我"));
     check->setChecked(true);

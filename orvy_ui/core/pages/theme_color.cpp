@@ -1,20 +1,29 @@
 #include "core/pages/theme_color.h"
 
+#include "core/i18n.h"
+
 namespace orvy {
 
 const QList<ThemeColor> &ThemeColor::presets()
 {
     static const QList<ThemeColor> table {
-        { QStringLiteral("蓝色"), QString::fromLatin1(kFreeHex), kFreeCost },
-        { QStringLiteral("红色"), QStringLiteral("E74C3C"), kPresetCost },
-        { QStringLiteral("绿色"), QStringLiteral("27AE60"), kPresetCost },
-        { QStringLiteral("紫色"), QStringLiteral("9B59B6"), kPresetCost },
-        { QStringLiteral("橙色"), QStringLiteral("F39C12"), kPresetCost },
-        { QStringLiteral("青色"), QStringLiteral("1ABC9C"), kPresetCost },
-        { QStringLiteral("粉色"), QStringLiteral("E91E63"), kPresetCost },
-        { QStringLiteral("深蓝"), QStringLiteral("2C3E50"), kPresetCost },
+        { QStringLiteral("蓝色"), QString::fromLatin1(kFreeHex), kFreeCost,
+          QStringLiteral("Blue") },
+        { QStringLiteral("红色"), QStringLiteral("E74C3C"), kPresetCost, QStringLiteral("Red") },
+        { QStringLiteral("绿色"), QStringLiteral("27AE60"), kPresetCost, QStringLiteral("Green") },
+        { QStringLiteral("紫色"), QStringLiteral("9B59B6"), kPresetCost, QStringLiteral("Purple") },
+        { QStringLiteral("橙色"), QStringLiteral("F39C12"), kPresetCost, QStringLiteral("Orange") },
+        { QStringLiteral("青色"), QStringLiteral("1ABC9C"), kPresetCost, QStringLiteral("Cyan") },
+        { QStringLiteral("粉色"), QStringLiteral("E91E63"), kPresetCost, QStringLiteral("Pink") },
+        { QStringLiteral("深蓝"), QStringLiteral("2C3E50"), kPresetCost,
+          QStringLiteral("Dark blue") },
     };
     return table;
+}
+
+QString ThemeColor::spokenName() const
+{
+    return I18n::language() == u"en" ? englishName : name;
 }
 
 int ThemeColor::costOf(const QString &colour)

@@ -10,7 +10,8 @@ namespace orvy {
 
 // One accent colour the account page offers for points: a fixed Chinese
 // colour word (shown as it is in both languages), six upper-case hex digits
-// without "#", and its price.
+// without "#", its price, and the colour's English word, which a screen
+// reader speaking English says instead of the Chinese one.
 struct ThemeColor
 {
     static constexpr int kFreeCost = 0;
@@ -22,6 +23,10 @@ struct ThemeColor
     QString name;
     QString hex;
     int cost = 0;
+    QString englishName;
+
+    // What a reader says for this colour in the interface language.
+    QString spokenName() const;
 
     // The eight presets, the free blue first, in the order they are drawn.
     static const QList<ThemeColor> &presets();

@@ -1,5 +1,6 @@
 #include "pages/common/labelled_field.h"
 
+#include "accessibility/text_accessible.h"
 #include "core/palette.h"
 #include "widgets/components/orvy_text.h"
 
@@ -28,6 +29,9 @@ LabelledField::LabelledField(const QString &label, QWidget *parent)
         = new OrvyText(QString(), OrvyTextLook { 12, QFont::Normal, 0, 1.5, &OrvyColors::danger },
                        OrvyText::Mode::Wrap, this);
     m_error->hide();
+    // An error appears after the user acted (a wrong PIN, a malformed colour);
+    // a reader says it at once instead of leaving it to be found.
+    setAccessibleAlert(m_error);
     column->addWidget(m_error);
 }
 

@@ -123,6 +123,10 @@ ModelCard::ModelCard(const ModelInfo &model, const QUrl &coverUrl, ImageLoadQueu
         = orvyIconButton(QStringLiteral("folder_open"), T(QStringLiteral("home.open")), buttonBox);
     m_delete
         = orvyIconButton(QStringLiteral("delete"), T(QStringLiteral("home.delete")), buttonBox);
+    // Every card has the same icon buttons; each says which model it acts on,
+    // while the tooltip keeps the short word.
+    for (QPushButton *button : { m_present, m_open, m_delete })
+        button->setAccessibleName(button->toolTip() + QStringLiteral(" · ") + model.name);
     buttons->addWidget(m_launch, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     buttons->addWidget(m_present, 0, Qt::AlignVCenter);

@@ -80,6 +80,8 @@ ModelCover::ModelCover(const ModelInfo &model, const QUrl &coverUrl, QWidget *pa
 {
     setFixedHeight(kHeight);
     m_picture = new OrvyNetworkImage(this);
+    // The preview shows the model; a reader hears whose picture it is.
+    m_picture->setAccessibleName(model.name);
     m_fallback = new PreviewFallback(model.name);
     m_picture->setFallback(m_fallback);
     m_shade = new Shade(this);

@@ -1,5 +1,7 @@
 #include "pages/lessons/lesson_editor.h"
 
+#include "accessibility/combo_label.h"
+#include "accessibility/text_accessible.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "pages/common/card_frame.h"
@@ -70,7 +72,7 @@ LessonEditor::LessonEditor(ShellController *controller, const LessonInfo &lesson
     auto *pickRow = new QHBoxLayout;
     pickRow->setSpacing(8);
     m_picker = new QComboBox;
-    m_picker->setAccessibleName(T(QStringLiteral("lessons.pick")));
+    labelComboBox(m_picker, T(QStringLiteral("lessons.pick")));
     pickRow->addWidget(m_picker, 1);
     m_add = orvyButton(OrvyButtonRole::Outlined, T(QStringLiteral("lessons.addStep")),
                        QStringLiteral("add"));
@@ -79,6 +81,7 @@ LessonEditor::LessonEditor(ShellController *controller, const LessonInfo &lesson
 
     m_error = new OrvyText(QString(), { 13, QFont::Medium, 0, 1.5, &OrvyColors::danger });
     m_error->hide();
+    setAccessibleAlert(m_error);
     form->addWidget(m_error);
 
     auto *actions = new QHBoxLayout;

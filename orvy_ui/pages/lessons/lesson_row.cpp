@@ -61,6 +61,10 @@ void LessonRow::draw(const LessonInfo &lesson, const LessonsState::Readiness &re
                      bool fixing)
 {
     m_title->setText(lesson.title);
+    // Every row has the same buttons; a reader going from button to button
+    // hears which lesson each one acts on.
+    for (QPushButton *button : { m_start, m_fix, m_edit, m_delete })
+        button->setAccessibleDescription(lesson.title);
     m_steps->setText(TCount(QStringLiteral("lessons.stepCount"), lesson.steps.size()));
     switch (readiness.kind) {
     case LessonsState::Readiness::Kind::Checking:

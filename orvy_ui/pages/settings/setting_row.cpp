@@ -1,7 +1,9 @@
 #include "pages/settings/setting_row.h"
 
+#include "accessibility/combo_label.h"
 #include "widgets/components/orvy_text.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 
 namespace orvy {
@@ -32,6 +34,9 @@ SettingRow::SettingRow(const QString &label, QWidget *control, Fit fit, bool wit
         row->addWidget(control, 1, Qt::AlignVCenter);
     else
         row->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // After the control has its place: the label Qt relates goes beside it.
+    if (auto *combo = qobject_cast<QComboBox *>(control); combo && !label.isEmpty())
+        labelComboBox(combo, label);
     if (withValue) {
         m_value = new OrvyText(QString(), { 13, QFont::DemiBold, 0, 1.55, &OrvyColors::ink },
                                OrvyText::Mode::SingleLine);

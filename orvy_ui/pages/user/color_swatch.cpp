@@ -1,6 +1,7 @@
 #include "pages/user/color_swatch.h"
 
 #include "accessibility/accessible_factory.h"
+#include "core/i18n.h"
 #include "core/palette.h"
 #include "theme/icons/orvy_icon.h"
 #include "theme/text_styles.h"
@@ -114,6 +115,10 @@ void ColorSwatch::setLook(const Look &look)
     m_look = look;
     // Only the preset draws a check, but both read as selected.
     setChecked(look.selected);
+    // The lock over a preset out of reach is read with its price.
+    const bool locked = m_kind == Kind::Preset && !look.affordable;
+    setAccessibleDescription(
+        locked ? m_price + QStringLiteral(" · ") + T(QStringLiteral("user.locked")) : m_price);
     update();
 }
 

@@ -13,7 +13,8 @@ namespace orvy {
 // The price reads in `faint`, or in `danger` when out of reach.
 //
 // A button to the keyboard and to readers: its name is the colour's name, its
-// description the price line, and it is checked while selected. Pressing it
+// description the price line (and "locked" under a lock), and it is checked
+// while selected. Pressing it
 // never unchecks it: what is selected is the backend's word.
 class ColorSwatch : public QAbstractButton
 {

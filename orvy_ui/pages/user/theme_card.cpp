@@ -34,6 +34,7 @@ ThemeCard::ThemeCard(QWidget *parent)
             = preset.cost == 0 ? T(QStringLiteral("user.free")) : QString::number(preset.cost);
         auto *swatch
             = new ColorSwatch(preset.name, QColor(QLatin1Char('#') + preset.hex), price, swatches);
+        swatch->setAccessibleName(preset.spokenName());
         wrap->addWidget(swatch);
         m_presets << swatch;
         const QString hex = preset.hex;
