@@ -1,8 +1,8 @@
 #include "host_api/startup_trace.h"
 
-#include <QtTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtTest>
 
 using namespace orvy;
 
@@ -56,8 +56,7 @@ private Q_SLOTS:
         StartupTrace::whenMarked("test-hidden-widget", this, [&marked] { marked = true; });
         bool windowPainted = false;
         StartupTrace::markAtFirstPaint(&window, "test-window");
-        StartupTrace::whenMarked("test-window", this,
-                                 [&windowPainted] { windowPainted = true; });
+        StartupTrace::whenMarked("test-window", this, [&windowPainted] { windowPainted = true; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(windowPainted);
