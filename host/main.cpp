@@ -9,6 +9,7 @@
 #include "host_api/page_names.h"
 #include "host_api/plugin_registry.h"
 #include "host_api/startup_trace.h"
+#include "session_bus_warmup.h"
 #include "web_engine_plugin_loader.h"
 #include "window_channel_handler.h"
 #include "window_placement.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     orvy::DisplayStartWatch displayWatch;
     QApplication app(argc, argv);
     displayWatch.started();
+    orvy::connectSessionBusAhead();
     // The menu entry, the icon and the window share one id, so the desktop
     // shows the window under the launcher's own entry and icon.
     orvy::DesktopIdentity::apply();

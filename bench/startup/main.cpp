@@ -253,6 +253,12 @@ int run(int argc, char *argv[])
                    cell(milestone(*s, kHome), "ms"), cell(peak(*s), "MB"), cell(settled(*s), "MB"),
                    count(wakeUps(*s)) });
     }
+    // Where the launcher's time before its shell goes (see StartupTrace).
+    std::printf("%-34s", "  ORVY_UI on its way:");
+    for (const char *step : { "library-loaded", "app-built", "first-paint", "settings", "shell" })
+        std::printf(" %s %s", step,
+                    qPrintable(cell(milestone(orvy, QString::fromLatin1(step)), "ms")));
+    std::printf("\n");
     const double floorPaint = milestone(floor, kFirstPaint);
     const double barePaint = milestone(bareWindow, kFirstPaint);
     printRow(QStringLiteral("ORVY_UI / floor"),

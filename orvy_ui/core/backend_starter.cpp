@@ -53,7 +53,12 @@ QCoro::Task<bool> acceptsConnections(QString host, quint16 port)
     QObject::connect(&socket, &QAbstractSocket::connected, &socket, [settle] { settle(true); });
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &socket,
                      [settle] { settle(false); });
-    QTimer::singleShot(kConnectLimit, &socket, [settle] { settle(false); });
+    // A timer of this frame, not QTimer::singleShot: that one would outlive the
+    // answer and wake the idle launcher once more when its time is up.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &socket, [settle] { settle(false); });
+    limit.start(kConnectLimit);
     socket.connectToHost(host, port);
     const bool connected = co_await answered;
     co_return connected;

@@ -32,7 +32,10 @@ TraceState &state()
     return s;
 }
 
-// Removes itself after the first paint of the object it watches.
+// Removes itself after the first paint of the object it watches or of
+// anything inside it. A page whose children cover it completely never gets a
+// paint event of its own (Qt leaves out what opaque children hide), so the
+// paint events of the whole application are looked at, not only the page's.
 class FirstPaintWatcher : public QObject
 {
 public:
@@ -40,21 +43,30 @@ public:
         : QObject(target)
         , m_milestone(milestone)
     {
-        target->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && isInsideTarget(watched)) {
             StartupTrace::mark(m_milestone);
-            watched->removeEventFilter(this);
+            QCoreApplication::instance()->removeEventFilter(this);
             deleteLater();
         }
         return false;
     }
 
 private:
+    bool isInsideTarget(const QObject *object) const
+    {
+        for (; object; object = object->parent()) {
+            if (object == parent())
+                return true;
+        }
+        return false;
+    }
+
     const char *m_milestone;
 };
 
@@ -92,7 +104,7 @@ void StartupTrace::record(const char *milestone)
 
 void StartupTrace::markAtFirstPaint(QObject *widget, const char *milestone)
 {
-    if (s_enabled && widget)
+    if (s_enabled && widget && QCoreApplication::instance())
         new FirstPaintWatcher(widget, milestone);
 }
 

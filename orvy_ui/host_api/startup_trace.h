@@ -36,7 +36,7 @@ public:
         if (s_enabled)
             record(milestone);
     }
-    // Marks `milestone` when `widget` receives its first paint event.
+    // Marks `milestone` when `widget`, or a widget inside it, is first painted.
     static void markAtFirstPaint(QObject *widget, const char *milestone);
     // Runs `action` (in `context`'s thread, through the event loop) once
     // `milestone` has been marked; never when the trace is off.

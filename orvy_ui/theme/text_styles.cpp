@@ -1,6 +1,7 @@
 #include "theme/text_styles.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <cmath>
 
@@ -11,9 +12,29 @@ int OrvyTextStyle::lineHeightPx() const
     return static_cast<int>(std::ceil(pixelSize * lineHeight));
 }
 
+namespace {
+
+// The family the desktop's interface font is drawn in. Without a desktop
+// theme the toolkit names a generic family ("Sans Serif"), which the font
+// database does not hold: in a list of families it would be passed over and
+// the Chinese fallback would draw all Latin text. The family the system's
+// font matching picks for it is a real one. Looked up once.
+QString interfaceFamily()
+{
+    static const QString family = [] {
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (QFontDatabase::hasFamily(system.family()))
+            return system.family();
+        return QFontInfo(system).family();
+    }();
+    return family;
+}
+
+} // namespace
+
 QStringList orvyFontFamilies()
 {
-    const QString interfaceFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QString interfaceFamily = orvy::interfaceFamily();
     QStringList families;
     if (!interfaceFamily.isEmpty())
         families << interfaceFamily;

@@ -6,11 +6,13 @@
 #include "support/closed_port.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
+#include "support/timer_census.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -110,6 +112,37 @@ private Q_SLOTS:
         QVERIFY(!*needed.value);
         QVERIFY(!starter.isRunning());
         running.terminate();
+    }
+
+    // Asking whether a backend answers leaves nothing behind: the limit on the
+    // connection ends with the answer, and does not wake the idle launcher
+    // seconds later.
+    void theProbeLeavesNoTimerBehind_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("a backend answers") << true;
+        QTest::newRow("nothing listens") << false;
+    }
+
+    void theProbeLeavesNoTimerBehind()
+    {
+        QFETCH(bool, listening);
+        QTcpServer server;
+        if (listening)
+            QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString url = listening
+            ? QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())
+            : closedUrl();
+        QTemporaryDir home;
+        OnItsOwn environment(home.path());
+        BackendStarter starter(backendProgram());
+        const QStringList before = OrvyTest::pendingSingleShotTimers();
+        const auto needed = OrvyTest::runTask(starter.isNeeded(url));
+        QVERIFY(needed.succeeded());
+        QCOMPARE(*needed.value, !listening);
+        QCOMPARE(OrvyTest::pendingSingleShotTimers(), before);
+        QCOMPARE(OrvyTest::objectsWithTimers(starter.findChildren<QObject *>() << &starter),
+                 QStringList());
     }
 
     // A second launcher opened at the same moment as the first starts a backend

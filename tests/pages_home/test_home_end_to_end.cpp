@@ -18,13 +18,13 @@
 #include "support/backend_process.h"
 #include "support/scoped_env.h"
 #include "support/task_runner.h"
+#include "support/timer_census.h"
 #include "widgets/components/orvy_message.h"
 #include "widgets/components/orvy_metric.h"
 #include "widgets/components/orvy_text.h"
 #include "widgets/controls/orvy_dialog.h"
 #include "widgets/controls/orvy_network_image.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -103,22 +103,6 @@ private:
     QSet<QObject *> m_known;
     QList<QPointer<QObject>> m_seen;
 };
-
-// The objects that have a timer registered now, by class and name.
-QStringList objectsWithTimers(const QList<QObject *> &objects)
-{
-    QStringList out;
-    for (QObject *object : objects) {
-        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
-            out << QStringLiteral("%1 \"%2\" (parent %3)")
-                       .arg(QString::fromLatin1(object->metaObject()->className()),
-                            object->objectName(),
-                            object->parent()
-                                ? QString::fromLatin1(object->parent()->metaObject()->className())
-                                : QStringLiteral("none"));
-    }
-    return out;
-}
 
 int libraryRevision(BackendProcess &backend)
 {
@@ -318,7 +302,8 @@ private Q_SLOTS:
         };
         // What was still running when the page came to rest (a fade, the
         // last spinner frame) ends by itself; nothing keeps going.
-        QTRY_COMPARE(objectsWithTimers(everyObject()), QStringList());
+        QTRY_COMPARE(OrvyTest::objectsWithTimers(everyObject()), QStringList());
+        QTRY_COMPARE(OrvyTest::pendingSingleShotTimers(), QStringList());
         QVERIFY(!controller.retryPending());
     }
 };

@@ -123,7 +123,12 @@ TaskResult<T> runTask(QCoro::Task<T> task,
     // its state alive; it no longer touches this loop.
     auto driver = detail::drive<T>(std::move(task), state);
     if (!state->result.finished) {
-        QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+        // A timer of its own, stopped on return: a single-shot one would stay
+        // behind and count among the timers a test sees running.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(deadline);
         loop.exec();
     }
     state->loop = nullptr;

@@ -11,6 +11,8 @@
 #include "widgets/controls/orvy_switch.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -261,6 +263,21 @@ private Q_SLOTS:
         QTRY_VERIFY((tip = visibleToolTip()) != nullptr);
         QCOMPARE(tip->grab().toImage().pixelColor(tip->width() / 2, 2), chip);
         QToolTip::hideText();
+    }
+
+    // The interface's own font comes first as a family the font database
+    // holds: a generic name ("Sans Serif", what the toolkit reports without a
+    // desktop theme) matches no family there, and the Chinese fallback would
+    // then draw every Latin letter (and its files would be read for them).
+    void latinTextIsDrawnInTheInterfaceFont()
+    {
+        const QStringList families = orvyFontFamilies();
+        QVERIFY(!families.isEmpty());
+        QVERIFY2(QFontDatabase::hasFamily(families.first()), qPrintable(families.join(u',')));
+        const QFont body
+            = orvyTextStyle(buildOrvyTheme(OrvyBrightness::Light).text, OrvyTextRole::BodyMedium)
+                  .font;
+        QCOMPARE(QFontInfo(body).family(), families.first());
     }
 
     void textStylesCarryChineseFallbacks()
