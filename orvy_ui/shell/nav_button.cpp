@@ -56,9 +56,12 @@ void ShellNavButton::refreshText()
     setText(T(m_labelKey));
     setShortcut(m_shortcutKeys);
     setAccessibleName(text());
-    setToolTip(m_shortcutKeys.isEmpty() ? text()
-                                        : text() + QStringLiteral("  ")
-                       + m_shortcutKeys.toString(QKeySequence::NativeText));
+    // Readers say the tooltip as the entry's description: one space and
+    // brackets read well, where a doubled space is a stumble.
+    setToolTip(m_shortcutKeys.isEmpty()
+                   ? text()
+                   : QStringLiteral("%1 (%2)").arg(
+                       text(), m_shortcutKeys.toString(QKeySequence::NativeText)));
     updateGeometry();
     update();
 }

@@ -19,8 +19,11 @@ OrvyTitleBar::OrvyTitleBar(const QString &title, QWidget *parent)
     , m_title(title)
 {
     setFixedHeight(kHeight);
-    orvy::setAccessibleRole(this, QAccessible::TitleBar);
-    setAccessibleName(title);
+    // A plain panel holding the window buttons. The title is the window's
+    // own name (its frame carries it); the accessibility bus would read a
+    // title-bar role as a stray text node, and a name here would say the
+    // title twice.
+    orvy::setAccessibleRole(this, QAccessible::Grouping);
     auto *row = new QHBoxLayout(this);
     // 20 on the left is where the title is painted; 8 on the right.
     row->setContentsMargins(20, 0, 8, 1);

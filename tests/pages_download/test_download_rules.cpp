@@ -119,7 +119,7 @@ private Q_SLOTS:
         job.name = QStringLiteral("Seasons");
         job.version = QStringLiteral("1.0.0");
         job.statusText = QStringLiteral("下载中");
-        QCOMPARE(jobRowTitle(job), QStringLiteral("Seasons  v1.0.0"));
+        QCOMPARE(jobRowTitle(job), QStringLiteral("Seasons v1.0.0"));
         // The progress block falls back to the status; the job row does not.
         QCOMPARE(progressDetail(job), QStringLiteral("下载中"));
         QCOMPARE(jobRowDetail(job), QString());
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(jobRowDetail(job), *job.error);
 
         job.version.clear();
-        QCOMPARE(jobRowTitle(job), QStringLiteral("Seasons  v"));
+        QCOMPARE(jobRowTitle(job), QStringLiteral("Seasons"));
         job.statusText.clear();
         job.detailText.clear();
         QCOMPARE(progressDetail(job), QString());

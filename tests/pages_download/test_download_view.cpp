@@ -351,7 +351,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page.settled());
         QVERIFY(!page.view->jobsPanel()->emptyHint()->isVisible());
         JobRow *row = page.jobRow(0);
-        QCOMPARE(row->titleText()->text(), QString("M1  v1.2.0"));
+        QCOMPARE(row->titleText()->text(), QString("M1 v1.2.0"));
         QCOMPARE(row->statePill()->label(), pill);
         const QColor expected = colour == u"ok" ? OrvyColors::ok()
             : colour == u"danger"               ? OrvyColors::danger()

@@ -11,6 +11,7 @@
 #include "core/pages/presenter_state.h"
 #include "core/pages/teacher_pin_state.h"
 #include "core/teacher_gate.h"
+#include "keyboard/reading_order.h"
 #include "pages/common/labelled_field.h"
 #include "pages/common/status_switcher.h"
 #include "pages/common/teacher_pin_dialog.h"
@@ -23,10 +24,12 @@
 #include "pages/settings/settings_view.h"
 #include "pages/settings/teacher_card.h"
 #include "pages/settings/update_card.h"
+#include "support/accessible_tree.h"
 #include "widgets/components/orvy_text.h"
 #include "widgets/controls/orvy_dialog.h"
 #include "widgets/controls/orvy_switch.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -50,6 +53,26 @@ int choiceOf(const LessonEditorState &state, const QString &modelId)
             return i;
     }
     return -1;
+}
+
+// `widgets` in the order a screen reader's walk meets them.
+QList<QWidget *> inTreeOrder(QWidget *root, const QList<QWidget *> &widgets)
+{
+    QList<QWidget *> order;
+    for (QAccessibleInterface *node :
+         OrvyTest::visibleNodes(QAccessible::queryAccessibleInterface(root))) {
+        if (auto *widget = qobject_cast<QWidget *>(node->object()); widgets.contains(widget))
+            order << widget;
+    }
+    return order;
+}
+
+// `widgets` in the order Tab visits them.
+QList<QWidget *> inTabOrder(QWidget *root, const QList<QWidget *> &widgets)
+{
+    QList<QWidget *> order = readingOrder(root);
+    order.removeIf([&](QWidget *widget) { return !widgets.contains(widget); });
+    return order;
 }
 
 QJsonObject storedSettings(const BackendProcess &backend)
@@ -93,6 +116,15 @@ private Q_SLOTS:
         editor->picker()->setCurrentIndex(choiceOf(*editor->state(), "seasons"));
         QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         QTRY_COMPARE(editor->stepRows().size(), 2);
+        // The step rows, added after the rest, are read and visited by Tab
+        // where they are shown: between the steps' title and the picker.
+        QTRY_VERIFY(editor->stepRows()[1]->isVisible());
+        const QList<QWidget *> shownOrder { editor->titleField()->edit(),
+                                            editor->stepRows()[0]->noteEdit(),
+                                            editor->stepRows()[1]->noteEdit(), editor->picker(),
+                                            editor->saveButton() };
+        QCOMPARE(inTreeOrder(editor, shownOrder), shownOrder);
+        QCOMPARE(inTabOrder(editor, shownOrder), shownOrder);
         QTest::mouseClick(editor->stepRows()[1]->upButton(), Qt::LeftButton);
         QTRY_COMPARE(editor->state()->draft().steps.first().modelId, QString("seasons"));
         QTRY_VERIFY(editor->stepRows()[0]->nameText()->text().startsWith("Step 1: "));

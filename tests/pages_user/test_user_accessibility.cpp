@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace orvy;
@@ -228,6 +229,36 @@ private Q_SLOTS:
                         + control->accessibleName();
         }
         QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join('\n')));
+    }
+
+    // The heading names the page; it is no control. Signed out, Tab goes
+    // from the top of the page straight to the sign-in fields and a click
+    // leaves the heading unfocused; signed in, the heading is handed the
+    // focus when the sign-in card goes, and Tab goes on from its place.
+    void theHeadingIsNoTabStop()
+    {
+        std::unique_ptr<Page> page;
+        QVERIFY(build(Scene::SignedOut, page));
+        QVERIFY(QTest::qWaitForWindowActive(page->view.get()));
+        QWidget *heading = page->view->header()->nameText();
+        QCOMPARE(page->view->header()->nameText()->text(), T("user.notLoggedIn"));
+        QVERIFY(!QAccessible::queryAccessibleInterface(heading)->state().focusable);
+        // After the page's pane (there for Page Up and Down), the first stop.
+        QList<QWidget *> order = readingOrder(page->view.get());
+        order.removeIf([](QWidget *widget) { return qobject_cast<QScrollArea *>(widget); });
+        QVERIFY(!order.isEmpty());
+        QVERIFY2(page->view->authCard()->isAncestorOf(order.first()),
+                 order.first()->metaObject()->className());
+        QTest::mouseClick(heading, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != heading);
+
+        QVERIFY(build(Scene::SignedIn, page));
+        QVERIFY(QTest::qWaitForWindowActive(page->view.get()));
+        heading = page->view->header()->nameText();
+        heading->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), heading);
+        QVERIFY(focusNextInReadingOrder(page->view.get(), true));
+        QCOMPARE(QApplication::focusWidget(), page->view->header()->logoutButton());
     }
 
     // Each notice reads as what it reports, in the kit's one look for

@@ -119,6 +119,17 @@ QString describe(QAccessibleInterface *node)
         .arg(int(node->role()), 0, 16);
 }
 
+QStringList unevenlySpaced(const QStringList &spoken)
+{
+    QStringList problems;
+    for (const QString &text : spoken) {
+        if (text.contains(QStringLiteral("  ")))
+            problems << QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
 QStringList unnamedControls(const QList<QAccessibleInterface *> &nodes)
 {
     QStringList problems;
@@ -213,6 +224,8 @@ QString TreeReading::faults() const
     if (!missing.isEmpty())
         lines << QStringLiteral("not in the tree: ") + missing.join(QStringLiteral(" | "));
     lines << unnamed << wrong;
+    if (!spacing.isEmpty())
+        lines << QStringLiteral("doubled spaces: ") + spacing.join(QStringLiteral(" | "));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -230,6 +243,7 @@ TreeReading readTree(QWidget *root, const QStringList &paintedTexts)
     }
     reading.unnamed = unnamedControls(reading.nodes);
     reading.wrong = wrongStates(reading.nodes);
+    reading.spacing = unevenlySpaced(reading.spoken);
     return reading;
 }
 

@@ -34,6 +34,10 @@ QStringList wrongStates(const QList<QAccessibleInterface *> &nodes);
 
 QString describe(QAccessibleInterface *node);
 
+// Spoken texts with two spaces in a row, which a reader stumbles over or
+// says as "space": "Seasons  v1.0.0".
+QStringList unevenlySpaced(const QStringList &spoken);
+
 // What a screen reader gets out of the widgets under a root, set beside what
 // they put on the screen.
 struct TreeReading
@@ -45,9 +49,11 @@ struct TreeReading
     QStringList missing; // shown, but spoken by no node
     QStringList unnamed; // unnamedControls(nodes)
     QStringList wrong; // wrongStates(nodes)
+    QStringList spacing; // unevenlySpaced(spoken)
 
-    // Every fault, one a line; empty when every text shown is spoken and
-    // every control has a role, a name and the states of its widget.
+    // Every fault, one a line; empty when every text shown is spoken, every
+    // control has a role, a name and the states of its widget, and no text
+    // has doubled spaces.
     QString faults() const;
 };
 

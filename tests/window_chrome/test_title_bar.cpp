@@ -1,3 +1,4 @@
+#include "accessibility/install_accessibility.h"
 #include "core/i18n.h"
 #include "core/palette.h"
 #include "host_api/method_channel.h"
@@ -5,6 +6,7 @@
 #include "window_chrome/title_bar.h"
 #include "window_chrome/window_button.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 using namespace orvy;
@@ -39,6 +41,8 @@ class TestTitleBar : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { installAccessibility(); }
+
     void init()
     {
         m_calls.clear();
@@ -74,6 +78,40 @@ private Q_SLOTS:
         // Left to right, flush with the right inset of 8.
         QVERIFY(buttons[0]->x() < buttons[1]->x() && buttons[1]->x() < buttons[2]->x());
         QCOMPARE(buttons[2]->geometry().right(), bar.width() - 8 - 1);
+    }
+
+    // On the accessibility bus a title-bar role reads as a text node; the
+    // bar is a plain, unnamed panel (the window's frame carries the title)
+    // holding three push buttons named in the interface language.
+    void readsAsAPanelOfNamedButtons_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Chinese") << "zh-CN" << QStringList { "最小化", "最大化", "关闭" };
+        QTest::newRow("English") << "en" << QStringList { "Minimise", "Maximise", "Close" };
+    }
+    void readsAsAPanelOfNamedButtons()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        QWidget window;
+        auto *bar = new OrvyTitleBar(QStringLiteral("Brisvel ORVY"), &window);
+        window.resize(800, 38);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        I18n::setLanguage(language);
+
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(node->role(), QAccessible::Grouping);
+        QVERIFY(!node->textInterface());
+        QCOMPARE(node->text(QAccessible::Name), QString());
+        QStringList read;
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            QCOMPARE(child->role(), QAccessible::Button);
+            read << child->text(QAccessible::Name);
+        }
+        QCOMPARE(read, names);
     }
 
     void buttonsSendTheirMethod_data()

@@ -83,7 +83,11 @@ QString jobHeldText(const JobInfo &job)
 
 QString jobRowTitle(const JobInfo &job)
 {
-    return job.name + QStringLiteral("  v") + job.version;
+    // One space: a reader says what is shown, and a doubled space is heard
+    // as a stumble (or spoken as "space").
+    if (job.version.isEmpty())
+        return job.name;
+    return job.name + QStringLiteral(" v") + job.version;
 }
 
 QString progressDetail(const JobInfo &job)

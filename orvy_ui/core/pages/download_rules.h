@@ -40,7 +40,8 @@ JobAction jobRowAction(const JobInfo &job);
 QString jobRowDetail(const JobInfo &job);
 // Those words, or nothing when the limit does not hold the job back.
 QString jobHeldText(const JobInfo &job);
-// The first line of a job row: the name, two spaces, "v" and the version.
+// The first line of a job row: the name, a space, "v" and the version; the
+// name alone when the version is unknown.
 QString jobRowTitle(const JobInfo &job);
 // The detail of a model's progress block: the job's detail, else its status.
 QString progressDetail(const JobInfo &job);

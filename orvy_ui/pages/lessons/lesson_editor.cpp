@@ -158,6 +158,10 @@ void LessonEditor::rebuildSteps()
         connect(row, &StepEditorRow::downClicked, m_state, &LessonEditorState::moveDown);
         connect(row, &StepEditorRow::removeClicked, m_state, &LessonEditorState::removeStep);
         m_stepsColumn->addWidget(row);
+        // Added last, a row would also come last among the card's children,
+        // after Save, and screen readers and Tab follow that order; it goes
+        // before the picker that comes after the steps on the screen.
+        row->stackUnder(m_picker);
         m_rows << row;
     }
     if (focusedRow >= 0 && focused) {

@@ -66,9 +66,11 @@ UserHeaderCard::UserHeaderCard(QWidget *parent)
         = new OrvyText(QString(), OrvyTextLook { 18, QFont::DemiBold, 0, 1.35, &OrvyColors::ink },
                        OrvyText::Mode::Elide, this);
     setAccessibleHeading(m_name, 1);
-    // The heading takes the focus when the auth card it was in goes away
-    // (see UserPage); it is no stop of the Tab order.
-    m_name->setFocusPolicy(Qt::ClickFocus);
+    // The heading is handed the focus when the auth card it was in goes away
+    // (see UserPage; setFocus() needs no focus policy), but it is no control:
+    // neither Tab nor a click stops on it, and readers do not call it
+    // focusable.
+    m_name->setFocusPolicy(Qt::NoFocus);
     names->addWidget(m_name);
     m_detail
         = new OrvyText(QString(), OrvyTextLook { 13, QFont::Normal, 0, 1.5, &OrvyColors::muted });
