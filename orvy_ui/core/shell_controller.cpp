@@ -323,16 +323,23 @@ QCoro::Task<bool> ShellController::saveSettings(SettingsPatch patch)
 }
 
 // Reading and saving end alike: the reply replaces the settings, a failure
-// only sets the error, and listeners hear of it either way.
+// only sets the error, and listeners hear of it either way. Replies need not
+// come back in the order their requests went out (each may have a connection
+// of its own): one overtaken by the reply to a later request holds an older
+// record, and is not taken over the newer one.
 QCoro::Task<bool> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
 {
+    const quint64 sent = ++m_settingsRequestsSent;
     bool taken = false;
     try {
         auto waiting = whileAlive(this, std::move(request));
         const std::optional<SettingsInfo> settings = co_await waiting;
         if (!settings)
             co_return false;
-        adoptSettings(*settings);
+        if (sent > m_settingsRequestAdopted) {
+            m_settingsRequestAdopted = sent;
+            adoptSettings(*settings);
+        }
         taken = true;
     } catch (...) {
         m_backendError = failureText(std::current_exception());

@@ -120,6 +120,10 @@ private:
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     int m_settingsRevision = 0;
+    // Settings reads and saves counted as they are sent, and the number of
+    // the latest whose record was taken.
+    quint64 m_settingsRequestsSent = 0;
+    quint64 m_settingsRequestAdopted = 0;
     std::optional<HealthInfo> m_health;
     std::optional<QString> m_backendError;
     bool m_updateVisible = false;
