@@ -444,6 +444,32 @@ private Q_SLOTS:
         QVERIFY(!rig.controller.backendError());
     }
 
+    // A read sent while a save is on its way may be answered before the save
+    // is done, with the record as it was: the save's reply, arriving last,
+    // is the record in force.
+    void aSaveOutranksAReadSentAfterIt()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/api/health", ScriptedReply::json(healthJson()));
+        server.on("GET", "/api/settings", ScriptedReply::json(settingsJson()));
+        server.on("GET", "/api/user/me", failing(401, "no user"));
+        Rig rig(server.baseUrl());
+        QVERIFY(OrvyTest::runTask(rig.controller.bootstrap()).succeeded());
+
+        QJsonObject saved = settingsJson();
+        saved["renderFps"] = 30;
+        ScriptedReply slowSave = ScriptedReply::json(saved);
+        slowSave.delay = 300ms;
+        server.on("POST", "/api/settings", slowSave);
+        SettingsPatch patch;
+        patch.renderFps = 30;
+        auto saving = rig.controller.saveSettings(patch);
+        QVERIFY(OrvyTest::runTask(rig.controller.reloadSettings()).succeeded());
+        QCOMPARE(OrvyTest::runTask(std::move(saving)).value, true);
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+    }
+
     void userColourAtStartup_data()
     {
         QTest::addColumn<int>("status");
