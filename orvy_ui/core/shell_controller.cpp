@@ -313,26 +313,37 @@ void ShellController::adoptSettings(const SettingsInfo &settings)
 
 QCoro::Task<> ShellController::reloadSettings()
 {
-    auto reading = awaitSettings(m_api->settings());
+    auto reading = awaitSettings(m_api->settings(), false);
     co_await reading;
 }
 
 QCoro::Task<bool> ShellController::saveSettings(SettingsPatch patch)
 {
-    return awaitSettings(m_api->saveSettings(patch));
+    return awaitSettings(m_api->saveSettings(patch), true);
 }
 
 // Reading and saving end alike: the reply replaces the settings, a failure
-// only sets the error, and listeners hear of it either way.
-QCoro::Task<bool> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request)
+// only sets the error, and listeners hear of it either way. Replies need not
+// come back in the order their requests went out (each may have a connection
+// of its own): a read overtaken by the reply to a later request holds an older
+// record, and is not taken over the newer one. A save's reply holds the record
+// as the save left it; a read sent after the save may have been answered before
+// the save was done, so only a later save's reply overrides it.
+QCoro::Task<bool> ShellController::awaitSettings(QCoro::Task<SettingsInfo> request, bool save)
 {
+    const quint64 sent = ++m_settingsRequestsSent;
     bool taken = false;
     try {
         auto waiting = whileAlive(this, std::move(request));
         const std::optional<SettingsInfo> settings = co_await waiting;
         if (!settings)
             co_return false;
-        adoptSettings(*settings);
+        if (sent > (save ? m_settingsSaveAdopted : m_settingsRequestAdopted)) {
+            m_settingsRequestAdopted = qMax(m_settingsRequestAdopted, sent);
+            if (save)
+                m_settingsSaveAdopted = sent;
+            adoptSettings(*settings);
+        }
         taken = true;
     } catch (...) {
         m_backendError = failureText(std::current_exception());

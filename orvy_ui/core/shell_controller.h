@@ -107,7 +107,7 @@ private:
     void scheduleRetry();
     void onRetryTimer();
     void adoptSettings(const SettingsInfo &settings);
-    QCoro::Task<bool> awaitSettings(QCoro::Task<SettingsInfo> request);
+    QCoro::Task<bool> awaitSettings(QCoro::Task<SettingsInfo> request, bool save);
     QCoro::Task<std::optional<QString>> startBackendIfNeeded();
     QCoro::Task<> bringBackendBack();
     QCoro::Task<> followLibrary();
@@ -120,6 +120,11 @@ private:
     int m_pageIndex = 0;
     std::optional<SettingsInfo> m_settings;
     int m_settingsRevision = 0;
+    // Settings reads and saves counted as they are sent, and the numbers of
+    // the latest request and of the latest save whose record was taken.
+    quint64 m_settingsRequestsSent = 0;
+    quint64 m_settingsRequestAdopted = 0;
+    quint64 m_settingsSaveAdopted = 0;
     std::optional<HealthInfo> m_health;
     std::optional<QString> m_backendError;
     bool m_updateVisible = false;

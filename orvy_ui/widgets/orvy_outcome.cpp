@@ -2,11 +2,13 @@
 
 namespace orvy {
 
-OrvyOutcomeLook outcomeLook(OrvyOutcome outcome, const OrvyOutcomeLook &plain)
+OrvyOutcomeLook outcomeLook(OrvyOutcome outcome, const OrvyOutcomeLook &plain, OrvyOutcomeMark mark)
 {
     switch (outcome) {
     case OrvyOutcome::Success:
-        return { QStringLiteral("check_circle"), &OrvyColors::ok };
+        return { mark == OrvyOutcomeMark::Inline ? QStringLiteral("check")
+                                                 : QStringLiteral("check_circle"),
+                 &OrvyColors::ok };
     case OrvyOutcome::Failure:
         return { QStringLiteral("error"), &OrvyColors::danger };
     case OrvyOutcome::None:

@@ -60,12 +60,16 @@ struct Page
     explicit Page(const QJsonObject &changes = {}, QSize size = QSize(1200, 900))
         : backend(changes)
     {
+        const int startUpRevision = backend.controller->settingsRevision();
         view = std::make_unique<SettingsView>(backend.controller.get());
         view->resize(size);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_COMPARE(backend.requestsTo("GET", "/api/settings"), 2);
-        QTRY_VERIFY(view->state()->syncedRevision() == backend.controller->settingsRevision());
+        // The opening reload has ended once its record is taken and drawn;
+        // the request reaching the server says nothing of its reply.
+        QTRY_VERIFY(backend.controller->settingsRevision() > startUpRevision
+                    && view->state()->syncedRevision() == backend.controller->settingsRevision());
         backend.server.clearRequests();
     }
 

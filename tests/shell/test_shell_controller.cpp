@@ -395,6 +395,81 @@ private Q_SLOTS:
         QCOMPARE(rig.controller.settings()->renderFps, 30);
     }
 
+    void anOvertakenSettingsReplyIsDropped_data()
+    {
+        QTest::addColumn<bool>("thenSave");
+        QTest::newRow("a newer reload") << false;
+        QTest::newRow("a save") << true;
+    }
+
+    // A reload still on its way when a newer settings request is answered
+    // carries an older record: arriving last, it must not replace the newer.
+    void anOvertakenSettingsReplyIsDropped()
+    {
+        QFETCH(bool, thenSave);
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/api/health", ScriptedReply::json(healthJson()));
+        server.on("GET", "/api/settings", ScriptedReply::json(settingsJson()));
+        server.on("GET", "/api/user/me", failing(401, "no user"));
+        Rig rig(server.baseUrl());
+        QVERIFY(OrvyTest::runTask(rig.controller.bootstrap()).succeeded());
+        QCOMPARE(rig.controller.settings()->renderFps, 60);
+
+        // The first read is answered late, with the record as it was; the
+        // request after it is answered at once with the new one.
+        QJsonObject fresh = settingsJson();
+        fresh["renderFps"] = 30;
+        int reads = 0;
+        server.on("GET", "/api/settings", [&reads, fresh](const OrvyTest::ScriptedRequest &) {
+            ScriptedReply reply = ScriptedReply::json(++reads == 1 ? settingsJson() : fresh);
+            if (reads == 1)
+                reply.delay = 300ms;
+            return reply;
+        });
+        server.on("POST", "/api/settings", ScriptedReply::json(fresh));
+
+        auto older = rig.controller.reloadSettings();
+        if (thenSave) {
+            SettingsPatch patch;
+            patch.renderFps = 30;
+            QCOMPARE(OrvyTest::runTask(rig.controller.saveSettings(patch)).value, true);
+        } else {
+            QVERIFY(OrvyTest::runTask(rig.controller.reloadSettings()).succeeded());
+        }
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+        QVERIFY(OrvyTest::runTask(std::move(older)).succeeded());
+        QCOMPARE(reads, thenSave ? 1 : 2);
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+        QVERIFY(!rig.controller.backendError());
+    }
+
+    // A read sent while a save is on its way may be answered before the save
+    // is done, with the record as it was: the save's reply, arriving last,
+    // is the record in force.
+    void aSaveOutranksAReadSentAfterIt()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/api/health", ScriptedReply::json(healthJson()));
+        server.on("GET", "/api/settings", ScriptedReply::json(settingsJson()));
+        server.on("GET", "/api/user/me", failing(401, "no user"));
+        Rig rig(server.baseUrl());
+        QVERIFY(OrvyTest::runTask(rig.controller.bootstrap()).succeeded());
+
+        QJsonObject saved = settingsJson();
+        saved["renderFps"] = 30;
+        ScriptedReply slowSave = ScriptedReply::json(saved);
+        slowSave.delay = 300ms;
+        server.on("POST", "/api/settings", slowSave);
+        SettingsPatch patch;
+        patch.renderFps = 30;
+        auto saving = rig.controller.saveSettings(patch);
+        QVERIFY(OrvyTest::runTask(rig.controller.reloadSettings()).succeeded());
+        QCOMPARE(OrvyTest::runTask(std::move(saving)).value, true);
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+    }
+
     void userColourAtStartup_data()
     {
         QTest::addColumn<int>("status");

@@ -268,6 +268,33 @@ private Q_SLOTS:
         QCOMPARE(plain.currentColours().background, OrvyColors::surfaceAlt());
     }
 
+    void outcomePill_data()
+    {
+        QTest::addColumn<OrvyOutcome>("outcome");
+        QTest::addColumn<OrvyColorRef>("color");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("success") << OrvyOutcome::Success << OrvyColorRef(&OrvyColors::ok)
+                                 << QStringLiteral("check");
+        QTest::newRow("failure") << OrvyOutcome::Failure << OrvyColorRef(&OrvyColors::danger)
+                                 << QStringLiteral("error");
+    }
+
+    // A pill made for an outcome takes the outcome's colour and its inline
+    // symbol: it draws as that pill made by hand would.
+    void outcomePill()
+    {
+        QFETCH(OrvyOutcome, outcome);
+        QFETCH(OrvyColorRef, color);
+        QFETCH(QString, symbol);
+        OrvyPill pill(QStringLiteral("Applied"), outcome);
+        OrvyPill byHand(QStringLiteral("Applied"), color, false, symbol);
+        QCOMPARE(pill.outcome(), outcome);
+        QCOMPARE(pill.sizeHint(), byHand.sizeHint());
+        pill.resize(pill.sizeHint());
+        byHand.resize(byHand.sizeHint());
+        QCOMPARE(pill.grab().toImage(), byHand.grab().toImage());
+    }
+
     void cardClipping_data()
     {
         QTest::addColumn<bool>("clip");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +29,27 @@ class Gate : public QObject
     Q_OBJECT
 Q_SIGNALS:
     void opened();
+};
+
+// Counts the requests made through it and the replies let go again. A local
+// file's reply is finished as soon as it is made and is read and let go at
+// once; its own finished() signal, and the manager's, are only queued then and
+// go unsent when the reply is deleted first, so they cannot count fetches.
+class CountingNetwork : public QNetworkAccessManager
+{
+public:
+    int requests = 0;
+    int released = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *body) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, body);
+        ++requests;
+        connect(reply, &QObject::destroyed, this, [this] { ++released; });
+        return reply;
+    }
 };
 
 QWheelEvent wheelUp(QWidget *target, int notches = 1)
@@ -418,31 +440,30 @@ private Q_SLOTS:
         QWidget window;
         window.resize(400, 300);
         auto *image = new OrvyNetworkImage(&window);
-        QNetworkAccessManager network;
+        CountingNetwork network;
         image->setNetworkAccessManager(&network);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QSignalSpy loaded(image, &OrvyNetworkImage::loaded);
-        QSignalSpy fetched(&network, &QNetworkAccessManager::finished);
         image->resize(0, 0);
         image->load(QUrl::fromLocalFile(path));
-        QTRY_COMPARE(fetched.count(), 1);
-        QCoreApplication::processEvents();
+        // The reply goes once its bytes are read: they wait for a size now.
+        QTRY_COMPARE(network.released, 1);
         QCOMPARE(image->state(), OrvyNetworkImage::State::Loading);
         image->resize(160, 90);
         QTRY_COMPARE(loaded.count(), 1);
         QCOMPARE(image->image().size(), QSize(160, 90));
-        QCOMPARE(fetched.count(), 1);
+        QCOMPARE(network.requests, 1);
 
         image->resize(320, 90);
         QTRY_COMPARE(loaded.count(), 2);
         QCOMPARE(image->image().size(), QSize(320, 180));
-        QCOMPARE(fetched.count(), 2);
+        QCOMPARE(network.requests, 2);
         // Smaller again: the larger picture serves, nothing is fetched.
         image->resize(100, 50);
         QCoreApplication::processEvents();
         QCOMPARE(image->image().size(), QSize(320, 180));
-        QCOMPARE(fetched.count(), 2);
+        QCOMPARE(network.requests, 2);
     }
 
     void networkImageFailureKeepsFallback_data()

@@ -36,14 +36,9 @@ void SettingsHeader::build()
         m_header->hide();
         m_header->deleteLater();
     }
-    if (!m_notice)
-        m_pill = nullptr;
-    else if (m_failure)
-        m_pill = new OrvyPill(*m_notice, &OrvyColors::danger, false, QStringLiteral("error"));
-    else
-        m_pill = new OrvyPill(*m_notice, &OrvyColors::ok, false, QStringLiteral("check"));
-    if (m_pill)
-        m_pill->setOutcome(m_failure ? OrvyOutcome::Failure : OrvyOutcome::Success);
+    m_pill = m_notice
+        ? new OrvyPill(*m_notice, m_failure ? OrvyOutcome::Failure : OrvyOutcome::Success)
+        : nullptr;
     m_header = new OrvyPageHeader(T(QStringLiteral("set.title")), T(QStringLiteral("set.subtitle")),
                                   m_pill, this);
     layout()->addWidget(m_header);

@@ -37,6 +37,16 @@ OrvyPill::OrvyPill(const QString &label, bool neutral, const QString &symbol, QW
 {
 }
 
+OrvyPill::OrvyPill(const QString &label, OrvyOutcome outcome, QWidget *parent)
+    : OrvyPill(label, false, {}, parent)
+{
+    const OrvyOutcomeLook look
+        = outcomeLook(outcome, { m_symbol, m_color }, OrvyOutcomeMark::Inline);
+    m_symbol = look.symbol;
+    m_color = look.color;
+    m_outcome = outcome;
+}
+
 OrvyPillColours OrvyPill::colours(const QColor &color, bool neutral)
 {
     if (neutral)

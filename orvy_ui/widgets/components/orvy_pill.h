@@ -29,13 +29,13 @@ public:
     // The default colour, `muted`.
     OrvyPill(const QString &label, bool neutral, const QString &symbol = {},
              QWidget *parent = nullptr);
+    // A pill that reports an outcome: drawn in its colour with its inline
+    // symbol (outcomeLook()), and read as a status or an alert.
+    OrvyPill(const QString &label, OrvyOutcome outcome, QWidget *parent = nullptr);
 
     static OrvyPillColours colours(const QColor &color, bool neutral);
     OrvyPillColours currentColours() const { return colours(m_color.resolve(), m_neutral); }
     QString label() const { return m_label; }
-    // A pill that reports an outcome reads as a status or an alert; set
-    // before it is first shown.
-    void setOutcome(OrvyOutcome outcome) { m_outcome = outcome; }
     OrvyOutcome outcome() const { return m_outcome; }
 
     QSize sizeHint() const override;
