@@ -114,12 +114,10 @@ void OrvyToast::paintEvent(QPaintEvent *)
         // dark table's, which reads on it.
         const OrvyTokens onChip = OrvyTokens::forBrightness(
             OrvyBrightness::Dark, OrvyPalette::accent(), OrvyPalette::contrast());
-        const bool failed = m_outcome == OrvyOutcome::Failure;
+        const QColor colour = m_outcome == OrvyOutcome::Failure ? onChip.danger : onChip.ok;
         const QRectF box(textArea.left(), textArea.center().y() - kSymbolSize / 2.0, kSymbolSize,
                          kSymbolSize);
-        OrvyIcon::paint(painter, box,
-                        failed ? QStringLiteral("error") : QStringLiteral("check_circle"),
-                        failed ? onChip.danger : onChip.ok, kSymbolSize);
+        OrvyIcon::paint(painter, box, outcomeLook(m_outcome, {}).symbol, colour, kSymbolSize);
         textArea.setLeft(textArea.left() + kSymbolSize + kSymbolGap);
     }
     painter.setPen(theme.text);
