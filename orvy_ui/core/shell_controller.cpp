@@ -170,6 +170,9 @@ QCoro::Task<> ShellController::bootstrap()
         co_return;
     const std::optional<QString> &startFailure = *started;
 
+    // Start-up's record takes its turn among the settings requests: a page
+    // that reloads them meanwhile may have a newer one by the time it lands.
+    const quint64 sent = ++m_settingsRequestsSent;
     auto fetching = whileAlive(this, fetchStartup(m_api.get()));
     const std::optional<StartupOutcome> outcome = co_await fetching;
     if (!outcome)
@@ -177,7 +180,8 @@ QCoro::Task<> ShellController::bootstrap()
 
     if (outcome->health)
         m_health = outcome->health;
-    if (outcome->settings) {
+    if (outcome->settings && sent > m_settingsRequestAdopted) {
+        m_settingsRequestAdopted = sent;
         m_settings = outcome->settings;
         ++m_settingsRevision;
         applySettings(*m_settings);

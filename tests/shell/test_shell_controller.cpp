@@ -430,6 +430,9 @@ private Q_SLOTS:
         server.on("POST", "/api/settings", ScriptedReply::json(fresh));
 
         auto older = rig.controller.reloadSettings();
+        // Each request may have a connection of its own: the later one is
+        // sent only once the first has reached the server, so it is later.
+        QTRY_COMPARE(reads, 1);
         if (thenSave) {
             SettingsPatch patch;
             patch.renderFps = 30;
@@ -440,6 +443,36 @@ private Q_SLOTS:
         QCOMPARE(rig.controller.settings()->renderFps, 30);
         QVERIFY(OrvyTest::runTask(std::move(older)).succeeded());
         QCOMPARE(reads, thenSave ? 1 : 2);
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+        QVERIFY(!rig.controller.backendError());
+    }
+
+    // A page opened during start-up may reload the settings while start-up's
+    // own read is still on its way: start-up's older record, landing last,
+    // must not undo the page's.
+    void aReloadDuringStartUpOutranksIt()
+    {
+        ScriptedHttpServer server;
+        QVERIFY(server.listen());
+        server.on("GET", "/api/health", ScriptedReply::json(healthJson()));
+        server.on("GET", "/api/user/me", failing(401, "no user"));
+        QJsonObject fresh = settingsJson();
+        fresh["renderFps"] = 30;
+        int reads = 0;
+        server.on("GET", "/api/settings", [&reads, fresh](const OrvyTest::ScriptedRequest &) {
+            ScriptedReply reply = ScriptedReply::json(++reads == 1 ? settingsJson() : fresh);
+            if (reads == 1)
+                reply.delay = 300ms;
+            return reply;
+        });
+        Rig rig(server.baseUrl());
+
+        auto starting = rig.controller.bootstrap();
+        QTRY_COMPARE(reads, 1);
+        QVERIFY(OrvyTest::runTask(rig.controller.reloadSettings()).succeeded());
+        QCOMPARE(rig.controller.settings()->renderFps, 30);
+        QVERIFY(OrvyTest::runTask(std::move(starting)).succeeded());
+        QCOMPARE(reads, 2);
         QCOMPARE(rig.controller.settings()->renderFps, 30);
         QVERIFY(!rig.controller.backendError());
     }
