@@ -10,6 +10,7 @@
 #include <qcoro/qcorolocalsocket.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace orvy::backend {
 
@@ -130,6 +131,9 @@ void WarmModelHost::onConnection()
             m_ready = socket;
             // From here on the socket speaks only to show().
             disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            // Said on the log, so whoever watches it knows a launch now takes it.
+            std::fprintf(stdout, "orvy-backend: a model window waits, ready to show\n");
+            std::fflush(stdout);
             Q_EMIT readyChanged(true);
         });
     }

@@ -34,6 +34,15 @@ QStringList linesStartingWith(const BackendProcess &backend, const QString &what
     return out;
 }
 
+// `count` programs have come up ahead and the backend has taken the word of
+// the last: a launch from here on goes to it. (Its record line alone comes
+// before the backend has read its "ready".)
+bool waitingPrograms(BackendProcess &backend, int count)
+{
+    return linesStartingWith(backend, QStringLiteral("ready")).size() == count
+        && backend.outputSoFar().count("a model window waits") == count;
+}
+
 qint64 pidOf(const QString &line)
 {
     return line.section(u' ', -1).toLongLong();
@@ -87,8 +96,7 @@ private Q_SLOTS:
         QVERIFY2(backend.start(warmHosts(0)), backend.output().constData());
         // Nothing waits before the first launch, which starts its own program.
         launchFromNothing(backend);
-        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 1,
-                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(waitingPrograms(backend, 1), 20000);
         const qint64 waiting = pidOf(linesStartingWith(backend, QStringLiteral("ready")).first());
 
         const HttpResult r = backend.post(QStringLiteral("/api/models/alpha/launch"));
@@ -101,8 +109,7 @@ private Q_SLOTS:
         QCOMPARE(linesStartingWith(backend, QStringLiteral("cold")).size(), 1);
 
         // Another program is started to wait for the launch after.
-        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 2,
-                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(waitingPrograms(backend, 2), 20000);
         QVERIFY(pidOf(linesStartingWith(backend, QStringLiteral("ready")).last()) != waiting);
         QCOMPARE(backend.post(QStringLiteral("/api/models/alpha/launch")).status, 200);
         QCOMPARE(linesStartingWith(backend, QStringLiteral("page")).size(), 2);
@@ -125,8 +132,7 @@ private Q_SLOTS:
         };
         QCOMPARE(setScale(150), 200);
         launchFromNothing(backend);
-        QTRY_COMPARE_WITH_TIMEOUT(linesStartingWith(backend, QStringLiteral("ready")).size(), 1,
-                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(waitingPrograms(backend, 1), 20000);
         QVERIFY(linesStartingWith(backend, QStringLiteral("ready"))
                     .first()
                     .startsWith(QStringLiteral("ready 150 ")));
