@@ -42,6 +42,19 @@ ScriptedReply failing(int status, const QString &message)
     return ScriptedReply::json(QJsonObject { { "message", message } }, status);
 }
 
+// Settings reads answered in turn: the first late, with the record as it
+// was; every later one at once, with `fresh`. `reads` counts them as they
+// reach the server.
+ScriptedHttpServer::Handler lateFirstRead(int &reads, const QJsonObject &fresh)
+{
+    return [&reads, fresh](const OrvyTest::ScriptedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(++reads == 1 ? settingsJson() : fresh);
+        if (reads == 1)
+            reply.delay = 300ms;
+        return reply;
+    };
+}
+
 void writeEndpointFile(const QString &root, const QString &url, const QString &token)
 {
     QDir(root).mkpath(QStringLiteral(".ORVY"));
@@ -421,12 +434,7 @@ private Q_SLOTS:
         QJsonObject fresh = settingsJson();
         fresh["renderFps"] = 30;
         int reads = 0;
-        server.on("GET", "/api/settings", [&reads, fresh](const OrvyTest::ScriptedRequest &) {
-            ScriptedReply reply = ScriptedReply::json(++reads == 1 ? settingsJson() : fresh);
-            if (reads == 1)
-                reply.delay = 300ms;
-            return reply;
-        });
+        server.on("GET", "/api/settings", lateFirstRead(reads, fresh));
         server.on("POST", "/api/settings", ScriptedReply::json(fresh));
 
         auto older = rig.controller.reloadSettings();
@@ -459,12 +467,7 @@ private Q_SLOTS:
         QJsonObject fresh = settingsJson();
         fresh["renderFps"] = 30;
         int reads = 0;
-        server.on("GET", "/api/settings", [&reads, fresh](const OrvyTest::ScriptedRequest &) {
-            ScriptedReply reply = ScriptedReply::json(++reads == 1 ? settingsJson() : fresh);
-            if (reads == 1)
-                reply.delay = 300ms;
-            return reply;
-        });
+        server.on("GET", "/api/settings", lateFirstRead(reads, fresh));
         Rig rig(server.baseUrl());
 
         auto starting = rig.controller.bootstrap();
