@@ -3,6 +3,7 @@
 // the signature covers is refused with a message naming it, and nothing is
 // installed; a second read of the index asks nginx whether it changed and uses
 // the copy it kept on 304.
+#include "finished_download.h"
 #include "published_tree.h"
 #include "support/backend_process.h"
 #include "web_daemons.h"
@@ -41,33 +42,6 @@ QJsonObject sourceSettings(const QString &url, const QString &publicKey)
                                              { QStringLiteral("name"), QStringLiteral("District") },
                                              { QStringLiteral("url"), url },
                                              { QStringLiteral("publicKey"), publicKey } } } } };
-}
-
-QJsonObject jobNow(BackendProcess &backend, const QString &jobId)
-{
-    for (const QJsonValue &job : backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
-        if (job[QStringLiteral("id")].toString() == jobId)
-            return job.toObject();
-    }
-    return {};
-}
-
-// Starts the download and waits until it has ended, however it ended.
-QJsonObject download(BackendProcess &backend, const QString &modelId)
-{
-    const HttpResult started = backend.post(QStringLiteral("/api/download"),
-                                            QJsonObject { { QStringLiteral("sourceId"), kSourceId },
-                                                          { QStringLiteral("modelId"), modelId } });
-    const QString jobId = started.json[QStringLiteral("id")].toString();
-    QJsonObject job;
-    // The caller checks the job it gets back, which says more than a timeout.
-    [[maybe_unused]] const bool ended = QTest::qWaitFor(
-        [&] {
-            job = jobNow(backend, jobId);
-            return job.value(QStringLiteral("isDone")).toBool();
-        },
-        60000);
-    return job;
 }
 
 QString fingerprintOf(const QString &base64Key)
@@ -156,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(listing.status, 200);
         QCOMPARE(modelIdsIn(listing.json), QStringList({ "alpha", "beta" }));
 
-        const QJsonObject job = download(backend, QStringLiteral("alpha"));
+        const QJsonObject job = finishedDownload(backend, kSourceId, QStringLiteral("alpha"));
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Completed"));
         QFile script(backend.dataRoot() + QStringLiteral("/model/alpha/js/app.js"));
         QVERIFY(script.open(QIODevice::ReadOnly));
@@ -218,7 +192,7 @@ private Q_SLOTS:
             QVERIFY2(said.contains(message), qPrintable(said));
         }
 
-        const QJsonObject job = download(backend, QStringLiteral("alpha"));
+        const QJsonObject job = finishedDownload(backend, kSourceId, QStringLiteral("alpha"));
         QCOMPARE(job.value(QStringLiteral("state")).toString(), QStringLiteral("Failed"));
         const QString error = job.value(QStringLiteral("error")).toString();
         QVERIFY2(error.contains(message), qPrintable(error));

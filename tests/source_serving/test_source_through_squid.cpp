@@ -2,6 +2,7 @@
 // publisher's nginx: model files are plain cacheable requests, so the second
 // PC to download a model is served from the proxy's cache. The environment's
 // proxy is used, no_proxy passes it by, and the "proxy" setting overrides both.
+#include "finished_download.h"
 #include "published_tree.h"
 #include "support/backend_process.h"
 #include "support/closed_port.h"
@@ -30,32 +31,6 @@ QProcessEnvironment proxyEnvironment(const QString &httpProxy, const QString &no
     env.insert(QStringLiteral("http_proxy"), httpProxy);
     env.insert(QStringLiteral("no_proxy"), noProxy);
     return env;
-}
-
-QJsonObject jobNow(BackendProcess &backend, const QString &jobId)
-{
-    for (const QJsonValue &job : backend.get(QStringLiteral("/api/download/jobs")).json.toArray()) {
-        if (job[QStringLiteral("id")].toString() == jobId)
-            return job.toObject();
-    }
-    return {};
-}
-
-QJsonObject download(BackendProcess &backend, const QString &modelId)
-{
-    const HttpResult started = backend.post(QStringLiteral("/api/download"),
-                                            QJsonObject { { QStringLiteral("sourceId"), kSourceId },
-                                                          { QStringLiteral("modelId"), modelId } });
-    const QString jobId = started.json[QStringLiteral("id")].toString();
-    QJsonObject job;
-    // The caller checks the job it gets back, which says more than a timeout.
-    [[maybe_unused]] const bool ended = QTest::qWaitFor(
-        [&] {
-            job = jobNow(backend, jobId);
-            return job.value(QStringLiteral("isDone")).toBool();
-        },
-        60000);
-    return job;
 }
 
 } // namespace
@@ -102,7 +77,7 @@ private:
             settings.insert(QStringLiteral("proxy"), proxySetting);
         backend.writeSettings(settings);
         QVERIFY(backend.start(env));
-        const QJsonObject job = download(backend, QStringLiteral("alpha"));
+        const QJsonObject job = finishedDownload(backend, kSourceId, QStringLiteral("alpha"));
         QVERIFY2(job.value(QStringLiteral("state")).toString() == u"Completed",
                  qPrintable(job.value(QStringLiteral("error")).toString()));
     }
