@@ -5,6 +5,7 @@
 #include "courseware_server/courseware_server.h"
 #include "http_load.h"
 #include "loopback_port.h"
+#include "static_nginx.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@ namespace orvy {
 namespace {
 
 using bench::freePort;
+using bench::staticNginxConfig;
 using bench::waitUntilListening;
 
 constexpr qint64 kSmallSize = 4 * 1024;
@@ -90,34 +92,8 @@ int main(int argc, char *argv[])
     const quint16 nginxPort = freePort();
     QFile config(work.filePath("nginx.conf"));
     config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral(R"(daemon off;
-master_process off;
-worker_processes 1;
-pid %1/nginx.pid;
-error_log %1/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  keepalive_requests 1000000;
-  keepalive_timeout 60;
-  client_body_temp_path %1/body;
-  proxy_temp_path %1/proxy;
-  fastcgi_temp_path %1/fastcgi;
-  uwsgi_temp_path %1/uwsgi;
-  scgi_temp_path %1/scgi;
-  types { text/html html; video/mp4 mp4; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:%2;
-    root %3;
-  }
-}
-)")
-                     .arg(work.path())
-                     .arg(nginxPort)
-                     .arg(site)
+    config.write(staticNginxConfig(work.path(), nginxPort, site, 1,
+                                   QStringLiteral("text/html html; video/mp4 mp4;"))
                      .toUtf8());
     config.close();
     QProcess server;

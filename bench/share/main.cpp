@@ -13,6 +13,7 @@
 // ORVY_BIN_DIR, when set, names the folder of the orvy-backend to measure.
 #include "loopback_port.h"
 #include "pull_client.h"
+#include "static_nginx.h"
 #include "support/backend_process.h"
 #include "support/model_source_fixture.h"
 
@@ -44,6 +45,7 @@ namespace orvy {
 namespace {
 
 using bench::freePort;
+using bench::staticNginxConfig;
 using bench::waitUntilListening;
 
 const QString kModel = QStringLiteral("bench");
@@ -148,43 +150,6 @@ Round pullAtOnce(quint16 port, int clients, bool verify, qint64 watchPid)
     return round;
 }
 
-QString nginxConfig(const QString &work, quint16 port, const QString &root)
-{
-    // Workers as many as the share listener's threads; as root, the workers
-    // stay root so they can read the private temporary folder.
-    return QStringLiteral(R"(daemon off;
-master_process on;
-worker_processes %4;
-%5
-pid %1/nginx.pid;
-error_log %1/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  sendfile on;
-  tcp_nopush on;
-  keepalive_requests 1000000;
-  keepalive_timeout 60;
-  client_body_temp_path %1/body;
-  proxy_temp_path %1/proxy;
-  fastcgi_temp_path %1/fastcgi;
-  uwsgi_temp_path %1/uwsgi;
-  scgi_temp_path %1/scgi;
-  types { application/json json; }
-  default_type application/octet-stream;
-  server {
-    listen 127.0.0.1:%2;
-    root %3;
-  }
-}
-)")
-        .arg(work)
-        .arg(port)
-        .arg(root)
-        .arg(kServerThreads)
-        .arg(::geteuid() == 0 ? QStringLiteral("user root;") : QString());
-}
-
 } // namespace
 
 } // namespace orvy
@@ -269,7 +234,10 @@ int main(int argc, char *argv[])
     const quint16 nginxPort = freePort();
     QFile config(work.filePath(QStringLiteral("nginx.conf")));
     if (!config.open(QIODevice::WriteOnly)
-        || config.write(nginxConfig(work.path(), nginxPort, tree).toUtf8()) < 0)
+        || config.write(staticNginxConfig(work.path(), nginxPort, tree, kServerThreads,
+                                          QStringLiteral("application/json json;"))
+                            .toUtf8())
+            < 0)
         return 1;
     config.close();
     QProcess nginxProcess;
